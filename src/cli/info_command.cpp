@@ -1,0 +1,157 @@
+#include <cstdio>
+#include <memory>
+
+#include "cli/commands.h"
+#include "cli/json_writer.h"
+#include "notation/score.h"
+#include "platform/text_encoding.h"
+#include "songfile/open_song_file.h"
+
+namespace ql::cli {
+
+namespace {
+
+struct TStaffSummary {
+  std::vector<int> Types;
+  long long Ticks = 0;
+};
+
+TStaffSummary Summarize(const TMusicStaff& staff) {
+  TStaffSummary summary;
+  for (const auto& item : staff.Items) {
+    summary.Types.push_back(item->GetItemType());
+    summary.Ticks += item->GetDuration();
+  }
+  return summary;
+}
+
+std::string Text(const char* field) { return Windows1252ToUtf8(field); }
+
+void WriteJson(const TOpenedSong& song) {
+  const TMusicScore& score = *song.Score;
+  const TLoadInfo& info = song.Info;
+  TJsonWriter json;
+  json.BeginObject();
+  json.Key("status");
+  json.Int(info.Status);
+  json.Key("product");
+  json.String(Text(info.ProductName));
+  json.Key("writer_version");
+  json.Int(info.WriterVersion);
+  json.Key("writer_release_kind");
+  json.Int(info.WriterReleaseKind);
+  json.Key("older_revision");
+  json.Bool(score.OlderRevision());
+  json.Key("save_compressed");
+  json.Bool(score.SaveCompressed());
+  json.Key("title");
+  json.String(Text(score.Title));
+  json.Key("author");
+  json.String(Text(score.Author));
+  json.Key("copyright1");
+  json.String(Text(score.Copyright1));
+  json.Key("copyright2");
+  json.String(Text(score.Copyright2));
+  json.Key("comments");
+  json.String(Text(score.Comments));
+  json.Key("staffs");
+  json.BeginArray();
+  for (const auto& staff : score.Staffs) {
+    const TStaffSummary summary = Summarize(*staff);
+    json.BeginObject();
+    json.Key("name");
+    json.String(Text(staff->StaffName));
+    json.Key("group");
+    json.String(Text(staff->GroupName));
+    json.Key("channel");
+    json.Int(staff->Channel);
+    json.Key("device");
+    json.Int(staff->Device);
+    json.Key("muted");
+    json.Bool(staff->Muted != 0);
+    json.Key("transposition");
+    json.Int(staff->Transposition);
+    json.Key("volume");
+    json.Int(staff->Volume);
+    json.Key("pan");
+    json.Int(staff->StereoPan);
+    json.Key("patch");
+    json.BeginObject();
+    json.Key("bank_select");
+    json.Bool(staff->Patch.BankSelect != 0);
+    json.Key("bank");
+    json.Int(staff->Patch.Bank);
+    json.Key("program");
+    json.Int(staff->Patch.Program);
+    json.EndObject();
+    json.Key("item_count");
+    json.Int(staff->ItemCount());
+    json.Key("types");
+    json.BeginArray();
+    for (int type : summary.Types) json.Int(type);
+    json.EndArray();
+    json.Key("ticks");
+    json.Int(summary.Ticks);
+    json.Key("lyric_lines");
+    json.Int(0);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
+  std::printf("%s\n", json.Text().c_str());
+}
+
+void WriteText(const std::string& path, const TOpenedSong& song) {
+  const TMusicScore& score = *song.Score;
+  const TLoadInfo& info = song.Info;
+  std::printf("File:       %s%s\n", path.c_str(), song.Repaired ? " (repaired copy)" : "");
+  std::printf("Written by: %s %s%s\n", Text(info.ProductName).c_str(), VersionText(info).c_str(),
+              score.OlderRevision() ? " (older format revision)" : "");
+  std::printf("Compressed: %s\n", score.SaveCompressed() ? "yes" : "no");
+  const std::pair<const char*, const char*> fields[] = {{"Title", score.Title},
+                                                        {"Author", score.Author},
+                                                        {"Copyright", score.Copyright1},
+                                                        {"Copyright", score.Copyright2},
+                                                        {"Comments", score.Comments}};
+  for (const auto& [label, value] : fields)
+    if (*value) std::printf("%-11s %s\n", (std::string(label) + ":").c_str(), Text(value).c_str());
+  std::printf("Staffs:     %d\n", score.StaffCount());
+  for (int i = 0; i < score.StaffCount(); ++i) {
+    const TMusicStaff& staff = *score.GetStaff(i);
+    const TStaffSummary summary = Summarize(staff);
+    std::printf("  %2d  %-24s group %-10s channel %2d  items %5d  ticks %lld%s\n", i + 1,
+                Text(staff.StaffName).c_str(), Text(staff.GroupName).c_str(), staff.Channel,
+                staff.ItemCount(), summary.Ticks, staff.Muted ? "  muted" : "");
+  }
+}
+
+}  // namespace
+
+int InfoCommand(const std::vector<std::string>& args) {
+  std::string path;
+  bool asJson = false;
+  for (const std::string& arg : args) {
+    if (arg == "--json") {
+      asJson = true;
+    } else if (path.empty() && !(arg.size() > 1 && arg[0] == '-')) {
+      path = arg;
+    } else {
+      std::fprintf(stderr, "qlplayer-cli info: unexpected argument '%s'\n", arg.c_str());
+      return kExitUsage;
+    }
+  }
+  if (path.empty()) {
+    std::fprintf(stderr, "usage: qlplayer-cli info FILE [--json]\n");
+    return kExitUsage;
+  }
+
+  TOpenedSong song = OpenSongFile(path);
+  if (!song.Score) return kExitUnusable;
+  if (asJson)
+    WriteJson(song);
+  else
+    WriteText(path, song);
+  return kExitOk;
+}
+
+}  // namespace ql::cli

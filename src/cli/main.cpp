@@ -1,0 +1,58 @@
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "platform/terminal_ui.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: qlplayer-cli COMMAND [ARGS]\n"
+    "\n"
+    "  info FILE [--json]        load and describe a song file\n"
+    "\n"
+    "  --help                    show this text\n"
+    "  --version                 show the version\n";
+
+// Commands of the tool that this build does not carry yet.
+constexpr const char* kLaterCommands[] = {"events", "export-midi", "render",
+                                          "render-audio", "play", "devices"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace ql::cli;
+  if (argc < 2) {
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+  }
+  const std::string command = argv[1];
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(kUsage, stdout);
+    return kExitOk;
+  }
+  if (command == "--version") {
+    std::printf("qlplayer-cli %s\n", QL_VERSION);
+    return kExitOk;
+  }
+
+  ql::TTerminalUiServices terminal;
+  ql::InstallUi(&terminal);
+  int result = kExitUsage;
+  if (command == "info") {
+    result = InfoCommand(args);
+  } else {
+    bool later = false;
+    for (const char* name : kLaterCommands) later = later || command == name;
+    if (later)
+      std::fprintf(stderr, "qlplayer-cli: '%s' is not available in this build yet\n",
+                   command.c_str());
+    else
+      std::fprintf(stderr, "qlplayer-cli: unknown command '%s'\n\n%s", command.c_str(), kUsage);
+  }
+  ql::InstallUi(nullptr);
+  return result;
+}

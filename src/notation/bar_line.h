@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "notation/item.h"
+
+namespace ql {
+
+enum TBarStyle : uint8_t {
+  kBarSingle = 0,
+  kBarDouble = 1,
+  kBarSectionOpen = 2,
+  kBarSectionClose = 3,
+  kBarLocalRepeatOpen = 4,
+  kBarLocalRepeatClose = 5,
+  kBarMasterRepeatOpen = 6,
+  kBarMasterRepeatClose = 7,
+};
+
+class TBarLineData : public TNotatedItem {
+ public:
+  explicit TBarLineData(uint8_t style = kBarSingle, uint8_t repeatCount = 1)
+      : BarStyle(style), RepeatCount(repeatCount) {}
+
+  int GetItemType() const override { return kBarLineItem; }
+  int GetTopPosition() const override { return -4; }
+  int GetBottomPosition() const override { return 4; }
+
+  uint8_t BarStyle;          // 6 bits
+  bool SystemBreak = false;  // carried from the file; nothing acts on it
+  bool NotCounted = false;   // derived by the audit; bar numbering skips such a bar
+  uint8_t RepeatCount;       // passes of a Local Repeat Close section
+};
+
+}  // namespace ql

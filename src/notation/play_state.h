@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ql {
+
+// The musical state of one staff while it is walked in play order, by the performer and
+// by the audit alike. Each field holds the range its width gives.
+struct TStaffPlayState {
+  int32_t Time = 0;
+  uint8_t Channel = 0;        // 4 bits
+  uint8_t Port = 0;           // 4 bits
+  uint8_t Clef = 0;           // 0 treble, 1 bass, 2 alto, 3 tenor
+  int8_t Transposition = 0;   // -32 to 31
+  uint8_t Velocity = 110;
+  uint8_t TimeSigBeats = 4;      // 5 bits
+  uint8_t TimeSigBeatPower = 2;  // 3 bits
+  int8_t PerformanceStyle = 0;   // signed 6 bits
+  bool RepeatsOff = false;
+  bool Jumped = false;
+  uint8_t OctaveShift = 0;  // 0 none, 1 octave up, 2 octave down
+  uint16_t SweepRemaining = 0;
+  uint8_t SweepTarget = 0;
+  uint16_t LocalPass = 1;
+  uint8_t MasterPass = 1;
+  uint8_t MasterCount = 2;
+  uint8_t GraceCount = 0;  // 4 bits
+  // Sets of note names, bit 0 = A ... bit 6 = G.
+  uint8_t KeySharps = 0;
+  uint8_t KeyFlats = 0;
+  uint8_t BarSharps = 0;
+  uint8_t BarFlats = 0;
+  uint8_t BarDoubleSharps = 0;
+  uint8_t BarDoubleFlats = 0;
+
+  int PassNumber() const { return LocalPass > MasterPass ? LocalPass : MasterPass; }
+};
+
+// Puts every field back to its start value except the channel and the port, which
+// belong to the staff being walked.
+void ResetPlayState(TStaffPlayState& state);
+
+}  // namespace ql

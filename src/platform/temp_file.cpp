@@ -1,0 +1,29 @@
+#include "platform/temp_file.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace ql {
+
+std::string MakeTempFile() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string pattern = (dir && *dir) ? dir : "/tmp";
+  if (pattern.back() != '/') pattern += '/';
+  pattern += "qlcXXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back(0);
+  const mode_t previous = ::umask(077);
+  const int fd = ::mkstemp(name.data());
+  ::umask(previous);
+  if (fd < 0) return {};
+  ::close(fd);
+  return name.data();
+}
+
+TTempFile::~TTempFile() {
+  if (!Path.empty()) ::unlink(Path.c_str());
+}
+
+}  // namespace ql

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdio>
+
+#include "platform/ui_services.h"
+
+namespace ql {
+
+// The front end of a terminal: messages go to stderr, questions are answered yes (a
+// terminal tool is asked to do the job, so it does it and says so), and a long task
+// draws a progress bar when stderr is a terminal.
+class TTerminalUiServices : public TUiServices {
+ public:
+  explicit TTerminalUiServices(std::FILE* out = stderr);
+
+  void BeginWaitCursor() override {}
+  void EndWaitCursor() override {}
+  bool ShowMessage(const std::string& text, const std::string& caption,
+                   TMessageKind kind) override;
+  void BeginLongTask(const std::string& title) override;
+  void SetLongTaskText(const std::string& text) override;
+  void SetLongTaskProgress(int percent) override;
+  bool LongTaskCancelled() override { return false; }
+  void EndLongTask() override;
+
+ private:
+  void DrawBar();
+
+  std::FILE* Out;
+  bool IsTerminal;
+  bool TaskShown = false;
+  std::string TaskText;
+  int TaskPercent = 0;
+};
+
+}  // namespace ql

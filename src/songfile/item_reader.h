@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+
+#include "notation/item.h"
+#include "songfile/stream.h"
+
+namespace ql {
+
+// Reads one item record: its type code, then the record of that type as the current
+// format revision lays it out. None when the code is unknown or the stream failed.
+std::unique_ptr<TNotatedItem> ReadItem(TQLTStream& stream);
+
+// The part every item record begins with.
+void ReadItemCommon(TNotatedItem& item, TQLTStream& stream);
+
+}  // namespace ql

@@ -1,0 +1,65 @@
+#include "songfile/open_song_file.h"
+
+#include <cstdio>
+
+#include "platform/temp_file.h"
+#include "platform/ui_services.h"
+#include "songfile/song_reader.h"
+#include "songfile/text_repair.h"
+
+namespace ql {
+
+std::string VersionText(const TLoadInfo& info) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%d.%d", (info.WriterVersion >> 8) & 0xFF,
+                info.WriterVersion & 0xFF);
+  std::string version = text;
+  // The release number is not stored in song files; the player has always shown 1.
+  if (info.WriterReleaseKind == 0) version += " Preview 1";
+  if (info.WriterReleaseKind == 1) version += " Beta 1";
+  return version;
+}
+
+namespace {
+
+std::string FileNamePart(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+TOpenedSong OpenSongFile(const std::string& path) {
+  TOpenedSong opened;
+  opened.Score = LoadSong(path.c_str(), opened.Info);
+
+  const int status = opened.Info.Status;
+  if ((status == kLoadNotSongFile || status == kLoadDamaged) &&
+      LooksTextTransferred(path.c_str())) {
+    const std::string question =
+        "File: " + FileNamePart(path) +
+        "\n\nThis binary file appears to have been improperly treated as an ASCII file. Would "
+        "you like this program to attempt an automatic recovery of this file?";
+    if (Ui().ShowMessage(question, "Improper File Translation", TMessageKind::Question)) {
+      opened.Score.reset();
+      TTempFile copy;
+      if (copy.ok() && RepairTextTransfer(path.c_str(), copy.path().c_str())) {
+        opened.Score = LoadSong(copy.path().c_str(), opened.Info);
+        opened.Repaired = true;
+      }
+    }
+  }
+
+  const bool loaded = opened.Info.Status == kLoadComplete ||
+                      opened.Info.Status == kLoadOlderRevision;
+  if (loaded && opened.Score) return opened;
+
+  if (opened.Info.Status == kLoadNewerFormat)
+    Ui().ShowMessage("File uses new format", VersionText(opened.Info), TMessageKind::Plain);
+  else
+    Ui().ShowMessage(path, "Error - Could not open", TMessageKind::Plain);
+  opened.Score.reset();
+  return opened;
+}
+
+}  // namespace ql

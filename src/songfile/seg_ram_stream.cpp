@@ -1,0 +1,96 @@
+#include "songfile/seg_ram_stream.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace ql {
+
+TQLTSegRamStream::TQLTSegRamStream(uint16_t segmentSize)
+    : SegmentSize(segmentSize == 0 ? 1 : segmentSize) {
+  FirstSegment = NewSegment();
+  CurrentSegment = FirstSegment;
+}
+
+TQLTSegRamStream::~TQLTSegRamStream() {
+  FreeSegmentsAfter(FirstSegment);
+  std::free(FirstSegment);
+}
+
+TQLTSegRamStream::Segment* TQLTSegRamStream::NewSegment() {
+  void* block = std::malloc(offsetof(Segment, Data) + SegmentSize);
+  if (!block) throw std::bad_alloc();
+  auto* segment = static_cast<Segment*>(block);
+  segment->Next = nullptr;
+  TotalCapacity += SegmentSize;
+  return segment;
+}
+
+void TQLTSegRamStream::FreeSegmentsAfter(Segment* segment) {
+  Segment* next = segment->Next;
+  segment->Next = nullptr;
+  while (next) {
+    Segment* after = next->Next;
+    std::free(next);
+    TotalCapacity -= SegmentSize;
+    next = after;
+  }
+}
+
+uint32_t TQLTSegRamStream::SegmentCount() const {
+  uint32_t count = 0;
+  for (const Segment* s = FirstSegment; s; s = s->Next) ++count;
+  return count;
+}
+
+void TQLTSegRamStream::PutByte(uint8_t b) {
+  if (SegmentOffset == SegmentSize) {
+    if (!CurrentSegment->Next) CurrentSegment->Next = NewSegment();
+    CurrentSegment = CurrentSegment->Next;
+    SegmentOffset = 0;
+  }
+  CurrentSegment->Data[SegmentOffset++] = b;
+  ++StreamPosition;
+  if (StreamPosition > StreamLength) StreamLength = StreamPosition;
+}
+
+uint8_t TQLTSegRamStream::GetByte() {
+  if (StreamPosition >= StreamLength) {
+    SetError();
+    return 0;
+  }
+  if (SegmentOffset == SegmentSize) {
+    if (!CurrentSegment->Next) {
+      SetError();
+      return 0;
+    }
+    CurrentSegment = CurrentSegment->Next;
+    SegmentOffset = 0;
+  }
+  ++StreamPosition;
+  return CurrentSegment->Data[SegmentOffset++];
+}
+
+bool TQLTSegRamStream::Seek(uint32_t pos) {
+  if (pos > StreamLength) return false;
+  // Segments are linked forward only, so a seek walks from the first one.
+  CurrentSegment = FirstSegment;
+  uint32_t left = pos;
+  while (left > SegmentSize) {
+    CurrentSegment = CurrentSegment->Next;
+    left -= SegmentSize;
+  }
+  SegmentOffset = static_cast<uint16_t>(left);
+  StreamPosition = pos;
+  return true;
+}
+
+void TQLTSegRamStream::Reset() {
+  Rewind();
+  StreamLength = 0;
+  FreeSegmentsAfter(FirstSegment);
+  CurrentSegment = FirstSegment;
+  SegmentOffset = 0;
+}
+
+}  // namespace ql

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include "songfile/sizer_stream.h"
+
+namespace ql {
+
+// A growable memory stream made of fixed-size segments, so that growing never moves
+// bytes already written (the MIDI file reader keeps whole tracks in these).
+class TQLTSegRamStream : public TQLTSizerStream {
+ public:
+  explicit TQLTSegRamStream(uint16_t segmentSize);
+  ~TQLTSegRamStream() override;
+
+  void PutByte(uint8_t b) override;
+  uint8_t GetByte() override;
+  bool Seek(uint32_t pos) override;
+  void Reset() override;
+
+  uint32_t Capacity() const { return TotalCapacity; }
+  uint32_t SegmentCount() const;
+
+ private:
+  struct Segment {
+    Segment* Next;
+    uint8_t Data[1];  // SegmentSize bytes follow the link
+  };
+
+  Segment* NewSegment();
+  void FreeSegmentsAfter(Segment* segment);
+
+  uint16_t SegmentSize;
+  uint32_t TotalCapacity = 0;
+  Segment* FirstSegment = nullptr;
+  Segment* CurrentSegment = nullptr;
+  uint16_t SegmentOffset = 0;
+};
+
+}  // namespace ql

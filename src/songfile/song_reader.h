@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "notation/fonts_data.h"
+#include "notation/score.h"
+#include "notation/staff.h"
+#include "songfile/load_info.h"
+#include "songfile/stream.h"
+
+namespace ql {
+
+// Receives short status texts while a song loads; may be empty.
+using TLoadProgress = std::function<void(const char* text)>;
+
+constexpr char kSongSignature[] = "[Quillor Vantrel]";
+
+// Opens and reads a song file, plain or compressed. The score, when there is one, comes
+// with info.Status telling how complete it is.
+std::unique_ptr<TMusicScore> LoadSong(const char* path, TLoadInfo& info,
+                                      const TLoadProgress& progress = {});
+
+// Reads a whole song, header and body, from any stream.
+std::unique_ptr<TMusicScore> ReadSong(TQLTStream& stream, TLoadInfo& info,
+                                      const TLoadProgress& progress = {});
+
+void ReadScoreRecord(TMusicScore& score, TQLTStream& stream);
+void ReadFontBlock(TMusicFontsData& fonts, TQLTStream& stream);
+void ReadStaff(TMusicStaff& staff, TQLTStream& stream, const TLoadProgress& progress = {});
+void ReadStaffRecord(TMusicStaff& staff, TQLTStream& stream);
+
+}  // namespace ql
