@@ -18,7 +18,7 @@ enum : uint8_t {
   kScoreLayoutOptionA = 1 << 5,
   kScoreProportionalSpacing = 1 << 6,
   kScoreLayoutOptionB = 1 << 7,  // layering: a staff may share its row with the next
-  kScoreDefaultFlags = kScoreStoredOption | kScoreProportionalSpacing,
+  kScoreDefaultFlags = kScoreSaveCompressed | kScoreStoredOption | kScoreProportionalSpacing,
 };
 
 // A song in memory. It owns its staffs, top to bottom.

@@ -44,20 +44,25 @@ std::unique_ptr<TMusicScore> LoadSong(const char* path, TLoadInfo& info,
   TQLBusyCursor busy;
   info = TLoadInfo{};
   info.Status = kLoadNotSongFile;
-  auto file = std::make_unique<TQLTFStream>(kStreamRead | kStreamShareRead, path);
-  if (!file->IsOpen()) return nullptr;
+  TQLTFStream file(kStreamRead | kStreamShareRead, path);
+  if (!file.IsOpen()) return nullptr;
+  return ReadSongFile(file, info, progress);
+}
 
-  std::unique_ptr<TQLTStream> stream;
-  const bool compressed = IsCompressed(*file);
-  if (compressed) {
-    stream = std::make_unique<TQLTZLibInStream>(file.release(), true);
-  } else {
-    file->Rewind();
-    stream = std::move(file);
-  }
-  if (stream->Failed()) return nullptr;
+std::unique_ptr<TMusicScore> ReadSongFile(TQLTStream& source, TLoadInfo& info,
+                                          const TLoadProgress& progress) {
+  info = TLoadInfo{};
+  info.Status = kLoadNotSongFile;
+  std::unique_ptr<TQLTZLibInStream> inflating;
+  const bool compressed = IsCompressed(source);
+  if (compressed)
+    inflating = std::make_unique<TQLTZLibInStream>(&source, false);
+  else
+    source.Rewind();
+  TQLTStream& stream = inflating ? static_cast<TQLTStream&>(*inflating) : source;
+  if (stream.Failed()) return nullptr;
 
-  std::unique_ptr<TMusicScore> score = ReadSong(*stream, info, progress);
+  std::unique_ptr<TMusicScore> score = ReadSong(stream, info, progress);
   if (score) score->SetSaveCompressed(compressed || info.Status != kLoadComplete);
   return score;
 }
@@ -170,8 +175,7 @@ void ReadScoreRecord(TMusicScore& score, TQLTStream& stream) {
   if (revision >= 8) {
     for (int byte = 0; byte < 32; ++byte) {
       const uint8_t bits = ReadByte(stream);
-      for (int bit = 0; bit < 8; ++bit)
-        if (bits & (1 << bit)) score.StaffSelection.Set(byte * 8 + bit);
+      for (int bit = 0; bit < 8; ++bit) score.StaffSelection.Set(byte * 8 + bit, bits & (1 << bit));
     }
     score.SetLayoutOptionB(ReadByte(stream) & 1);
   }

@@ -21,7 +21,11 @@ constexpr char kSongSignature[] = "[Quillor Vantrel]";
 std::unique_ptr<TMusicScore> LoadSong(const char* path, TLoadInfo& info,
                                       const TLoadProgress& progress = {});
 
-// Reads a whole song, header and body, from any stream.
+// Reads a song file's bytes from any stream, inflating them when they are compressed.
+std::unique_ptr<TMusicScore> ReadSongFile(TQLTStream& source, TLoadInfo& info,
+                                          const TLoadProgress& progress = {});
+
+// Reads a whole song, header and body, from a stream of plain song-file bytes.
 std::unique_ptr<TMusicScore> ReadSong(TQLTStream& stream, TLoadInfo& info,
                                       const TLoadProgress& progress = {});
 

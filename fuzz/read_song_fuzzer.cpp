@@ -1,0 +1,23 @@
+// Any bytes at all, plain or behind the compressed signature, must give a result code:
+// never a crash, a hang or memory that keeps growing.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "songfile/format_revision.h"
+#include "songfile/seg_ram_stream.h"
+#include "songfile/song_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ql::TQLTSegRamStream memory(2048);
+  memory.Write(data, static_cast<uint32_t>(size));
+  memory.Rewind();
+  ql::TLoadInfo info;
+  auto score = ql::ReadSongFile(memory, info);
+  if (info.Status < ql::kLoadEmptyFile || info.Status > ql::kLoadDamaged) __builtin_trap();
+  const bool scoreExpected = info.Status <= ql::kLoadOlderRevision || info.Status == ql::kLoadDamaged;
+  if (scoreExpected != (score != nullptr)) __builtin_trap();
+  if (score && score->StaffCount() < 1) __builtin_trap();
+  if (ql::CurrentFormatRevision() != ql::kCurrentFormatRevision) __builtin_trap();
+  return 0;
+}

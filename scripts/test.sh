@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The whole test suite: the release and the sanitizer builds with every test, then each
+# fuzz target for a minute on its seed corpus. Any warning, failure or finding fails it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+jobs=$(nproc)
+fuzz_seconds=${QL_FUZZ_SECONDS:-60}
+
+for preset in release asan; do
+  echo "== $preset build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  echo "== $preset tests"
+  ctest --preset "$preset" -j "$jobs"
+done
+
+echo "== fuzz build"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+fuzz_dir=build/fuzz/fuzz
+seeds=build/fuzz/seeds
+rm -rf "$seeds" && mkdir -p "$seeds"
+"$fuzz_dir/make_fuzz_seeds" "$seeds"
+for target in read_song_fuzzer; do
+  echo "== fuzzing $target for ${fuzz_seconds}s"
+  corpus=build/fuzz/corpus/$target
+  mkdir -p "$corpus"
+  "$fuzz_dir/$target" -max_total_time="$fuzz_seconds" -max_len=65536 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build/fuzz/$target-" \
+    "$corpus" "$seeds" 2>build/fuzz/$target.log || {
+    tail -n 60 build/fuzz/$target.log
+    echo "fuzz: $target found a fault (input saved under build/fuzz/$target-*)"
+    exit 1
+  }
+  grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)' build/fuzz/$target.log || true
+done
+echo "== all tests passed"

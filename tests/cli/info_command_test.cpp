@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "song_writer.h"
+#include "temp_dir.h"
+
+namespace ql {
+namespace {
+
+using test::Bytes;
+using test::TSongSpec;
+using test::TStaffSpec;
+
+struct TRun {
+  int Exit = -1;
+  std::string Out;
+  std::string Err;
+};
+
+class InfoCommand : public ::testing::Test {
+ protected:
+  // Runs the real tool with its temporary files kept in this test's directory.
+  TRun Run(const std::string& args) {
+    std::filesystem::create_directories(Dir.path() / "tmp");
+    const std::string errFile = Dir.File("stderr.txt");
+    const std::string command = "TMPDIR=" + Dir.File("tmp") + " " + QLPLAYER_CLI + " " + args +
+                                " 2>" + errFile;
+    TRun run;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      run.Out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(errFile);
+    std::stringstream text;
+    text << err.rdbuf();
+    run.Err = text.str();
+    return run;
+  }
+
+  std::string Song(const std::string& name, const Bytes& bytes) {
+    const std::string path = Dir.File(name);
+    test::WriteFile(path, bytes);
+    return path;
+  }
+
+  int LeftoverTempFiles() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Dir.path() / "tmp"))
+      count += entry.path().filename().string().rfind("qlc", 0) == 0;
+    return count;
+  }
+
+  test::TTempDir Dir;
+};
+
+TSongSpec ChoirSong() {
+  TSongSpec song;
+  song.Title = "Ave";
+  TStaffSpec staff;
+  staff.Name = "Soprano";
+  staff.Group = "Choir";
+  staff.Channel = 4;
+  staff.Program = 53;
+  staff.BankSelect = 1;
+  staff.Items = {test::BarLineRecord(15, 4), test::BarLineRecord(15, 5, 2)};
+  song.Staffs = {staff};
+  return song;
+}
+
+TEST_F(InfoCommand, DescribesASongAsJson) {
+  TSongSpec spec = ChoirSong();
+  spec.Title = "Pi\xF9 mosso \x80 5";  // Windows-1252: u with grave, euro sign
+  const std::string path = Song("ave.qlc", test::WriteSong(spec));
+  TRun run = Run("info " + path + " --json");
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_NE(run.Out.find("\"status\":1,"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("\"title\":\"Pi\xC3\xB9 mosso \xE2\x82\xAC 5\""), std::string::npos);
+  EXPECT_NE(run.Out.find("\"product\":\"Quillor Composer\""), std::string::npos);
+  EXPECT_NE(run.Out.find("\"save_compressed\":false"), std::string::npos);
+  EXPECT_NE(run.Out.find("{\"name\":\"Soprano\",\"group\":\"Choir\",\"channel\":4,"),
+            std::string::npos);
+  EXPECT_NE(run.Out.find("\"patch\":{\"bank_select\":true,\"bank\":0,\"program\":53}"),
+            std::string::npos);
+  EXPECT_NE(run.Out.find("\"item_count\":4,\"types\":[2,2,2,2],\"ticks\":0,\"lyric_lines\":0"),
+            std::string::npos);
+  EXPECT_TRUE(run.Err.empty()) << run.Err;
+
+  TRun text = Run("info " + path);
+  ASSERT_EQ(text.Exit, 0);
+  EXPECT_NE(text.Out.find("Pi\xC3\xB9 mosso"), std::string::npos) << text.Out;
+  EXPECT_NE(text.Out.find("Soprano"), std::string::npos);
+}
+
+TEST_F(InfoCommand, RepairsATextTransferredCopyAndLeavesNoTemporaryFile) {
+  TSongSpec spec = ChoirSong();
+  spec.Staffs[0].Items.push_back(test::BarLineRecord(15, 0, 10));  // holds a line feed byte
+  const Bytes plain = test::WriteSong(spec);
+  const std::string path = Song("sent.qlc", test::TextTransferred(plain));
+  TRun run = Run("info " + path + " --json");
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_NE(run.Err.find("Improper File Translation"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("File: sent.qlc"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Out.find("\"item_count\":5"), std::string::npos) << run.Out;
+  EXPECT_EQ(LeftoverTempFiles(), 0);
+  // The original stays as it was.
+  EXPECT_EQ(std::filesystem::file_size(path), test::TextTransferred(plain).size());
+}
+
+TEST_F(InfoCommand, SaysWhyAFileCannotBeUsed) {
+  TSongSpec newer = ChoirSong();
+  newer.Revision = 16;
+  newer.WriterVersion = 0x0250;
+  newer.WriterReleaseKind = 1;
+  TSongSpec preview = newer;
+  preview.WriterReleaseKind = 0;
+  TSongSpec release = newer;
+  release.WriterReleaseKind = 2;
+  struct Case {
+    const char* Name;
+    std::string Path;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {"newer beta", Song("n1.qlc", test::WriteSong(newer)),
+       "2.80 Beta 1: File uses new format"},
+      {"newer preview", Song("n2.qlc", test::WriteSong(preview)),
+       "2.80 Preview 1: File uses new format"},
+      {"newer release", Song("n3.qlc", test::WriteSong(release)), "2.80: File uses new format"},
+      {"empty file", Song("empty.qlc", {}), "Error - Could not open: "},
+      {"missing file", Dir.File("missing.qlc"), "Error - Could not open: "},
+      {"not a song", Song("text.qlc", {'h', 'e', 'l', 'l', 'o', '\n'}),
+       "Error - Could not open: "},
+  };
+  for (const Case& c : cases) {
+    TRun run = Run("info " + c.Path + " --json");
+    EXPECT_EQ(run.Exit, 1) << c.Name;
+    EXPECT_TRUE(run.Out.empty()) << c.Name << ": " << run.Out;
+    EXPECT_NE(run.Err.find(c.Message), std::string::npos) << c.Name << ": " << run.Err;
+    if (std::string(c.Message).rfind("Error", 0) == 0) {
+      EXPECT_NE(run.Err.find(c.Path), std::string::npos) << c.Name;
+    }
+  }
+  EXPECT_EQ(LeftoverTempFiles(), 0);
+}
+
+TEST_F(InfoCommand, DamagedSongThatIsNotTextTransferredFails) {
+  Bytes bytes = test::WriteSong(ChoirSong());
+  bytes.resize(bytes.size() - 3);
+  bytes.push_back(10);  // a lone line feed: no text-mode transfer did this
+  TRun run = Run("info " + Song("cut.qlc", bytes));
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_EQ(run.Err.find("Improper File Translation"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("Error - Could not open"), std::string::npos) << run.Err;
+}
+
+TEST_F(InfoCommand, UsageErrorsAndHelp) {
+  struct Case {
+    std::string Args;
+    int Exit;
+  };
+  const std::string song = Song("ok.qlc", test::WriteSong(ChoirSong()));
+  const Case cases[] = {{"", 2},
+                        {"info", 2},
+                        {"info " + song + " --bogus", 2},
+                        {"info " + song + " " + song, 2},
+                        {"frobnicate", 2},
+                        {"--help", 0},
+                        {"--version", 0}};
+  for (const Case& c : cases) EXPECT_EQ(Run(c.Args).Exit, c.Exit) << "'" << c.Args << "'";
+  EXPECT_NE(Run("--help").Out.find("info FILE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ql

@@ -1,0 +1,47 @@
+// Writes the songs in examples/. They are made here, from the byte layouts, so that the
+// repository carries no file whose origin is unclear. Run: make_examples DIR
+
+#include <cstdio>
+#include <string>
+
+#include "song_writer.h"
+
+int main(int argc, char** argv) {
+  using namespace ql::test;
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_examples DIR\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  const int rev = 15;
+
+  TSongSpec song;
+  song.Revision = rev;
+  song.Title = "Morning Hymn";
+  song.Author = "Quillor Player examples";
+  song.Copyright1 = "Written for the Quillor Player examples";
+  song.Copyright2 = "Free to copy";
+  song.Comments = "Four voices in two groups.";
+  song.MeasureNumberStyle = 1;
+
+  TStaffSpec soprano;
+  soprano.Name = "Soprano";
+  soprano.Group = "Choir";
+  soprano.Program = 53;  // choir aahs
+  soprano.Items = {BarLineRecord(rev, 0), BarLineRecord(rev, 4), BarLineRecord(rev, 5, 2)};
+  TStaffSpec alto = soprano;
+  alto.Name = "Alto";
+  alto.Channel = 1;
+  TStaffSpec organ;
+  organ.Name = "Organ";
+  organ.Group = "Organ";
+  organ.Channel = 2;
+  organ.Program = 20;
+  organ.Items = soprano.Items;
+  song.Staffs = {soprano, alto, organ};
+
+  const Bytes plain = WriteSong(song);
+  WriteFile(dir + "/morning-hymn.qlc", plain);
+  WriteFile(dir + "/morning-hymn-compressed.qlc", CompressSong(plain));
+  return 0;
+}
