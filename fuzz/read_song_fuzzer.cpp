@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ql::TLoadInfo info;
   auto score = ql::ReadSongFile(memory, info);
   if (info.Status < ql::kLoadEmptyFile || info.Status > ql::kLoadDamaged) __builtin_trap();
-  const bool scoreExpected = info.Status <= ql::kLoadOlderRevision || info.Status == ql::kLoadDamaged;
+  const bool scoreExpected =
+      info.Status <= ql::kLoadOlderRevision || info.Status == ql::kLoadDamaged;
   if (scoreExpected != (score != nullptr)) __builtin_trap();
   if (score && score->StaffCount() < 1) __builtin_trap();
   if (ql::CurrentFormatRevision() != ql::kCurrentFormatRevision) __builtin_trap();

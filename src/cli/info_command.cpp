@@ -25,7 +25,9 @@ TStaffSummary Summarize(const TMusicStaff& staff) {
   return summary;
 }
 
-std::string Text(const char* field) { return Windows1252ToUtf8(field); }
+std::string Text(const char* field) {
+  return Windows1252ToUtf8(field);
+}
 
 void WriteJson(const TOpenedSong& song) {
   const TMusicScore& score = *song.Score;

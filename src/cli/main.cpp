@@ -17,8 +17,8 @@ constexpr char kUsage[] =
     "  --version                 show the version\n";
 
 // Commands of the tool that this build does not carry yet.
-constexpr const char* kLaterCommands[] = {"events", "export-midi", "render",
-                                          "render-audio", "play", "devices"};
+constexpr const char* kLaterCommands[] = {"events",       "export-midi", "render",
+                                          "render-audio", "play",        "devices"};
 
 }  // namespace
 

@@ -8,10 +8,10 @@ namespace ql {
 // by the audit alike. Each field holds the range its width gives.
 struct TStaffPlayState {
   int32_t Time = 0;
-  uint8_t Channel = 0;        // 4 bits
-  uint8_t Port = 0;           // 4 bits
-  uint8_t Clef = 0;           // 0 treble, 1 bass, 2 alto, 3 tenor
-  int8_t Transposition = 0;   // -32 to 31
+  uint8_t Channel = 0;       // 4 bits
+  uint8_t Port = 0;          // 4 bits
+  uint8_t Clef = 0;          // 0 treble, 1 bass, 2 alto, 3 tenor
+  int8_t Transposition = 0;  // -32 to 31
   uint8_t Velocity = 110;
   uint8_t TimeSigBeats = 4;      // 5 bits
   uint8_t TimeSigBeatPower = 2;  // 3 bits

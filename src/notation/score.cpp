@@ -8,7 +8,9 @@
 
 namespace ql {
 
-TMusicScore::TMusicScore() { StaffSelection.Set(0); }
+TMusicScore::TMusicScore() {
+  StaffSelection.Set(0);
+}
 
 TMusicScore::~TMusicScore() {
   // Owned staffs go from the last to the first.

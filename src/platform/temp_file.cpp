@@ -1,8 +1,8 @@
 #include "platform/temp_file.h"
 
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdlib>
 #include <vector>
 
 namespace ql {

@@ -15,8 +15,7 @@ class TTerminalUiServices : public TUiServices {
 
   void BeginWaitCursor() override {}
   void EndWaitCursor() override {}
-  bool ShowMessage(const std::string& text, const std::string& caption,
-                   TMessageKind kind) override;
+  bool ShowMessage(const std::string& text, const std::string& caption, TMessageKind kind) override;
   void BeginLongTask(const std::string& title) override;
   void SetLongTaskText(const std::string& text) override;
   void SetLongTaskProgress(int percent) override;

@@ -7,9 +7,13 @@ TSilentUiServices g_silent;
 TUiServices* g_installed = &g_silent;
 }  // namespace
 
-TUiServices& Ui() { return *g_installed; }
+TUiServices& Ui() {
+  return *g_installed;
+}
 
-void InstallUi(TUiServices* services) { g_installed = services ? services : &g_silent; }
+void InstallUi(TUiServices* services) {
+  g_installed = services ? services : &g_silent;
+}
 
 void TQLBusyCursor::Start() {
   if (Active) return;

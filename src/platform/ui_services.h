@@ -33,9 +33,7 @@ class TSilentUiServices : public TUiServices {
  public:
   void BeginWaitCursor() override {}
   void EndWaitCursor() override {}
-  bool ShowMessage(const std::string&, const std::string&, TMessageKind) override {
-    return false;
-  }
+  bool ShowMessage(const std::string&, const std::string&, TMessageKind) override { return false; }
   void BeginLongTask(const std::string&) override {}
   void SetLongTaskText(const std::string&) override {}
   void SetLongTaskProgress(int) override {}

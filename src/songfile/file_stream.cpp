@@ -1,10 +1,10 @@
 #include "songfile/file_stream.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace ql {
 
@@ -38,6 +38,14 @@ ssize_t WriteRetrying(int fd, const void* buf, size_t n) {
 TQLTFStream::TQLTFStream(unsigned mode, const char* path) {
   if (!path) return;
   Handle = ::open(path, OpenFlags(mode) | O_CLOEXEC, 0666);
+  // POSIX lets a directory be opened for reading, and it then reports a size but every
+  // read fails. Taken as a file it looks like an empty or damaged song, and the repair
+  // would turn it into an empty one; it is a file that did not open.
+  struct stat st {};
+  if (Handle >= 0 && ::fstat(Handle, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(Handle);
+    Handle = -1;
+  }
   if (Handle < 0) SetError();
 }
 
@@ -123,7 +131,9 @@ bool TQLTFStream::Seek(uint32_t pos) {
   return true;
 }
 
-uint32_t TQLTFStream::Tell() { return Handle < 0 ? 0 : BufferStart + BufferPos; }
+uint32_t TQLTFStream::Tell() {
+  return Handle < 0 ? 0 : BufferStart + BufferPos;
+}
 
 uint32_t TQLTFStream::Size() {
   struct stat st {};

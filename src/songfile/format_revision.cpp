@@ -7,8 +7,12 @@ namespace {
 int g_currentFormatRevision = kCurrentFormatRevision;
 }  // namespace
 
-int CurrentFormatRevision() { return g_currentFormatRevision; }
+int CurrentFormatRevision() {
+  return g_currentFormatRevision;
+}
 
-void SetCurrentFormatRevision(int revision) { g_currentFormatRevision = revision; }
+void SetCurrentFormatRevision(int revision) {
+  g_currentFormatRevision = revision;
+}
 
 }  // namespace ql

@@ -4,14 +4,14 @@ namespace ql {
 
 // Result codes of a song load.
 enum TLoadStatus : int {
-  kLoadEmptyFile = 0,     // fewer than 2 bytes: a new empty score
-  kLoadComplete = 1,      // read completely, current revision
-  kLoadOlderRevision = 2, // read completely, an older revision
-  kLoadNotSongFile = 3,   // did not open, or not a song file
-  kLoadNewerFormat = 4,   // revision above the current one
+  kLoadEmptyFile = 0,      // fewer than 2 bytes: a new empty score
+  kLoadComplete = 1,       // read completely, current revision
+  kLoadOlderRevision = 2,  // read completely, an older revision
+  kLoadNotSongFile = 3,    // did not open, or not a song file
+  kLoadNewerFormat = 4,    // revision above the current one
   kLoadBadFileKind = 5,
   kLoadUnknownProduct = 6,
-  kLoadDamaged = 7,       // the body failed part way: the score read so far
+  kLoadDamaged = 7,  // the body failed part way: the score read so far
 };
 
 struct TLoadInfo {

@@ -50,8 +50,8 @@ TOpenedSong OpenSongFile(const std::string& path) {
     }
   }
 
-  const bool loaded = opened.Info.Status == kLoadComplete ||
-                      opened.Info.Status == kLoadOlderRevision;
+  const bool loaded =
+      opened.Info.Status == kLoadComplete || opened.Info.Status == kLoadOlderRevision;
   if (loaded && opened.Score) return opened;
 
   if (opened.Info.Status == kLoadNewerFormat)

@@ -16,11 +16,17 @@ inline uint16_t ReadWord(TQLTStream& stream) {
   return static_cast<uint16_t>(b[0] | (b[1] << 8));
 }
 
-inline int ReadSignedWord(TQLTStream& stream) { return static_cast<int16_t>(ReadWord(stream)); }
+inline int ReadSignedWord(TQLTStream& stream) {
+  return static_cast<int16_t>(ReadWord(stream));
+}
 
-inline uint8_t ReadByte(TQLTStream& stream) { return stream.GetByte(); }
+inline uint8_t ReadByte(TQLTStream& stream) {
+  return stream.GetByte();
+}
 
-inline int ReadSignedByte(TQLTStream& stream) { return static_cast<int8_t>(stream.GetByte()); }
+inline int ReadSignedByte(TQLTStream& stream) {
+  return static_cast<int8_t>(stream.GetByte());
+}
 
 template <std::size_t N>
 void ReadText(TQLTStream& stream, char (&buf)[N]) {

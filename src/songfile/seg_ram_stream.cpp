@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace ql {
@@ -69,6 +70,50 @@ uint8_t TQLTSegRamStream::GetByte() {
   }
   ++StreamPosition;
   return CurrentSegment->Data[SegmentOffset++];
+}
+
+void TQLTSegRamStream::Write(const void* buf, uint32_t n) {
+  const auto* bytes = static_cast<const uint8_t*>(buf);
+  while (n > 0) {
+    if (SegmentOffset == SegmentSize) {
+      if (!CurrentSegment->Next) CurrentSegment->Next = NewSegment();
+      CurrentSegment = CurrentSegment->Next;
+      SegmentOffset = 0;
+    }
+    uint32_t run = static_cast<uint32_t>(SegmentSize - SegmentOffset);
+    if (run > n) run = n;
+    std::memcpy(CurrentSegment->Data + SegmentOffset, bytes, run);
+    SegmentOffset = static_cast<uint16_t>(SegmentOffset + run);
+    StreamPosition += run;
+    if (StreamPosition > StreamLength) StreamLength = StreamPosition;
+    bytes += run;
+    n -= run;
+  }
+}
+
+uint32_t TQLTSegRamStream::Read(void* buf, uint32_t n) {
+  // A stream that has already failed hands out nothing, as the byte-wise read does.
+  if (Failed()) return 0;
+  auto* bytes = static_cast<uint8_t*>(buf);
+  uint32_t taken = 0;
+  while (taken < n) {
+    if (StreamPosition >= StreamLength) {
+      SetError();
+      break;
+    }
+    if (SegmentOffset == SegmentSize) {
+      CurrentSegment = CurrentSegment->Next;  // bytes lie beyond, so the segment exists
+      SegmentOffset = 0;
+    }
+    uint32_t run = static_cast<uint32_t>(SegmentSize - SegmentOffset);
+    if (run > n - taken) run = n - taken;
+    if (run > StreamLength - StreamPosition) run = StreamLength - StreamPosition;
+    std::memcpy(bytes + taken, CurrentSegment->Data + SegmentOffset, run);
+    SegmentOffset = static_cast<uint16_t>(SegmentOffset + run);
+    StreamPosition += run;
+    taken += run;
+  }
+  return taken;
 }
 
 bool TQLTSegRamStream::Seek(uint32_t pos) {

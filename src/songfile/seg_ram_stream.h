@@ -17,6 +17,9 @@ class TQLTSegRamStream : public TQLTSizerStream {
   uint8_t GetByte() override;
   bool Seek(uint32_t pos) override;
   void Reset() override;
+  // Whole runs of a segment at a time; the same bytes and error as byte by byte.
+  void Write(const void* buf, uint32_t n) override;
+  uint32_t Read(void* buf, uint32_t n) override;
 
   uint32_t Capacity() const { return TotalCapacity; }
   uint32_t SegmentCount() const;

@@ -16,7 +16,7 @@ class TQLTSizerStream : public TQLTStream {
   void Reset() override;
 
  protected:
-  uint32_t StreamLength = 0;    // high-water mark
+  uint32_t StreamLength = 0;  // high-water mark
   uint32_t StreamPosition = 0;
 };
 

@@ -6,9 +6,13 @@
 
 namespace ql {
 
-void TQLTStream::SetError() { ErrorFlag = 1; }
+void TQLTStream::SetError() {
+  ErrorFlag = 1;
+}
 
-void TQLTStream::PutByte(uint8_t) { SetError(); }
+void TQLTStream::PutByte(uint8_t) {
+  SetError();
+}
 
 uint8_t TQLTStream::GetByte() {
   SetError();
@@ -37,7 +41,9 @@ void TQLTStream::Rewind() {
   Seek(0);
 }
 
-void TQLTStream::Reset() { Rewind(); }
+void TQLTStream::Reset() {
+  Rewind();
+}
 
 void TQLTStream::Fill(uint32_t n) {
   Reset();

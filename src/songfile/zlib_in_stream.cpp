@@ -1,7 +1,7 @@
 #include "songfile/zlib_in_stream.h"
 
-#include <cstring>
 #include <zlib.h>
+#include <cstring>
 
 namespace ql {
 
@@ -96,6 +96,13 @@ uint8_t TQLTZLibInStream::GetByte() {
 
 uint32_t TQLTZLibInStream::Read(void* buf, uint32_t n) {
   auto* bytes = static_cast<uint8_t*>(buf);
+  // Record readers ask for two bytes at a time; most of the time they are waiting.
+  if (n <= OutputEnd - ReadOffset && !Failed()) {
+    std::memcpy(bytes, OutputBuffer.get() + ReadOffset, n);
+    ReadOffset += n;
+    DeliveredCount += n;
+    return n;
+  }
   uint32_t taken = 0;
   // Copy whole runs of the output buffer: the record readers and CopyFrom read in
   // blocks, and a byte-at-a-time loop would cost more than the inflation itself.
@@ -120,6 +127,8 @@ bool TQLTZLibInStream::Seek(uint32_t pos) {
   return true;
 }
 
-void TQLTZLibInStream::PutByte(uint8_t) { SetError(); }
+void TQLTZLibInStream::PutByte(uint8_t) {
+  SetError();
+}
 
 }  // namespace ql

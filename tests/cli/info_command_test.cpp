@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 #include "song_writer.h"
 #include "temp_dir.h"
@@ -29,8 +29,8 @@ class InfoCommand : public ::testing::Test {
   TRun Run(const std::string& args) {
     std::filesystem::create_directories(Dir.path() / "tmp");
     const std::string errFile = Dir.File("stderr.txt");
-    const std::string command = "TMPDIR=" + Dir.File("tmp") + " " + QLPLAYER_CLI + " " + args +
-                                " 2>" + errFile;
+    const std::string command =
+        "TMPDIR=" + Dir.File("tmp") + " " + QLPLAYER_CLI + " " + args + " 2>" + errFile;
     TRun run;
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -130,15 +130,13 @@ TEST_F(InfoCommand, SaysWhyAFileCannotBeUsed) {
     const char* Message;
   };
   const Case cases[] = {
-      {"newer beta", Song("n1.qlc", test::WriteSong(newer)),
-       "2.80 Beta 1: File uses new format"},
+      {"newer beta", Song("n1.qlc", test::WriteSong(newer)), "2.80 Beta 1: File uses new format"},
       {"newer preview", Song("n2.qlc", test::WriteSong(preview)),
        "2.80 Preview 1: File uses new format"},
       {"newer release", Song("n3.qlc", test::WriteSong(release)), "2.80: File uses new format"},
       {"empty file", Song("empty.qlc", {}), "Error - Could not open: "},
       {"missing file", Dir.File("missing.qlc"), "Error - Could not open: "},
-      {"not a song", Song("text.qlc", {'h', 'e', 'l', 'l', 'o', '\n'}),
-       "Error - Could not open: "},
+      {"not a song", Song("text.qlc", {'h', 'e', 'l', 'l', 'o', '\n'}), "Error - Could not open: "},
   };
   for (const Case& c : cases) {
     TRun run = Run("info " + c.Path + " --json");

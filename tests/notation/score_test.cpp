@@ -37,8 +37,8 @@ TEST(MusicScore, StaffSizeSetsEveryTextFont) {
   };
   const Case cases[] = {
       {16, {10, 8, 7, 24, 12, 8, 8, 8, 8, 8, 8, 8}},
-      {13, {8, 6, 6, 24, 12, 8, 6, 6, 6, 6, 6, 6}},   // 65/8 = 8.125, 117/20 = 5.85
-      {12, {8, 6, 5, 24, 12, 8, 6, 6, 6, 6, 6, 6}},   // 60/8 = 7.5 rounds away from zero
+      {13, {8, 6, 6, 24, 12, 8, 6, 6, 6, 6, 6, 6}},  // 65/8 = 8.125, 117/20 = 5.85
+      {12, {8, 6, 5, 24, 12, 8, 6, 6, 6, 6, 6, 6}},  // 60/8 = 7.5 rounds away from zero
       {-13, {-8, -6, -6, 24, 12, 8, -6, -6, -6, -6, -6, -6}},
   };
   for (const Case& c : cases) {
@@ -132,7 +132,8 @@ TEST(MusicScore, UniqueStaffNamesWidenTheCounter) {
   EXPECT_EQ(std::string(score.GetStaff(9)->StaffName), base.substr(0, 21) + "-10");
   EXPECT_EQ(std::string(score.GetStaff(99)->StaffName), base.substr(0, 20) + "-100");
   EXPECT_EQ(std::string(score.GetStaff(101)->StaffName), base.substr(0, 20) + "-102");
-  for (int i = 0; i < score.StaffCount(); ++i) EXPECT_LE(std::strlen(score.GetStaff(i)->StaffName), 24u);
+  for (int i = 0; i < score.StaffCount(); ++i)
+    EXPECT_LE(std::strlen(score.GetStaff(i)->StaffName), 24u);
 }
 
 TEST(MusicScore, FlagAccessorsTouchOnlyTheirBit) {

@@ -74,12 +74,10 @@ TEST(MusicStaff, EndingBarStylesTheClosingBar) {
     int Style;
     int Visibility;
   };
-  const Case cases[] = {{0, kBarSectionClose, kVisibilityDefault},
-                        {1, kBarMasterRepeatClose, kVisibilityDefault},
-                        {2, kBarSingle, kVisibilityDefault},
-                        {3, kBarDouble, kVisibilityDefault},
-                        {4, kBarSingle, kVisibilityNever},
-                        {9, kBarSectionClose, kVisibilityDefault}};
+  const Case cases[] = {
+      {0, kBarSectionClose, kVisibilityDefault}, {1, kBarMasterRepeatClose, kVisibilityDefault},
+      {2, kBarSingle, kVisibilityDefault},       {3, kBarDouble, kVisibilityDefault},
+      {4, kBarSingle, kVisibilityNever},         {9, kBarSectionClose, kVisibilityDefault}};
   for (const Case& c : cases) {
     TMusicStaff staff;
     staff.SetEndingBar(4);  // leaves the bar hidden, which restyling must undo
@@ -129,8 +127,8 @@ TEST(MusicStaff, TicksAndIndexesConvertBothWays) {
 
   EXPECT_EQ(staff.IndexAtTicks(0, 3, 288), 0);
   EXPECT_EQ(staff.IndexAtTicks(288, 3, 288), 3);
-  EXPECT_EQ(staff.IndexAtTicks(200, 1, 0), 3);   // forward: the first item starting at or after
-  EXPECT_EQ(staff.IndexAtTicks(5000, 1, 0), 4);  // stops at the closing bar
+  EXPECT_EQ(staff.IndexAtTicks(200, 1, 0), 3);    // forward: the first item starting at or after
+  EXPECT_EQ(staff.IndexAtTicks(5000, 1, 0), 4);   // stops at the closing bar
   EXPECT_EQ(staff.IndexAtTicks(200, 4, 672), 2);  // back: the item holding the time
   EXPECT_EQ(staff.IndexAtTicks(10, 3, 288), 1);
 }

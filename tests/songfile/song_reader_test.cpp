@@ -83,15 +83,13 @@ TEST_F(SongReader, HeaderChecksGiveTheirResultCodes) {
       {"positive file kind", [](TSongSpec& s) { s.FileKind = 1; }, kLoadBadFileKind, false},
       {"negative file kind", [](TSongSpec& s) { s.FileKind = -1; }, kLoadComplete, true},
       {"product of 31 characters",
-       [](TSongSpec& s) { s.Product = "[" + std::string(29, 'x') + "]"; }, kLoadNotSongFile,
-       false},
-      {"product of 2 characters", [](TSongSpec& s) { s.Product = "[]"; }, kLoadNotSongFile,
-       false},
+       [](TSongSpec& s) { s.Product = "[" + std::string(29, 'x') + "]"; }, kLoadNotSongFile, false},
+      {"product of 2 characters", [](TSongSpec& s) { s.Product = "[]"; }, kLoadNotSongFile, false},
       {"product of 30 characters",
        [](TSongSpec& s) { s.Product = "[" + std::string(28, 'x') + "]"; }, kLoadUnknownProduct,
        false},
-      {"other product", [](TSongSpec& s) { s.Product = "[Other Editor]"; },
-       kLoadUnknownProduct, false},
+      {"other product", [](TSongSpec& s) { s.Product = "[Other Editor]"; }, kLoadUnknownProduct,
+       false},
       {"no brackets", [](TSongSpec& s) { s.Product = "Quillor Composer"; }, kLoadNotSongFile,
        false},
   };
@@ -473,8 +471,8 @@ TEST_F(SongReader, ReadSongWorksOnMemoryStreamsAndReportsProgress) {
   ASSERT_NE(score, nullptr);
   EXPECT_EQ(info.Status, kLoadComplete);
   const std::vector<std::string> expected = {" Loading Choir:Soprano (1 items)",
-                                             " Auditing Soprano",
-                                             " Loading Choir:Bass (0 items)", " Auditing Bass"};
+                                             " Auditing Soprano", " Loading Choir:Bass (0 items)",
+                                             " Auditing Bass"};
   EXPECT_EQ(texts, expected);
 }
 

@@ -1,8 +1,10 @@
 #include "song_writer.h"
 
-#include <cstdio>
-#include <stdexcept>
 #include <zlib.h>
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <stdexcept>
 
 namespace ql::test {
 
@@ -81,11 +83,9 @@ void WriteStaff(TByteWriter& w, const TStaffSpec& st, int rev) {
       st.ItemCountOverride >= 0 ? st.ItemCountOverride : static_cast<int>(st.Items.size()) + 2;
   w.Int16(count);
   const bool framed = rev <= 8;
-  if (framed)
-    w.Raw(st.OpeningRecord.empty() ? BarLineRecord(rev, 0) : st.OpeningRecord);
+  if (framed) w.Raw(st.OpeningRecord.empty() ? BarLineRecord(rev, 0) : st.OpeningRecord);
   for (const Bytes& item : st.Items) w.Raw(item);
-  if (framed)
-    w.Raw(st.ClosingRecord.empty() ? BarLineRecord(rev, 3) : st.ClosingRecord);
+  if (framed) w.Raw(st.ClosingRecord.empty() ? BarLineRecord(rev, 3) : st.ClosingRecord);
 }
 
 }  // namespace
@@ -106,13 +106,14 @@ Bytes WriteSong(const TSongSpec& s) {
 }
 
 Bytes CompressSong(const Bytes& plain) {
+  static constexpr uint8_t kSignature[] = {'[', 'Q', 'L', 'Z', ']', 0};
   uLongf size = compressBound(static_cast<uLong>(plain.size()));
-  Bytes packed(size);
-  if (compress(packed.data(), &size, plain.data(), static_cast<uLong>(plain.size())) != Z_OK)
+  Bytes out(sizeof kSignature + size);
+  std::copy(std::begin(kSignature), std::end(kSignature), out.begin());
+  if (compress(out.data() + sizeof kSignature, &size, plain.data(),
+               static_cast<uLong>(plain.size())) != Z_OK)
     throw std::runtime_error("compress failed");
-  packed.resize(size);
-  Bytes out = {'[', 'Q', 'L', 'Z', ']', 0};
-  out.insert(out.end(), packed.begin(), packed.end());
+  out.resize(sizeof kSignature + size);
   return out;
 }
 

@@ -84,9 +84,10 @@ struct TSongSpec {
   int ViewStaffSpace = 8;
   uint8_t StaffSelection[32] = {1};
   int OptionB = 0;
-  int StaffSize = 16;             // font block, revision 7 on
-  std::vector<TFontSpec> Fonts;   // written as 12 records (10 before revision 15); missing ones default
-  int OldStaffSize = 10;          // revision 6 only
+  int StaffSize = 16;  // font block, revision 7 on
+  std::vector<TFontSpec>
+      Fonts;              // written as 12 records (10 before revision 15); missing ones default
+  int OldStaffSize = 10;  // revision 6 only
   int OptionByte = 1;
   int ShowStaffNames = 0;
   int PageSettingC = 0;
