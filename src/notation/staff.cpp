@@ -120,7 +120,7 @@ TSignatureIndexes TMusicStaff::SignaturesBefore(int i) const {
   long stepsLeft = 1024L * static_cast<long>(Items.size()) + 1024;
   int index = 0;
   while (index >= 0 && index < i && index <= LastIndex() && stepsLeft-- > 0) {
-    const TNotatedItem& item = *Items[static_cast<std::size_t>(index)];
+    TNotatedItem& item = *Items[static_cast<std::size_t>(index)];
     if (!visited[static_cast<std::size_t>(index)]) {
       visited[static_cast<std::size_t>(index)] = true;
       switch (item.GetItemType()) {

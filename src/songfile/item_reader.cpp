@@ -17,28 +17,27 @@ namespace {
 
 using TRecordReader = std::unique_ptr<TNotatedItem> (*)(TQLTStream&);
 
-// Indexed by type code. An empty slot is a record this reader does not know how to read
-// yet: the stream is failed so that the load reports a damaged file, never a wrong score.
+// Indexed by type code.
 constexpr TRecordReader kRecordReaders[kItemTypeCount] = {
-    nullptr,            // clef
-    nullptr,            // key signature
-    ReadBarLineRecord,  // bar line
-    nullptr,            // numbered ending
-    nullptr,            // patch change
-    nullptr,            // time signature
-    nullptr,            // tempo
-    nullptr,            // dynamic level
-    nullptr,            // note
-    nullptr,            // rest
-    nullptr,            // chord
-    nullptr,            // sustain pedal
-    nullptr,            // flow direction
-    nullptr,            // multi-point controller
-    nullptr,            // tempo variance
-    nullptr,            // dynamic variance
-    nullptr,            // performance style
-    nullptr,            // text
-    nullptr,            // rest-chord
+    ReadClefRecord,              // 0
+    ReadKeyRecord,               // 1
+    ReadBarLineRecord,           // 2
+    ReadSpecialEndingRecord,     // 3
+    ReadPatchRecord,             // 4
+    ReadTimeSignatureRecord,     // 5
+    ReadTempoRecord,             // 6
+    ReadDynamicLevelRecord,      // 7
+    ReadMusicNoteRecord,         // 8
+    ReadRestNoteRecord,          // 9
+    ReadChordRecord,             // 10
+    ReadSustainPedalRecord,      // 11
+    ReadFlowDirectionRecord,     // 12
+    ReadGenericControlRecord,    // 13
+    ReadTempoVarianceRecord,     // 14
+    ReadDynamicVarianceRecord,   // 15
+    ReadPerformanceStyleRecord,  // 16
+    ReadTextExpressionRecord,    // 17
+    ReadRestChordRecord,         // 18
 };
 
 }  // namespace
@@ -46,12 +45,7 @@ constexpr TRecordReader kRecordReaders[kItemTypeCount] = {
 std::unique_ptr<TNotatedItem> ReadItem(TQLTStream& stream) {
   const int type = ReadSignedWord(stream);
   if (stream.Failed() || type < 0 || type >= kItemTypeCount) return nullptr;
-  TRecordReader reader = kRecordReaders[type];
-  if (!reader) {
-    stream.SetError();
-    return nullptr;
-  }
-  std::unique_ptr<TNotatedItem> item = reader(stream);
+  std::unique_ptr<TNotatedItem> item = kRecordReaders[type](stream);
   if (stream.Failed()) return nullptr;
   return item;
 }

@@ -6,6 +6,26 @@
 
 namespace ql {
 
+std::unique_ptr<TNotatedItem> ReadClefRecord(TQLTStream& stream) {
+  stream.SetError();  // not read yet
+  return nullptr;
+}
+
+std::unique_ptr<TNotatedItem> ReadKeyRecord(TQLTStream& stream) {
+  stream.SetError();  // not read yet
+  return nullptr;
+}
+
+std::unique_ptr<TNotatedItem> ReadTimeSignatureRecord(TQLTStream& stream) {
+  stream.SetError();  // not read yet
+  return nullptr;
+}
+
+std::unique_ptr<TNotatedItem> ReadSpecialEndingRecord(TQLTStream& stream) {
+  stream.SetError();  // not read yet
+  return nullptr;
+}
+
 std::unique_ptr<TNotatedItem> ReadBarLineRecord(TQLTStream& stream) {
   auto bar = std::make_unique<TBarLineData>();
   ReadItemCommon(*bar, stream);

@@ -17,7 +17,7 @@ class TProbeItem : public TNotatedItem {
   int GetItemType() const override { return Type; }
   int GetDuration() const override { return Duration; }
   bool IsDurational() const override { return Duration > 0; }
-  int NextPlayIndex(TStaffPlayState&, const TMusicStaff&, int index) const override {
+  int NextPlayIndex(TStaffPlayState&, const TMusicStaff&, int index) override {
     if (JumpsLeft > 0) {
       --JumpsLeft;
       return JumpTo;
@@ -29,7 +29,7 @@ class TProbeItem : public TNotatedItem {
   int Type;
   int Duration;
   int JumpTo;
-  mutable int JumpsLeft;
+  int JumpsLeft;
 };
 
 // Builds a staff whose real items are the given ones, between the two boundary bars.

@@ -1,0 +1,1 @@
+#include "notation/name_lists.h"

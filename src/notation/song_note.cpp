@@ -1,0 +1,1 @@
+#include "notation/song_note.h"

@@ -1,0 +1,1 @@
+#include "note_records_writer.h"

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "song_writer.h"
+
+namespace ql::test {}  // namespace ql::test
