@@ -95,7 +95,7 @@ void WriteJson(const TOpenedSong& song) {
     json.Key("ticks");
     json.Int(summary.Ticks);
     json.Key("lyric_lines");
-    json.Int(0);
+    json.Int(staff->Lyrics ? staff->Lyrics->LineCount() : 0);
     json.EndObject();
   }
   json.EndArray();

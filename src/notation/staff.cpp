@@ -15,8 +15,9 @@ TMusicStaff::TMusicStaff() {
 }
 
 TMusicStaff::~TMusicStaff() {
-  // Owned items go from the last to the first.
+  // Owned items go from the last to the first, then the lyrics.
   while (!Items.empty()) Items.pop_back();
+  Lyrics.reset();
 }
 
 TNotatedItem* TMusicStaff::GetItem(int i) const {

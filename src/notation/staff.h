@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "notation/item.h"
+#include "notation/lyrics.h"
 
 namespace ql {
 
@@ -64,6 +65,7 @@ class TMusicStaff {
   // Restyles a closing bar line to follow an ending-bar value.
   static void StyleEndingBar(TBarLineData& bar, int endingBar);
 
+  std::unique_ptr<TStaffLyrics> Lyrics;
   std::vector<std::unique_ptr<TNotatedItem>> Items;
   bool AuditPending = false;
   char StaffName[25] = "Staff";

@@ -9,6 +9,7 @@
 #include "songfile/file_stream.h"
 #include "songfile/format_revision.h"
 #include "songfile/item_reader.h"
+#include "songfile/lyrics_record.h"
 #include "songfile/record_io.h"
 #include "songfile/zlib_in_stream.h"
 
@@ -232,10 +233,8 @@ void ReadStaff(TMusicStaff& staff, TQLTStream& stream, const TLoadProgress& prog
   staff.Items.clear();
   ReadStaffRecord(staff, stream);
 
-  if (revision >= 4 && ReadSignedWord(stream) != 0) {
-    // Lyric records are not read yet: the staff ends here as in a damaged file.
-    stream.SetError();
-  }
+  staff.Lyrics.reset();
+  if (revision >= 4 && ReadSignedWord(stream) != 0) staff.Lyrics = ReadLyricsRecord(stream);
 
   ReadSignedWord(stream);
   ReadSignedWord(stream);

@@ -38,6 +38,28 @@ Bytes BarLineRecord(int revision, int style, int repeatCount, bool systemBreak, 
   return w.bytes();
 }
 
+Bytes LyricLineImage(const std::vector<std::pair<int, std::string>>& syllables) {
+  if (syllables.empty()) return {};
+  TByteWriter w;
+  w.Byte(0);
+  for (const auto& [separator, text] : syllables) w.Byte(separator).Text(text);
+  w.Byte(0);
+  return w.bytes();
+}
+
+Bytes LyricsRecord(int revision, const std::vector<Bytes>& lineImages, int placement, int offset,
+                   int lineCount) {
+  TByteWriter w;
+  w.Int16(lineCount >= 0 ? lineCount : static_cast<int>(lineImages.size()));
+  if (revision >= 8) w.Int16(placement).Int16(offset);
+  for (const Bytes& image : lineImages) {
+    w.Int16(static_cast<int>(image.size()));
+    if (image.empty()) continue;
+    w.Int16(static_cast<int>(image.size())).Raw(image);
+  }
+  return w.bytes();
+}
+
 namespace {
 
 void WriteScoreRecord(TByteWriter& w, const TSongSpec& s) {

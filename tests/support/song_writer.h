@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ql::test {
@@ -99,6 +100,14 @@ struct TSongSpec {
 // The record of a bar line item, type code included.
 Bytes BarLineRecord(int revision, int style, int repeatCount = 1, bool systemBreak = false,
                     int itemFlags = 0);
+
+// A lyric line's buffer image: byte 0, then each syllable as its separator, its text and
+// a NUL, then 0. No syllables gives an empty image, which is stored as an empty line.
+Bytes LyricLineImage(const std::vector<std::pair<int, std::string>>& syllables);
+
+// A staff's lyrics record; lineCount < 0 stores the number of images given.
+Bytes LyricsRecord(int revision, const std::vector<Bytes>& lineImages, int placement = 0,
+                   int offset = 0, int lineCount = -1);
 
 // The plain song file.
 Bytes WriteSong(const TSongSpec& song);
