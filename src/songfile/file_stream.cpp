@@ -53,45 +53,49 @@ TQLTFStream::~TQLTFStream() {
   if (Handle >= 0) ::close(Handle);
 }
 
+void TQLTFStream::SetWindow(uint32_t pos, uint32_t length) {
+  if (!Buffer) return;
+  ReadyBegin = Buffer.get() + pos;
+  ReadyEnd = Buffer.get() + length;
+}
+
 bool TQLTFStream::FillBuffer() {
   if (Handle < 0) return false;
+  BufferStart += BufferLength();
   if (!Buffer) Buffer = std::make_unique<uint8_t[]>(kReadAhead);
-  BufferStart += BufferLength;
-  BufferLength = 0;
-  BufferPos = 0;
+  SetWindow(0, 0);
   ssize_t got = ReadRetrying(Handle, Buffer.get(), kReadAhead);
   if (got <= 0) return false;
-  BufferLength = static_cast<uint32_t>(got);
+  SetWindow(0, static_cast<uint32_t>(got));
   return true;
 }
 
 // Puts the file offset back where the reader stands, so a write or seek starts there.
 void TQLTFStream::DropBuffer() {
-  if (BufferLength == 0 && BufferPos == 0) return;
-  const uint32_t logical = BufferStart + BufferPos;
+  if (BufferLength() == 0) return;
+  const uint32_t logical = BufferStart + BufferPos();
   ::lseek(Handle, static_cast<off_t>(logical), SEEK_SET);
   BufferStart = logical;
-  BufferLength = 0;
-  BufferPos = 0;
+  SetWindow(0, 0);
 }
 
 uint8_t TQLTFStream::GetByte() {
-  if (BufferPos == BufferLength && !FillBuffer()) {
+  if (BufferPos() == BufferLength() && !FillBuffer()) {
     SetError();
     return 0;
   }
-  return Buffer[BufferPos++];
+  return *ReadyBegin++;
 }
 
 uint32_t TQLTFStream::Read(void* buf, uint32_t n) {
   auto* bytes = static_cast<uint8_t*>(buf);
   uint32_t taken = 0;
   while (taken < n) {
-    if (BufferPos == BufferLength && !FillBuffer()) break;
-    uint32_t run = BufferLength - BufferPos;
+    if (BufferPos() == BufferLength() && !FillBuffer()) break;
+    uint32_t run = BufferLength() - BufferPos();
     if (run > n - taken) run = n - taken;
-    std::memcpy(bytes + taken, Buffer.get() + BufferPos, run);
-    BufferPos += run;
+    std::memcpy(bytes + taken, ReadyBegin, run);
+    ReadyBegin += run;
     taken += run;
   }
   return taken;
@@ -116,13 +120,12 @@ void TQLTFStream::Write(const void* buf, uint32_t n) {
 }
 
 bool TQLTFStream::Seek(uint32_t pos) {
-  if (Handle >= 0 && pos >= BufferStart && pos <= BufferStart + BufferLength) {
-    BufferPos = pos - BufferStart;
+  if (Handle >= 0 && pos >= BufferStart && pos <= BufferStart + BufferLength()) {
+    SetWindow(pos - BufferStart, BufferLength());
     return true;
   }
   off_t at = Handle < 0 ? -1 : ::lseek(Handle, static_cast<off_t>(pos), SEEK_SET);
-  BufferLength = 0;
-  BufferPos = 0;
+  SetWindow(0, 0);
   if (at != static_cast<off_t>(pos)) {
     SetError();
     return false;
@@ -132,7 +135,7 @@ bool TQLTFStream::Seek(uint32_t pos) {
 }
 
 uint32_t TQLTFStream::Tell() {
-  return Handle < 0 ? 0 : BufferStart + BufferPos;
+  return Handle < 0 ? 0 : BufferStart + BufferPos();
 }
 
 uint32_t TQLTFStream::Size() {

@@ -38,12 +38,19 @@ class TQLTFStream : public TQLTStream {
 
   bool FillBuffer();
   void DropBuffer();
+  // The read position and the bytes held, both counted from Buffer[0]; the position is
+  // the start of the ready window.
+  uint32_t BufferPos() const {
+    return Buffer ? static_cast<uint32_t>(ReadyBegin - Buffer.get()) : 0;
+  }
+  uint32_t BufferLength() const {
+    return Buffer ? static_cast<uint32_t>(ReadyEnd - Buffer.get()) : 0;
+  }
+  void SetWindow(uint32_t pos, uint32_t length);
 
   int Handle = -1;
   std::unique_ptr<uint8_t[]> Buffer;
-  uint32_t BufferStart = 0;   // file offset of Buffer[0]
-  uint32_t BufferLength = 0;  // bytes held
-  uint32_t BufferPos = 0;     // next byte to hand out
+  uint32_t BufferStart = 0;  // file offset of Buffer[0]
 };
 
 }  // namespace ql

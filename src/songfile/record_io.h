@@ -12,7 +12,7 @@ namespace ql {
 // damaged, so these fail the stream instead.
 inline uint16_t ReadWord(TQLTStream& stream) {
   uint8_t b[2] = {0, 0};
-  if (stream.Read(b, 2) != 2) stream.SetError();
+  if (!stream.TakeReady(b, 2) && stream.Read(b, 2) != 2) stream.SetError();
   return static_cast<uint16_t>(b[0] | (b[1] << 8));
 }
 

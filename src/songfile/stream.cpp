@@ -68,13 +68,13 @@ uint32_t TQLTStream::Read(void* buf, uint32_t n) {
 
 uint16_t TQLTStream::ReadInt16() {
   uint8_t b[2] = {0, 0};
-  Read(b, 2);
+  if (!TakeReady(b, 2)) Read(b, 2);
   return static_cast<uint16_t>(b[0] | (b[1] << 8));
 }
 
 uint32_t TQLTStream::ReadInt32() {
   uint8_t b[4] = {0, 0, 0, 0};
-  Read(b, 4);
+  if (!TakeReady(b, 4)) Read(b, 4);
   return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
          (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
@@ -82,7 +82,9 @@ uint32_t TQLTStream::ReadInt32() {
 void TQLTStream::ReadString(char* buf, std::size_t max) {
   std::size_t stored = 0;
   for (;;) {
-    char c = static_cast<char>(GetByte());
+    uint8_t byte;
+    if (!TakeReady(&byte, 1)) byte = GetByte();
+    const char c = static_cast<char>(byte);
     if (c == 0) break;  // a failing GetByte yields 0 and so ends the string
     if (stored + 1 < max) buf[stored++] = c;
   }

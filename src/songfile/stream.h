@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace ql {
 
@@ -29,6 +30,15 @@ class TQLTStream {
 
   int Failed() const { return ErrorFlag; }
 
+  // Takes n bytes straight from the window a buffering stream keeps ready, without a
+  // virtual call; false (and nothing taken) when the window is short or the stream failed.
+  bool TakeReady(void* buf, uint32_t n) {
+    if (ErrorFlag || static_cast<uint32_t>(ReadyEnd - ReadyBegin) < n) return false;
+    std::memcpy(buf, ReadyBegin, n);
+    ReadyBegin += n;
+    return true;
+  }
+
   // Bytes missing at the end of the input count as 0; callers that need a signed value
   // cast the result.
   uint16_t ReadInt16();
@@ -44,6 +54,11 @@ class TQLTStream {
 
  protected:
   int ErrorFlag = 0;
+  // The bytes from the current position that a buffering stream already holds. Record
+  // readers take a byte or two at a time, and the window spares them a virtual call each;
+  // a stream that uses it counts ReadyBegin as its position.
+  const uint8_t* ReadyBegin = nullptr;
+  const uint8_t* ReadyEnd = nullptr;
 };
 
 }  // namespace ql

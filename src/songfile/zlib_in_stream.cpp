@@ -22,20 +22,26 @@ TQLTZLibInStream::TQLTZLibInStream(TQLTStream* source, bool ownsSource)
       OutputBuffer(new uint8_t[kBufferSize]),
       Zlib(new Inflater),
       Source(source),
-      OwnsSource(ownsSource) {}
+      OwnsSource(ownsSource) {
+  SetWindow(0, 0);
+}
 
 TQLTZLibInStream::~TQLTZLibInStream() {
   EndInflation();
   if (OwnsSource) delete Source;
 }
 
+void TQLTZLibInStream::SetWindow(uint32_t offset, uint32_t end) {
+  ReadyBegin = OutputBuffer.get() + offset;
+  ReadyEnd = OutputBuffer.get() + end;
+}
+
 void TQLTZLibInStream::EndInflation() {
   if (Zlib->Running) inflateEnd(&Zlib->Stream);
   Zlib->Running = false;
   State = kNotStarted;
-  DeliveredCount = 0;
-  ReadOffset = 0;
-  OutputEnd = 0;
+  DeliveredBefore = 0;
+  SetWindow(0, 0);
 }
 
 bool TQLTZLibInStream::Start() {
@@ -49,8 +55,7 @@ bool TQLTZLibInStream::Start() {
   Zlib->Stream.next_in = InputBuffer.get();
   Zlib->Stream.avail_in = 0;
   State = kInflating;
-  ReadOffset = 0;
-  OutputEnd = 0;
+  SetWindow(0, 0);
   return true;
 }
 
@@ -58,9 +63,9 @@ bool TQLTZLibInStream::RefillOutput() {
   if (State == kNotStarted) Start();
   if (Failed() || State == kNotStarted) return false;
   for (;;) {
-    if (ReadOffset != OutputEnd) return true;
-    ReadOffset = 0;
-    OutputEnd = 0;
+    if (ReadyBegin != ReadyEnd) return true;
+    DeliveredBefore += OutputEnd();
+    SetWindow(0, 0);
     z_stream& z = Zlib->Stream;
     if (State == kInflating && z.avail_in == 0) {
       uint32_t got = Source->Read(InputBuffer.get(), kBufferSize);
@@ -68,20 +73,22 @@ bool TQLTZLibInStream::RefillOutput() {
       z.avail_in = got;
       if (got == 0) State = kFinishing;
     }
+    uint32_t produced = 0;
     if (State == kInflating || State == kFinishing) {
       z.next_out = OutputBuffer.get();
       z.avail_out = kBufferSize;
       int result = inflate(&z, State == kInflating ? Z_PARTIAL_FLUSH : Z_FINISH);
-      OutputEnd = kBufferSize - z.avail_out;
+      produced = kBufferSize - z.avail_out;
+      SetWindow(0, produced);
       // With Z_FINISH zlib answers Z_BUF_ERROR whenever output is still pending; that is
       // progress, not damage, and the next round takes the rest.
-      const bool progressed = result == Z_OK || (result == Z_BUF_ERROR && OutputEnd > 0);
+      const bool progressed = result == Z_OK || (result == Z_BUF_ERROR && produced > 0);
       if (result == Z_STREAM_END)
         State = kFinished;
       else if (!progressed)
         State = kBroken;
     }
-    if (OutputEnd == 0 && State >= kFinished) return false;
+    if (produced == 0 && State >= kFinished) return false;
   }
 }
 
@@ -90,28 +97,18 @@ uint8_t TQLTZLibInStream::GetByte() {
     SetError();
     return 0;
   }
-  ++DeliveredCount;
-  return OutputBuffer[ReadOffset++];
+  return *ReadyBegin++;
 }
 
 uint32_t TQLTZLibInStream::Read(void* buf, uint32_t n) {
   auto* bytes = static_cast<uint8_t*>(buf);
-  // Record readers ask for two bytes at a time; most of the time they are waiting.
-  if (n <= OutputEnd - ReadOffset && !Failed()) {
-    std::memcpy(bytes, OutputBuffer.get() + ReadOffset, n);
-    ReadOffset += n;
-    DeliveredCount += n;
-    return n;
-  }
+  if (TakeReady(bytes, n)) return n;
   uint32_t taken = 0;
-  // Copy whole runs of the output buffer: the record readers and CopyFrom read in
-  // blocks, and a byte-at-a-time loop would cost more than the inflation itself.
   while (taken < n && RefillOutput()) {
-    uint32_t run = OutputEnd - ReadOffset;
+    uint32_t run = static_cast<uint32_t>(ReadyEnd - ReadyBegin);
     if (run > n - taken) run = n - taken;
-    std::memcpy(bytes + taken, OutputBuffer.get() + ReadOffset, run);
-    ReadOffset += run;
-    DeliveredCount += run;
+    std::memcpy(bytes + taken, ReadyBegin, run);
+    ReadyBegin += run;
     taken += run;
   }
   if (State == kBroken) SetError();
@@ -119,8 +116,8 @@ uint32_t TQLTZLibInStream::Read(void* buf, uint32_t n) {
 }
 
 bool TQLTZLibInStream::Seek(uint32_t pos) {
-  if (pos < DeliveredCount) EndInflation();
-  while (DeliveredCount < pos) {
+  if (pos < DeliveredCount()) EndInflation();
+  while (DeliveredCount() < pos) {
     GetByte();
     if (Failed()) return false;
   }

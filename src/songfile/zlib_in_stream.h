@@ -26,7 +26,7 @@ class TQLTZLibInStream : public TQLTStream {
   void PutByte(uint8_t b) override;
   uint8_t GetByte() override;
   bool Seek(uint32_t pos) override;
-  uint32_t Tell() override { return DeliveredCount; }
+  uint32_t Tell() override { return DeliveredCount(); }
   uint32_t Size() override { return kOpenSize; }
   uint32_t Read(void* buf, uint32_t n) override;
 
@@ -39,10 +39,15 @@ class TQLTZLibInStream : public TQLTStream {
   bool Start();
   void EndInflation();
 
+  // Bytes handed out since the start: those before the output buffer's first byte, and
+  // those of the buffer up to the read position (the start of the ready window).
+  uint32_t DeliveredCount() const { return DeliveredBefore + ReadOffset(); }
+  uint32_t ReadOffset() const { return static_cast<uint32_t>(ReadyBegin - OutputBuffer.get()); }
+  uint32_t OutputEnd() const { return static_cast<uint32_t>(ReadyEnd - OutputBuffer.get()); }
+  void SetWindow(uint32_t offset, uint32_t end);
+
   int State = kNotStarted;
-  uint32_t DeliveredCount = 0;
-  uint32_t ReadOffset = 0;
-  uint32_t OutputEnd = 0;  // bytes of the output buffer that hold inflated data
+  uint32_t DeliveredBefore = 0;
   std::unique_ptr<uint8_t[]> InputBuffer;
   std::unique_ptr<uint8_t[]> OutputBuffer;
   std::unique_ptr<Inflater> Zlib;
