@@ -26,6 +26,19 @@ class TBarLineData : public TNotatedItem {
   int GetTopPosition() const override { return -4; }
   int GetBottomPosition() const override { return 4; }
 
+  // Closing bars end a section or a repeat, opening bars begin one; each closer has
+  // the one opener it returns to.
+  bool IsClosingBar() const {
+    return BarStyle == kBarSectionClose || BarStyle == kBarLocalRepeatClose ||
+           BarStyle == kBarMasterRepeatClose;
+  }
+  bool IsOpeningBar() const {
+    return BarStyle == kBarSectionOpen || BarStyle == kBarLocalRepeatOpen ||
+           BarStyle == kBarMasterRepeatOpen;
+  }
+  // The style of the opener that matches this closer; -1 when the bar closes nothing.
+  int MatchingOpener() const { return IsClosingBar() ? BarStyle - 1 : -1; }
+
   uint8_t BarStyle;          // 6 bits
   bool SystemBreak = false;  // carried from the file; nothing acts on it
   bool NotCounted = false;   // derived by the audit; bar numbering skips such a bar

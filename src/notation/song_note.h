@@ -1,3 +1,205 @@
 #pragma once
 
-namespace ql {}  // namespace ql
+#include <cstdint>
+
+#include "notation/item.h"
+
+namespace ql {
+
+enum TDurationCode : int {
+  kDurationWhole = 0,
+  kDurationHalf = 1,
+  kDurationQuarter = 2,
+  kDurationEighth = 3,
+  kDurationSixteenth = 4,
+  kDurationThirtysecond = 5,
+  kDurationSixtyfourth = 6,
+};
+
+enum TStemDirection : int {
+  kStemDefault = 0,
+  kStemUp = 1,
+  kStemDown = 2,
+};
+
+// Part of a beam or triplet group an item plays.
+enum TGroupPart : int {
+  kGroupPartNone = 0,
+  kGroupPartFirst = 1,
+  kGroupPartMiddle = 2,
+  kGroupPartEnd = 3,
+};
+
+enum TGroupKind : int {
+  kGroupBeam = 0,
+  kGroupTriplet = 1,
+};
+
+enum TLyricSyllable : int {
+  kSyllableDefault = 0,
+  kSyllableAlways = 1,
+  kSyllableNever = 2,
+};
+
+enum TAccidental : int {
+  kAccidentalSharp = 0,
+  kAccidentalFlat = 1,
+  kAccidentalNatural = 2,
+  kAccidentalDoubleSharp = 3,
+  kAccidentalDoubleFlat = 4,
+  kAccidentalNone = 5,
+};
+
+// A tie or slur direction as a user sets it: derived from the context, or forced.
+enum TCurveDirection : int {
+  kCurveDerived = 0,
+  kCurveUp = 1,
+  kCurveDown = 2,
+};
+
+constexpr int kTicksPerWhole = 768;
+
+// Everything with a duration: notes, rests, chords and rest-chords.
+class TSongNote : public TNotatedItem {
+ public:
+  // Bit numbers in Attributes.
+  enum TAttribute : int {
+    Accent = 0,
+    Dotted = 1,
+    Staccato = 2,
+    TieOut = 3,
+    TieIn = 4,  // derived by the audit
+    ChordMember = 5,
+    RestChordMember = 6,
+    SlurOut = 7,
+    SlurIn = 8,  // derived by the audit
+    Tenuto = 9,
+    Attribute10 = 10,
+    Attribute11 = 11,
+    DoubleDotted = 12,
+    Grace = 13,
+    TieDirectionSet = 14,
+    SlurDirectionSet = 15,
+  };
+  static constexpr int kAttributeCount = 16;
+
+  explicit TSongNote(int durationCode = kDurationQuarter, uint16_t attributes = 0);
+
+  void CopyAttributes(const TNotatedItem& from) override;
+  bool IsDurational() const override { return true; }
+  int GetDuration() const override;
+
+  virtual void SetDurationCode(int code);
+  // Sets the bit and clears the one it cannot stand with.
+  virtual void SetAttribute(int bit);
+  virtual void ClearAttribute(int bit);
+  virtual void SetGroupPart(int kind, int part);
+  virtual void SetBeamPart(int part);
+  virtual void SetTripletPart(int part);
+  virtual void SetStemDirection(int direction);
+  virtual void SetStemDirectionBySign(int sign);
+  virtual void ArrangeChord() {}
+  virtual bool HasSplitStem() const { return false; }
+  virtual bool HasMixedDurations() const { return false; }
+  virtual int HeadColumns() const { return 0; }
+  virtual int AccidentalColumns() const { return 0; }
+  // Pixels from the item's layout entry to its head or rest glyph.
+  virtual int NoteOffset(const TStaffDrawInfo&, const TLayoutEntry&) const { return 0; }
+  virtual bool TakesLyricByDefault() const { return false; }
+
+  bool HasAttribute(int bit) const;
+  void SetExtraAccidentalSpacing(int units);
+  void SetExtraNoteSpacing(int units);
+  void SetLyricSyllable(int syllable);
+  // +1 for a stem going up, -1 for one going down.
+  int StemSign() const;
+  int SlurDirection() const;
+  void SetSlurDirection(int direction);
+  bool TakesLyric() const;
+  bool IsDotted() const { return HasAttribute(Dotted) || HasAttribute(DoubleDotted); }
+
+  uint16_t Attributes = 0;
+  uint8_t ExtraAccidentalSpacing = 0;  // 4 bits
+  uint8_t ExtraNoteSpacing = 0;        // 4 bits
+  uint8_t DurationCode;                // 4 bits
+  uint8_t StemDirection = kStemDefault;
+  uint8_t BeamPart = kGroupPartNone;
+  uint8_t TripletPart = kGroupPartNone;
+  uint8_t LyricSyllable = kSyllableDefault;
+  bool SlurDown = false;  // meaningful when SlurDirectionSet
+};
+
+class TRestNote : public TSongNote {
+ public:
+  // The length word of a new rest: the default length 768, no explicit length.
+  static constexpr uint16_t kDefaultLengthWord = kTicksPerWhole << 1;
+  static constexpr int kMaxExplicitLength = 0x7FFF;  // 15 bits
+
+  explicit TRestNote(int durationCode = kDurationQuarter, uint16_t attributes = 0)
+      : TSongNote(durationCode, attributes) {}
+
+  int GetItemType() const override { return kRestNoteItem; }
+  void CopyAttributes(const TNotatedItem& from) override;
+  TRestNote* AsRest() override { return this; }
+  bool HasRest() const override { return true; }
+  int GetStaffPosition() const override;
+  int GetTopPosition() const override { return GetStaffPosition() - 2; }
+  int GetBottomPosition() const override { return GetStaffPosition() + 2; }
+  int GetDuration() const override;
+
+  bool HasExplicitLength() const { return LengthWord & 1; }
+  int ExplicitLength() const { return LengthWord >> 1; }
+  // count units of duration code c, each 768 >> c ticks; more than 15 bits hold is cut to
+  // the longest length the word can carry.
+  void SetExplicitLength(int count, int durationCode);
+  void ClearExplicitLength() { LengthWord = static_cast<uint16_t>(LengthWord & ~1u); }
+  // Keeps the low 12 bits, read as a signed number.
+  void SetRestOffset(int offset);
+
+  // Bit 0: HasExplicitLength; bits 1-15: ExplicitLength in ticks.
+  uint16_t LengthWord = kDefaultLengthWord;
+  int16_t RestOffset = 0;  // signed 12 bits, staff steps, positive down
+};
+
+class TMusicNote : public TSongNote {
+ public:
+  explicit TMusicNote(int position = 0, int durationCode = kDurationQuarter,
+                      uint16_t attributes = 0, int accidental = kAccidentalNone);
+
+  int GetItemType() const override { return kMusicNoteItem; }
+  void CopyAttributes(const TNotatedItem& from) override;
+  int GetNoteCount() const override { return 1; }
+  TMusicNote* GetNote(int i) const override;
+  TMusicNote* FindNoteAt(int position) const override;
+  bool IsNote() const override { return true; }
+  bool HasPitches() const override { return true; }
+  int GetStaffPosition() const override { return Position; }
+  void SetStaffPosition(int position) override;
+  bool HasMixedDurations() const override;
+  int HeadColumns() const override { return 1; }
+  int AccidentalColumns() const override;
+  bool TakesLyricByDefault() const override;
+
+  // The lowest and the highest note; a single note is both.
+  virtual TMusicNote* FirstNote() const { return Self(); }
+  virtual TMusicNote* LastNote() const { return Self(); }
+  virtual int FlagCount() const;
+  virtual bool HasOwnStem() const;
+  // Pixels from the item's layout entry to its stem.
+  virtual int StemEnd(const TStaffDrawInfo&, const TLayoutEntry&) const { return 0; }
+
+  void SetAccidental(int accidental);
+  int TieDirection() const;
+  void SetTieDirection(int direction);
+
+  int8_t Position = 0;                   // staff steps, negative upward
+  uint8_t Accidental = kAccidentalNone;  // 3 bits
+  bool TieDown = false;
+  bool HeadShifted = false;  // head on the other side of the stem (chord arrangement)
+
+ private:
+  // The note stands for itself in the note queries, which are const.
+  TMusicNote* Self() const { return const_cast<TMusicNote*>(this); }
+};
+
+}  // namespace ql

@@ -1,4 +1,5 @@
 #include "notation/bar_line.h"
+#include "notation/signatures.h"
 #include "songfile/format_revision.h"
 #include "songfile/item_reader.h"
 #include "songfile/item_records.h"
@@ -7,23 +8,43 @@
 namespace ql {
 
 std::unique_ptr<TNotatedItem> ReadClefRecord(TQLTStream& stream) {
-  stream.SetError();  // not read yet
-  return nullptr;
+  auto clef = std::make_unique<TClefData>();
+  ReadItemCommon(*clef, stream);
+  clef->SetClefType(ReadSignedWord(stream));
+  if (CurrentFormatRevision() >= 4) clef->OctaveShift = static_cast<uint8_t>(ReadWord(stream));
+  return clef;
 }
 
 std::unique_ptr<TNotatedItem> ReadKeyRecord(TQLTStream& stream) {
-  stream.SetError();  // not read yet
-  return nullptr;
+  auto key = std::make_unique<TKeyData>();
+  ReadItemCommon(*key, stream);
+  key->Flats = ReadWord(stream);
+  key->Sharps = ReadWord(stream);
+  key->SetClefInForce(ReadSignedWord(stream));
+  if (CurrentFormatRevision() >= 3) {
+    key->PreviousFlats = ReadWord(stream);
+    key->PreviousSharps = ReadWord(stream);
+  }
+  return key;
 }
 
 std::unique_ptr<TNotatedItem> ReadTimeSignatureRecord(TQLTStream& stream) {
-  stream.SetError();  // not read yet
-  return nullptr;
+  auto signature = std::make_unique<TTimeSignatureData>();
+  ReadItemCommon(*signature, stream);
+  const int beats = ReadWord(stream);
+  const int beatValue = ReadWord(stream);
+  // The numbers stand as stored even when the style is common time or alla breve.
+  signature->SetSignature(beats, beatValue);
+  if (CurrentFormatRevision() >= 3)
+    signature->SignatureStyle = static_cast<uint8_t>(ReadWord(stream) & 0x0F);
+  return signature;
 }
 
 std::unique_ptr<TNotatedItem> ReadSpecialEndingRecord(TQLTStream& stream) {
-  stream.SetError();  // not read yet
-  return nullptr;
+  auto ending = std::make_unique<TSpecialEnding>();
+  ReadItemCommon(*ending, stream);
+  ending->Endings = static_cast<uint8_t>(ReadWord(stream));
+  return ending;
 }
 
 std::unique_ptr<TNotatedItem> ReadBarLineRecord(TQLTStream& stream) {
