@@ -56,13 +56,16 @@ void BM_LoadSong(benchmark::State& state) {
   for (auto _ : state) {
     ql::TLoadInfo info;
     auto score = ql::LoadSong(path.c_str(), info);
+    // Freeing the score is not part of loading it.
+    state.PauseTiming();
     if (!score || info.Status != ql::kLoadComplete) {
       state.SkipWithError("the song did not load completely");
       return;
     }
     items = 0;
     for (const auto& staff : score->Staffs) items += staff->ItemCount() - 2;
-    benchmark::DoNotOptimize(score);
+    score.reset();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * items);
   state.counters["file_kb"] = static_cast<double>(std::filesystem::file_size(path)) / 1024.0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "mixed_items.h"
 #include "song_writer.h"
 
 int main(int argc, char** argv) {
@@ -19,11 +20,17 @@ int main(int argc, char** argv) {
     song.Title = "Seed";
     TStaffSpec upper;
     upper.Name = "Upper";
-    upper.Items = {BarLineRecord(rev, 4), BarLineRecord(rev, 5, 2, true, 0x1A)};
+    upper.Items = MixedItems(rev, 40, static_cast<unsigned>(rev + 1));
+    upper.Items.push_back(BarLineRecord(rev, 5, 2, true, 0x1A));
     TStaffSpec lower;
     lower.Name = "Lower";
     lower.Group = "Second";
     lower.EndingBar = 1;
+    lower.Items = MixedItems(rev, 12, 99);
+    if (rev >= 4) {
+      lower.HasLyrics = 1;
+      lower.LyricsRecord = LyricsRecord(rev, {LyricLineImage({{1, "Ky"}, {45, "ri"}, {32, "e"}})});
+    }
     song.Staffs = {upper, lower};
     const Bytes plain = WriteSong(song);
     const std::string name = dir + "/rev" + std::to_string(rev);

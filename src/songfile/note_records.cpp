@@ -1,3 +1,4 @@
+#include <bit>
 #include <memory>
 
 #include "notation/chord.h"
@@ -53,9 +54,10 @@ void ReadOldSlurCode(TSongNote& note, int code) {
 }
 
 void ReadAttributeWord(TSongNote& note, uint16_t word, int revision) {
-  for (int bit = 0; bit < 16; ++bit) {
-    const TAttributeBit& mapped = kFileAttributes[bit];
-    if ((word >> bit & 1) && revision >= mapped.FromRevision) note.SetAttribute(mapped.Attribute);
+  // Lowest bit first, as the exclusions between attributes require; most notes have none.
+  for (unsigned rest = word; rest != 0; rest &= rest - 1) {
+    const TAttributeBit& mapped = kFileAttributes[std::countr_zero(rest)];
+    if (revision >= mapped.FromRevision) note.SetAttribute(mapped.Attribute);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "songfile/song_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -241,6 +242,7 @@ void ReadStaff(TMusicStaff& staff, TQLTStream& stream, const TLoadProgress& prog
   const int count = ReadSignedWord(stream);
   Report(progress, " Loading %s:%s (%d items)", staff.GroupName, staff.StaffName, count - 2);
 
+  staff.Items.reserve(static_cast<std::size_t>(std::clamp(count, 2, TMusicStaff::kMaxItems)));
   staff.Items.push_back(std::make_unique<TBarLineData>(kBarSingle, 1));
   const bool framed = revision <= 8;  // old files store the two boundary bar lines too
   if (framed && !stream.Failed()) ReadItem(stream);

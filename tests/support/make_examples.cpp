@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "mixed_items.h"
 #include "song_writer.h"
 
 int main(int argc, char** argv) {
@@ -21,23 +22,27 @@ int main(int argc, char** argv) {
   song.Author = "Quillor Player examples";
   song.Copyright1 = "Written for the Quillor Player examples";
   song.Copyright2 = "Free to copy";
-  song.Comments = "Four voices in two groups.";
+  song.Comments = "Three staffs in two groups, with a lyric line.";
   song.MeasureNumberStyle = 1;
 
   TStaffSpec soprano;
   soprano.Name = "Soprano";
   soprano.Group = "Choir";
   soprano.Program = 53;  // choir aahs
-  soprano.Items = {BarLineRecord(rev, 0), BarLineRecord(rev, 4), BarLineRecord(rev, 5, 2)};
+  soprano.Items = MixedItems(rev, 120, 1);
+  soprano.HasLyrics = 1;
+  soprano.LyricsRecord = LyricsRecord(
+      rev, {LyricLineImage({{1, "Morn"}, {45, "ing"}, {32, "has"}, {32, "bro"}, {45, "ken"}})});
   TStaffSpec alto = soprano;
   alto.Name = "Alto";
   alto.Channel = 1;
+  alto.Items = MixedItems(rev, 120, 2);
   TStaffSpec organ;
   organ.Name = "Organ";
   organ.Group = "Organ";
   organ.Channel = 2;
   organ.Program = 20;
-  organ.Items = soprano.Items;
+  organ.Items = MixedItems(rev, 160, 3);
   song.Staffs = {soprano, alto, organ};
 
   const Bytes plain = WriteSong(song);
