@@ -25,6 +25,8 @@ class TBarLineData : public TNotatedItem {
   int GetItemType() const override { return kBarLineItem; }
   int GetTopPosition() const override { return -4; }
   int GetBottomPosition() const override { return 4; }
+  void UpdatePlayState(TStaffPlayState& state) override;
+  int NextPlayIndex(TStaffPlayState& state, const TMusicStaff& staff, int index) override;
 
   // Closing bars end a section or a repeat, opening bars begin one; each closer has
   // the one opener it returns to.

@@ -34,6 +34,8 @@ class TChordData : public TMusicNote {
   int AccidentalColumns() const override;
   TMusicNote* FirstNote() const override;
   TMusicNote* LastNote() const override;
+  void UpdatePlayState(TStaffPlayState& state) override;
+  void Audit(TStaffPlayState& state, TMusicStaff& staff, int index) override;
 
   // Puts the note at its sorted place: by position descending, and at one position a
   // stem-down note before a stem-up one. Nothing else about the chord changes.
@@ -77,6 +79,8 @@ class TRestChord : public TRestNote {
   int HeadColumns() const override;
   int AccidentalColumns() const override;
   bool TakesLyricByDefault() const override;
+  void UpdatePlayState(TStaffPlayState& state) override;
+  void Audit(TStaffPlayState& state, TMusicStaff& staff, int index) override;
 
   // Takes the part and marks it as the sounding part of a rest-chord, which keeps it from
   // moving the staff's time on its own.

@@ -94,6 +94,11 @@ class TFlowDirection : public TNtnGeneralExpression {
   explicit TFlowDirection(int flowType = kFlowCoda) { SetFlowType(flowType); }
 
   int GetItemType() const override { return kFlowDirectionItem; }
+  void UpdatePlayState(TStaffPlayState& state) override;
+  int NextPlayIndex(TStaffPlayState& state, const TMusicStaff& staff, int index) override;
+  bool IsDaCapoOrDalSegno() const {
+    return FlowType >= kFlowDaCapo && FlowType <= kFlowDalSegnoAlFine;
+  }
   int DefaultVisibility() const override { return kVisibilityOnTopStaff; }
   TExpressionLabel Label() const override;
 
@@ -131,6 +136,7 @@ class TPerformanceStyle : public TNtnGeneralExpression {
   explicit TPerformanceStyle(int styleIndex = 0) { SetStyleIndex(styleIndex); }
 
   int GetItemType() const override { return kPerformanceStyleItem; }
+  void UpdatePlayState(TStaffPlayState& state) override;
   TExpressionLabel Label() const override;
 
   void SetStyleIndex(int index) { StyleIndex = static_cast<int8_t>(InRangeOrZero(index, 0, 22)); }
@@ -208,6 +214,7 @@ class TDynamicLevelData : public TNtnGeneralExpression {
   explicit TDynamicLevelData(int level = 4) { SetDynamicLevel(level); }
 
   int GetItemType() const override { return kDynamicLevelItem; }
+  void UpdatePlayState(TStaffPlayState& state) override;
   // "mf", followed by the values the user gave: "(%d,%d)", "(%d,-)" or "(-,%d)".
   TExpressionLabel Label() const override;
 
@@ -228,6 +235,7 @@ class TDynamicVariance : public TNtnGeneralExpression {
   explicit TDynamicVariance(int kind = 0) : DynamicVarianceKind(static_cast<int8_t>(kind)) {}
 
   int GetItemType() const override { return kDynamicVarianceItem; }
+  void UpdatePlayState(TStaffPlayState& state) override;
   TExpressionLabel Label() const override;
 
   int8_t DynamicVarianceKind;  // name list 19; no range is enforced

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 
 namespace ql {
@@ -33,7 +34,28 @@ struct TStaffPlayState {
   uint8_t BarDoubleSharps = 0;
   uint8_t BarDoubleFlats = 0;
 
+  // Ties waiting for their partner, by the staff position of the note they start at.
+  // Positions outside the sets' range are never recorded.
+  static constexpr int kLowestTiePosition = -48;
+  static constexpr int kTiePositions = 96;
+  std::bitset<kTiePositions> TiesUp;
+  std::bitset<kTiePositions> TiesDown;
+  // A slur started and not yet ended, and the way it bends.
+  bool SlurOpen = false;
+  bool SlurDown = false;
+  // 1 while the audit walks: local repeats do not jump and the transposition is not applied.
+  uint8_t CursorMode = 0;
+
   int PassNumber() const { return LocalPass > MasterPass ? LocalPass : MasterPass; }
+
+  static bool HoldsTie(const std::bitset<kTiePositions>& ties, int position) {
+    const int bit = position - kLowestTiePosition;
+    return bit >= 0 && bit < kTiePositions && ties.test(static_cast<std::size_t>(bit));
+  }
+  static void SetTie(std::bitset<kTiePositions>& ties, int position, bool on) {
+    const int bit = position - kLowestTiePosition;
+    if (bit >= 0 && bit < kTiePositions) ties.set(static_cast<std::size_t>(bit), on);
+  }
 };
 
 // Puts every field back to its start value except the channel and the port, which

@@ -47,6 +47,8 @@ class TClefData : public TNotatedItem {
   int GetTopPosition() const override { return -6; }
   int GetBottomPosition() const override { return 6; }
 
+  void UpdatePlayState(TStaffPlayState& state) override;
+
   // Any value but the four clefs is a treble clef.
   void SetClefType(int type) { ClefType = static_cast<uint8_t>(InRangeOrZero(type, 0, 3)); }
 
@@ -67,6 +69,9 @@ class TKeyData : public TNotatedItem {
   int GetItemType() const override { return kKeyItem; }
   int GetTopPosition() const override { return -6; }
   int GetBottomPosition() const override { return 6; }
+
+  void UpdatePlayState(TStaffPlayState& state) override;
+  void Audit(TStaffPlayState& state, TMusicStaff& staff, int index) override;
 
   void SetClefInForce(int clef) { ClefInForce = static_cast<uint8_t>(InRangeOrZero(clef, 0, 3)); }
 
@@ -102,6 +107,8 @@ class TTimeSignatureData : public TNotatedItem {
   int GetTopPosition() const override { return -4; }
   int GetBottomPosition() const override { return 4; }
 
+  void UpdatePlayState(TStaffPlayState& state) override;
+
   // Common time and alla breve bring their own numbers (4/4 and 2/2).
   void SetSignatureStyle(int style);
   // Keeps each number in its range: too many beats give 4, a beat value past the
@@ -125,6 +132,10 @@ class TSpecialEnding : public TNotatedItem {
   int GetStaffPosition() const override { return -10; }
   int GetTopPosition() const override { return 0; }
   int GetBottomPosition() const override { return 0; }
+
+  void UpdatePlayState(TStaffPlayState& state) override;
+  int NextPlayIndex(TStaffPlayState& state, const TMusicStaff& staff, int index) override;
+  bool IncludesFirstEnding() const { return Endings & 1; }
 
   // " 1.3." for the endings of passes 1 and 3; the default ending reads "D.".
   std::string Label() const;

@@ -107,6 +107,9 @@ class TSongNote : public TNotatedItem {
   virtual int NoteOffset(const TStaffDrawInfo&, const TLayoutEntry&) const { return 0; }
   virtual bool TakesLyricByDefault() const { return false; }
 
+  void UpdatePlayState(TStaffPlayState& state) override;
+  void Audit(TStaffPlayState& state, TMusicStaff& staff, int index) override;
+
   bool HasAttribute(int bit) const;
   void SetExtraAccidentalSpacing(int units);
   void SetExtraNoteSpacing(int units);
@@ -127,6 +130,12 @@ class TSongNote : public TNotatedItem {
   uint8_t TripletPart = kGroupPartNone;
   uint8_t LyricSyllable = kSyllableDefault;
   bool SlurDown = false;  // meaningful when SlurDirectionSet
+
+ protected:
+  // What every durational item does to the play state last: time, grace notes, slurs.
+  void UpdateCommonPlayState(TStaffPlayState& state) const;
+  // The slur rule of the audit, shared by every durational item.
+  void AuditSlur(const TStaffPlayState& state);
 };
 
 class TRestNote : public TSongNote {
@@ -188,6 +197,9 @@ class TMusicNote : public TSongNote {
   // Pixels from the item's layout entry to its stem.
   virtual int StemEnd(const TStaffDrawInfo&, const TLayoutEntry&) const { return 0; }
 
+  void UpdatePlayState(TStaffPlayState& state) override;
+  void Audit(TStaffPlayState& state, TMusicStaff& staff, int index) override;
+
   void SetAccidental(int accidental);
   int TieDirection() const;
   void SetTieDirection(int direction);
@@ -196,6 +208,10 @@ class TMusicNote : public TSongNote {
   uint8_t Accidental = kAccidentalNone;  // 3 bits
   bool TieDown = false;
   bool HeadShifted = false;  // head on the other side of the stem (chord arrangement)
+
+ protected:
+  // Accidentals in force and ties waiting for a partner, as this note leaves them.
+  void UpdateAccidentalsAndTies(TStaffPlayState& state) const;
 
  private:
   // The note stands for itself in the note queries, which are const.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "notation/audit.h"
 #include "platform/temp_file.h"
 #include "platform/ui_services.h"
 #include "songfile/song_reader.h"
@@ -52,7 +53,10 @@ TOpenedSong OpenSongFile(const std::string& path) {
 
   const bool loaded =
       opened.Info.Status == kLoadComplete || opened.Info.Status == kLoadOlderRevision;
-  if (loaded && opened.Score) return opened;
+  if (loaded && opened.Score) {
+    AuditScore(*opened.Score, true);
+    return opened;
+  }
 
   if (opened.Info.Status == kLoadNewerFormat)
     Ui().ShowMessage("File uses new format", VersionText(opened.Info), TMessageKind::Plain);

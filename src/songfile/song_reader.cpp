@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "notation/audit.h"
 #include "notation/bar_line.h"
 #include "notation/fixed_text.h"
 #include "platform/ui_services.h"
@@ -136,6 +137,7 @@ std::unique_ptr<TMusicScore> ReadSong(TQLTStream& stream, TLoadInfo& info,
   if (stream.Failed()) info.Status = kLoadDamaged;
 
   if (score->StaffCount() == 0) score->AddStaff(std::make_unique<TMusicStaff>());
+  AuditScore(*score, true);
   return score;
 }
 
@@ -268,6 +270,7 @@ void ReadStaff(TMusicStaff& staff, TQLTStream& stream, const TLoadProgress& prog
   if (framed && !stream.Failed()) ReadItem(stream);
 
   Report(progress, " Auditing %s", staff.StaffName);
+  AuditStaff(staff);
 }
 
 }  // namespace ql

@@ -1,0 +1,106 @@
+// How notes, rests, chords and rest-chords move a staff's play state on.
+
+#include <algorithm>
+
+#include "notation/chord.h"
+#include "notation/play_state.h"
+#include "notation/song_note.h"
+#include "perform/pitch.h"
+
+namespace ql {
+
+namespace {
+
+// One step of a velocity sweep over an item of the given length: the velocity moves
+// toward its target in proportion to the part of the sweep the item covers.
+void SweepVelocity(TStaffPlayState& state, int length) {
+  if (state.Velocity == state.SweepTarget) {
+    state.SweepRemaining = 0;
+    return;
+  }
+  const int covered = std::min(length, static_cast<int>(state.SweepRemaining));
+  const float share = static_cast<float>(covered) / static_cast<float>(state.SweepRemaining);
+  const int change =
+      static_cast<int>(static_cast<float>(state.SweepTarget - state.Velocity) * share);
+  state.Velocity = static_cast<uint8_t>(state.Velocity + change);
+  state.SweepRemaining = static_cast<uint16_t>(state.SweepRemaining - covered);
+}
+
+}  // namespace
+
+void TSongNote::UpdateCommonPlayState(TStaffPlayState& state) const {
+  // A chord's notes and a rest-chord's part move nothing: the item around them does.
+  if (HasAttribute(ChordMember) || HasAttribute(RestChordMember)) return;
+  const int length = GetDuration();
+  if (state.SweepRemaining != 0) SweepVelocity(state, length);
+  state.Time += length;
+  state.GraceCount = HasAttribute(Grace) ? static_cast<uint8_t>((state.GraceCount + 1) & 0x0F) : 0;
+  if (HasAttribute(SlurOut)) {
+    state.SlurOpen = true;
+    state.SlurDown = SlurDown;
+  } else if (HasAttribute(SlurIn)) {
+    state.SlurOpen = false;
+  }
+}
+
+void TSongNote::UpdatePlayState(TStaffPlayState& state) {
+  UpdateCommonPlayState(state);
+}
+
+void TMusicNote::UpdateAccidentalsAndTies(TStaffPlayState& state) const {
+  if (Accidental != kAccidentalNone) {
+    const uint8_t bit = static_cast<uint8_t>(1u << NoteLetter(state, Position));
+    const uint8_t keep = static_cast<uint8_t>(~bit);
+    state.BarSharps &= keep;
+    state.BarFlats &= keep;
+    state.BarDoubleSharps &= keep;
+    state.BarDoubleFlats &= keep;
+    switch (Accidental) {
+      case kAccidentalSharp:
+        state.BarSharps |= bit;
+        break;
+      case kAccidentalFlat:
+        state.BarFlats |= bit;
+        break;
+      case kAccidentalDoubleSharp:
+        state.BarDoubleSharps |= bit;
+        break;
+      case kAccidentalDoubleFlat:
+        state.BarDoubleFlats |= bit;
+        break;
+      default:
+        break;  // a natural leaves the name in none of the sets
+    }
+  }
+  if (HasAttribute(TieIn)) {
+    // A note tied on both sides that both sets already hold keeps its ties going.
+    const bool bothHeld = TStaffPlayState::HoldsTie(state.TiesUp, Position) &&
+                          TStaffPlayState::HoldsTie(state.TiesDown, Position);
+    if (!(HasAttribute(TieOut) && bothHeld)) {
+      TStaffPlayState::SetTie(state.TiesUp, Position, false);
+      TStaffPlayState::SetTie(state.TiesDown, Position, false);
+    }
+  }
+  if (HasAttribute(TieOut))
+    TStaffPlayState::SetTie(TieDown ? state.TiesDown : state.TiesUp, Position, true);
+}
+
+void TMusicNote::UpdatePlayState(TStaffPlayState& state) {
+  UpdateAccidentalsAndTies(state);
+  UpdateCommonPlayState(state);
+}
+
+void TChordData::UpdatePlayState(TStaffPlayState& state) {
+  for (const auto& note : Notes) note->UpdatePlayState(state);
+  UpdateCommonPlayState(state);
+}
+
+void TRestChord::UpdatePlayState(TStaffPlayState& state) {
+  if (ChordPart) {
+    ChordPart->UpdatePlayState(state);
+    SettleChordPartTies();
+  }
+  UpdateCommonPlayState(state);
+}
+
+}  // namespace ql
