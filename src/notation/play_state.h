@@ -45,6 +45,10 @@ struct TStaffPlayState {
   bool SlurDown = false;
   // 1 while the audit walks: local repeats do not jump and the transposition is not applied.
   uint8_t CursorMode = 0;
+  // Repeats taken so far. Bar lines can be arranged so that repeats undo each other's
+  // counters for ever; past this many, no repeat is taken and play runs on to the end.
+  static constexpr uint16_t kMaxRepeatJumps = 16384;
+  uint16_t RepeatJumps = 0;
 
   int PassNumber() const { return LocalPass > MasterPass ? LocalPass : MasterPass; }
 

@@ -137,7 +137,9 @@ std::unique_ptr<TMusicScore> ReadSong(TQLTStream& stream, TLoadInfo& info,
   if (stream.Failed()) info.Status = kLoadDamaged;
 
   if (score->StaffCount() == 0) score->AddStaff(std::make_unique<TMusicStaff>());
-  AuditScore(*score, true);
+  // Each staff was audited as it was read, and staffs do not depend on each other, so
+  // only a staff still marked out of date needs it again.
+  AuditScore(*score, false);
   return score;
 }
 

@@ -1,0 +1,48 @@
+#pragma once
+
+// Staffs built in code, item by item, for tests of what walks them.
+
+#include <memory>
+#include <utility>
+
+#include "notation/bar_line.h"
+#include "notation/chord.h"
+#include "notation/expressions.h"
+#include "notation/signatures.h"
+#include "notation/song_note.h"
+#include "notation/staff.h"
+
+namespace ql::test {
+
+// Appends items before the staff's closing bar line; returns the staff for chaining.
+class TStaffBuilder {
+ public:
+  TStaffBuilder& Add(std::unique_ptr<TNotatedItem> item) {
+    Staff->InsertItem(std::move(item), Staff->LastIndex());
+    return *this;
+  }
+  template <typename T, typename... Args>
+  T& Make(Args&&... args) {
+    auto item = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *item;
+    Add(std::move(item));
+    return ref;
+  }
+  TMusicNote& Note(int position, int duration = kDurationQuarter, uint16_t attributes = 0) {
+    return Make<TMusicNote>(position, duration, attributes);
+  }
+  TRestNote& Rest(int duration = kDurationQuarter) { return Make<TRestNote>(duration); }
+  TBarLineData& Bar(int style = kBarSingle, int repeatCount = 1) {
+    return Make<TBarLineData>(static_cast<uint8_t>(style), static_cast<uint8_t>(repeatCount));
+  }
+  // Index of the item added last.
+  int Last() const { return Staff->LastIndex() - 1; }
+
+  std::unique_ptr<TMusicStaff> Staff = std::make_unique<TMusicStaff>();
+};
+
+inline uint16_t Bit(int attribute) {
+  return static_cast<uint16_t>(1u << attribute);
+}
+
+}  // namespace ql::test
