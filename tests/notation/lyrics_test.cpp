@@ -71,3 +71,35 @@ TEST(LyricCursor, EmptyAndDamagedLinesHaveNoRunawaySyllables) {
 
 }  // namespace
 }  // namespace ql
+
+#include "notation/lyric_matching.h"
+#include "staff_builder.h"
+
+namespace ql {
+namespace {
+
+TEST(LyricMatching, NotesTakeSyllablesInOrder) {
+  test::TStaffBuilder b;
+  b.Note(0);                                                 // 1: "Ky"
+  b.Note(0, kDurationQuarter, test::Bit(TSongNote::TieIn));  // 2: tied in, none
+  b.Note(1, kDurationQuarter, test::Bit(TSongNote::TieIn))
+      .SetLyricSyllable(kSyllableAlways);  // 3: "ri"
+  b.Rest();                                // 4: rests take none
+  b.Note(2);                               // 5: "e"
+  b.Note(3);                               // 6: the line has run out
+  TStaffLyrics lyrics;
+  test::Bytes image = test::LyricLineImage({{1, "Ky"}, {45, "ri"}, {45, "e"}});
+  const int length = static_cast<int>(image.size());
+  lyrics.Lines.push_back(std::make_unique<TLyricText>(std::move(image), length));
+
+  const char* expected[] = {"", "Ky", "", "ri", "", "e", ""};
+  TRelNtnIdx at(b.Staff.get());
+  for (int i = 0; i <= 6; ++i) {
+    at.MoveTo(i);
+    EXPECT_EQ(SyllableAt(lyrics, 0, at), expected[i]) << "item " << i;
+  }
+  EXPECT_EQ(SyllableAt(lyrics, 3, at), "");  // no such line
+}
+
+}  // namespace
+}  // namespace ql
