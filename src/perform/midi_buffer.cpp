@@ -1,0 +1,357 @@
+#include "perform/midi_buffer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace ql {
+
+namespace {
+
+constexpr int kMinTempo = 4;
+constexpr int32_t kMicrosecondsPerMinute = 60000000;
+// The performer's slices put most late events a few dozen slots back; beyond that a
+// binary search is cheaper than walking on.
+constexpr int kWalkBack = 128;
+constexpr int kStride = 8;
+
+// The slot in a sorted run where the event goes: behind every event that does not sort
+// after it. The performer's events mostly land at the end or a few dozen slots before it,
+// where a walk back comparing times alone beats a search; further back, halving wins.
+int SlotFor(const TMidiEvent* events, int count, const TMidiEvent& event) {
+  const int32_t time = event.Time;
+  const int walkEnd = std::max(0, count - kWalkBack);
+  int slot = count;
+  // The times are in order, so when the event eight back is late, all eight are.
+  while (slot - kStride >= walkEnd && events[slot - kStride].Time > time) slot -= kStride;
+  while (slot > walkEnd && events[slot - 1].Time > time) --slot;
+  if (slot == walkEnd && slot > 0 && events[slot - 1].Time > time) {
+    slot = static_cast<int>(
+        std::upper_bound(events, events + slot, time,
+                         [](int32_t t, const TMidiEvent& e) { return t < e.Time; }) -
+        events);
+  }
+  // Equal times: the rank decides, and among equal ranks the newcomer goes last.
+  const int rank = event.SortRank();
+  while (slot > 0 && events[slot - 1].Time == time && events[slot - 1].SortRank() > rank) --slot;
+  return slot;
+}
+
+void ShiftUp(TMidiEvent* events, int from, int to) {
+  std::memmove(events + from + 1, events + from,
+               static_cast<std::size_t>(to - from) * sizeof(TMidiEvent));
+}
+
+}  // namespace
+
+TMidiSongEventBuf::TMidiSongEventBuf(int growBy) : GrowByBlocks(std::max(0, growBy)) {
+  Reset();
+}
+
+TMidiSongEventBuf::TMidiSongEventBuf(TMidiSongEventBuf&& other) noexcept
+    : GrowByBlocks(other.GrowByBlocks) {
+  *this = std::move(other);
+}
+
+TMidiSongEventBuf& TMidiSongEventBuf::operator=(TMidiSongEventBuf&& other) noexcept {
+  if (this == &other) return *this;
+  Blocks = std::move(other.Blocks);
+  Waiting = std::move(other.Waiting);
+  LastAllocatedBlock = std::exchange(other.LastAllocatedBlock, -1);
+  LastUsedBlock = std::exchange(other.LastUsedBlock, -1);
+  EventCount = std::exchange(other.EventCount, 0);
+  GrowByBlocks = other.GrowByBlocks;
+  Overflow = std::exchange(other.Overflow, false);
+  other.Waiting.clear();
+  return *this;
+}
+
+TMidiSongEventBuf::~TMidiSongEventBuf() {
+  FreeBlocks();
+}
+
+void TMidiSongEventBuf::FreeBlocks() {
+  for (int b = LastAllocatedBlock; b >= 0; --b) Blocks[b].reset();
+  LastAllocatedBlock = -1;
+}
+
+int TMidiSongEventBuf::AddBlocks(int count) {
+  int added = 0;
+  while (added < count && LastAllocatedBlock < kMidiMaxBlocks - 1) {
+    // A block that cannot be had counts as not added; the song is then cut shorter.
+    TSingleMidiBuf* block = new (std::nothrow) TSingleMidiBuf;
+    if (block == nullptr) break;
+    Blocks[++LastAllocatedBlock].reset(block);
+    ++added;
+  }
+  return added;
+}
+
+int TMidiSongEventBuf::Allocate(int blocks) {
+  FreeBlocks();
+  Waiting.clear();
+  LastUsedBlock = -1;
+  EventCount = 0;
+  return AddBlocks(std::clamp(blocks, 0, kMidiMaxBlocks));
+}
+
+void TMidiSongEventBuf::Reset() {
+  for (int b = 0; b <= LastAllocatedBlock; ++b) Blocks[b]->Count = 0;
+  Waiting.clear();
+  LastUsedBlock = -1;
+  EventCount = 0;
+  Overflow = false;
+}
+
+const TSingleMidiBuf* TMidiSongEventBuf::Block(int index) const {
+  if (index < 0 || index > LastAllocatedBlock) return nullptr;
+  Settle();
+  return Blocks[index].get();
+}
+
+// Every allocated slot taken: grow when allowed, else one event of those now held is
+// going to be lost, and it is always the latest.
+void TMidiSongEventBuf::MakeRoom() {
+  if (HeldEvents() < Capacity()) return;
+  if (GrowByBlocks == 0 || AddBlocks(GrowByBlocks) == 0) Overflow = true;
+}
+
+// Places the event at a slot of a block and moves the events behind it up, each full
+// block handing its last event to the front of the next. The handed-on event came before
+// everything in the next block, so it goes first there, ahead of events of equal time and
+// rank that were added after it.
+void TMidiSongEventBuf::InsertAt(int block, int slot, TMidiEvent carried) {
+  for (;;) {
+    if (block > LastUsedBlock) {
+      if (block > LastAllocatedBlock) {
+        Overflow = true;  // carried sorts after every event held: the end of the song goes
+        return;
+      }
+      TSingleMidiBuf& fresh = *Blocks[block];
+      fresh.Events[0] = carried;
+      fresh.Count = 1;
+      LastUsedBlock = block;
+      ++EventCount;
+      return;
+    }
+    TSingleMidiBuf& current = *Blocks[block];
+    const int count = current.Count;
+    if (count < kMidiBlockEvents) {
+      ShiftUp(current.Events, slot, count);
+      current.Events[slot] = carried;
+      current.Count = static_cast<int16_t>(count + 1);
+      ++EventCount;
+      return;
+    }
+    if (slot < count) {
+      const TMidiEvent last = current.Events[count - 1];
+      ShiftUp(current.Events, slot, count - 1);
+      current.Events[slot] = carried;
+      carried = last;
+    }
+    ++block;
+    slot = 0;
+  }
+}
+
+void TMidiSongEventBuf::Add(const TMidiEvent& event) {
+  MakeRoom();
+  if (LastUsedBlock < 0) {
+    InsertAt(0, 0, event);
+    return;
+  }
+  const TSingleMidiBuf& last = *Blocks[LastUsedBlock];
+  const int slot = SlotFor(last.Events, last.Count, event);
+  if (slot > 0 || LastUsedBlock == 0 ||
+      MidiSortKey(Blocks[LastUsedBlock - 1]->Events[kMidiBlockEvents - 1]) <= MidiSortKey(event)) {
+    InsertAt(LastUsedBlock, slot, event);
+    return;
+  }
+  // It belongs before the last block. An event that waits sorts before every event of the
+  // last block, and the last block only ever moves on, so whatever is placed in the blocks
+  // while it waits sorts after it: the merge can put the blocks' events first on ties.
+  try {
+    Waiting.push_back(event);
+  } catch (const std::bad_alloc&) {
+    MergeWaiting();
+    InsertAnywhere(event);
+    return;
+  }
+  // The merge costs a pass over the blocks, so let the list grow as long as the blocks
+  // are, but no longer: past an overflow it would grow without end.
+  if (Waiting.size() >= static_cast<std::size_t>(kMidiMaxEvents)) MergeWaiting();
+}
+
+void TMidiSongEventBuf::InsertAnywhere(const TMidiEvent& event) {
+  const int64_t key = MidiSortKey(event);
+  // The blocks' last events are in order, so the first block whose last event sorts after
+  // the new one is where it goes.
+  int lo = 0;
+  int hi = LastUsedBlock;
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    const TSingleMidiBuf& b = *Blocks[mid];
+    if (MidiSortKey(b.Events[b.Count - 1]) > key)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  const TSingleMidiBuf& target = *Blocks[lo];
+  InsertAt(lo, SlotFor(target.Events, target.Count, event), event);
+}
+
+void TMidiSongEventBuf::MergeWaiting() const {
+  std::stable_sort(Waiting.begin(), Waiting.end(), [](const TMidiEvent& a, const TMidiEvent& b) {
+    return a.Time != b.Time ? a.Time < b.Time : a.SortRank() < b.SortRank();
+  });
+  // From the back, so that the blocks take the merge in place: before each waiting event
+  // goes in, the run of block events that sort after it moves up by the number of events
+  // still waiting. Equal ones stay in front of it, having been added before it. Whatever
+  // lands beyond the allocated blocks is what an overflow lost, reported by MakeRoom.
+  const int64_t total = HeldEvents();
+  const int64_t capacity = Capacity();
+  int64_t blocksEnd = EventCount;  // block events [0, blocksEnd) have not moved yet
+  for (int64_t w = static_cast<int64_t>(Waiting.size()) - 1; w >= 0; --w) {
+    const TMidiEvent& waiting = Waiting[static_cast<std::size_t>(w)];
+    const int64_t key = MidiSortKey(waiting);
+    const int64_t runStart = RunAfter(blocksEnd, key);
+    MoveUp(runStart, blocksEnd, w + 1, capacity);
+    blocksEnd = runStart;
+    if (runStart + w < capacity) Slot(runStart + w) = waiting;
+  }
+  Waiting.clear();
+
+  EventCount = static_cast<int>(std::min(total, capacity));
+  LastUsedBlock = (EventCount - 1) / kMidiBlockEvents;
+  for (int b = 0; b < LastUsedBlock; ++b) Blocks[b]->Count = kMidiBlockEvents;
+  Blocks[LastUsedBlock]->Count =
+      static_cast<int16_t>(EventCount - LastUsedBlock * kMidiBlockEvents);
+}
+
+// Where the events of [0, end) that sort after the key begin. The waiting events come in
+// falling order, each usually close before the last, so gallop back from the end first.
+int64_t TMidiSongEventBuf::RunAfter(int64_t end, int64_t key) const {
+  int64_t low = 0;
+  int64_t high = end;
+  for (int64_t step = 1;; step *= 2) {
+    const int64_t probe = high - step;
+    if (probe < 0) break;
+    if (MidiSortKey(Slot(probe)) <= key) {
+      low = probe + 1;
+      break;
+    }
+    high = probe;
+  }
+  while (low < high) {
+    const int64_t middle = low + (high - low) / 2;
+    if (MidiSortKey(Slot(middle)) > key)
+      high = middle;
+    else
+      low = middle + 1;
+  }
+  return low;
+}
+
+// Moves the events [begin, end) up by shift slots, from the top down in pieces that stay
+// inside one block at both ends; slots from the capacity on are dropped.
+void TMidiSongEventBuf::MoveUp(int64_t begin, int64_t end, int64_t shift, int64_t capacity) const {
+  end = std::min(end, capacity - shift);
+  while (end > begin) {
+    const int64_t last = end - 1;
+    const int64_t piece =
+        std::min({end - begin, last % kMidiBlockEvents + 1, (last + shift) % kMidiBlockEvents + 1});
+    std::memmove(&Slot(end - piece + shift), &Slot(end - piece),
+                 static_cast<std::size_t>(piece) * sizeof(TMidiEvent));
+    end -= piece;
+  }
+}
+
+void TMidiSongEventBuf::AddTempo(int32_t time, int beatsPerMinute) {
+  const int bpm = std::max(beatsPerMinute, kMinTempo);
+  Add(TMidiEvent::Tempo(time, static_cast<uint32_t>(kMicrosecondsPerMinute / bpm)));
+}
+
+void TMidiSongEventBuf::AddTimeSignature(int32_t time, int beats, int beatPower) {
+  Add(TMidiEvent::TimeSignature(time, static_cast<uint8_t>(beats),
+                                static_cast<uint8_t>(beatPower)));
+}
+
+void TMidiSongEventBuf::AddKeySignature(int32_t time, int sharps, bool minor) {
+  Add(TMidiEvent::KeySignature(time, sharps, minor));
+}
+
+void TMidiSongEventBuf::AddPause(int32_t time, int value) {
+  Add(TMidiEvent::Pause(time, static_cast<uint16_t>(value)));
+}
+
+template <typename F>
+void TMidiSongEventBuf::ForEachMessage(F&& visit) const {
+  Settle();
+  for (int b = 0; b <= LastUsedBlock; ++b) {
+    const TSingleMidiBuf& block = *Blocks[b];
+    for (int i = 0; i < block.Count; ++i)
+      if (block.Events[i].IsChannelMessage()) visit(block.Events[i]);
+  }
+}
+
+uint16_t TMidiSongEventBuf::ChannelsUsed(unsigned typeMask) const {
+  unsigned channels = 0;
+  ForEachMessage([&](const TMidiEvent& e) {
+    // Only status bytes of the seven channel message types carry a channel.
+    const int type = e.MessageType();
+    if (type >= kMidiNoteOff && type <= kMidiPitchBend && ((typeMask >> type) & 1u) != 0)
+      channels |= 1u << e.Channel();
+  });
+  return static_cast<uint16_t>(channels);
+}
+
+int TMidiSongEventBuf::KeyExtreme(bool highest, uint16_t channelMask) const {
+  int extreme = highest ? 0 : kMidiKeys - 1;
+  ForEachMessage([&](const TMidiEvent& e) {
+    if (e.MessageType() != kMidiNoteOn || ((channelMask >> e.Channel()) & 1) == 0) return;
+    const int key = e.Data1();
+    extreme = highest ? std::max(extreme, key) : std::min(extreme, key);
+  });
+  return extreme;
+}
+
+int TMidiSongEventBuf::WidestChord(uint16_t channelMask) const {
+  // The 128 keys as two words, so the highest and lowest held key are one bit scan each.
+  uint64_t held[2] = {0, 0};
+  int widest = 0;
+  ForEachMessage([&](const TMidiEvent& e) {
+    if (((channelMask >> e.Channel()) & 1) == 0 || e.Data1() >= kMidiKeys) return;
+    const int key = e.Data1();
+    const uint64_t bit = uint64_t{1} << (key & 63);
+    if (e.IsNoteEnd()) {
+      held[key >> 6] &= ~bit;
+    } else if (e.IsNoteStart()) {
+      held[key >> 6] |= bit;
+      const int lowest = held[0] != 0 ? std::countr_zero(held[0]) : 64 + std::countr_zero(held[1]);
+      const int highest =
+          held[1] != 0 ? 127 - std::countl_zero(held[1]) : 63 - std::countl_zero(held[0]);
+      widest = std::max(widest, highest - lowest);
+    }
+  });
+  return widest;
+}
+
+void TMidiSongEventBuf::PatchUsage(int port, uint16_t drumChannels,
+                                   std::span<uint16_t, kMidiKeys> patchMasks,
+                                   std::span<uint16_t, kMidiKeys> drumKeyMasks) const {
+  std::fill(patchMasks.begin(), patchMasks.end(), uint16_t{0});
+  std::fill(drumKeyMasks.begin(), drumKeyMasks.end(), uint16_t{0});
+  ForEachMessage([&](const TMidiEvent& e) {
+    // A data byte above 127 is no program or key; it must not reach past the tables.
+    if (e.Port() != port || e.Data1() >= kMidiKeys) return;
+    const auto channelBit = static_cast<uint16_t>(1u << e.Channel());
+    if (e.MessageType() == kMidiProgramChange)
+      patchMasks[e.Data1()] |= channelBit;
+    else if (e.MessageType() == kMidiNoteOn && (drumChannels & channelBit) != 0)
+      drumKeyMasks[e.Data1()] |= channelBit;
+  });
+}
+
+}  // namespace ql

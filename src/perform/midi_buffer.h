@@ -1,0 +1,154 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "perform/midi_event.h"
+
+namespace ql {
+
+constexpr int kMidiBlockEvents = 1024;
+constexpr int kMidiMaxBlocks = 1024;
+constexpr int kMidiMaxEvents = kMidiBlockEvents * kMidiMaxBlocks;
+constexpr int kMidiKeys = 128;
+
+// One block as the engine takes it, without copying: a count and the events in order.
+struct TSingleMidiBuf {
+  int16_t Count = 0;
+  int16_t Reserved = 0;
+  TMidiEvent Events[kMidiBlockEvents];
+};
+
+static_assert(sizeof(TSingleMidiBuf) == 8196);
+static_assert(offsetof(TSingleMidiBuf, Count) == 0);
+static_assert(offsetof(TSingleMidiBuf, Reserved) == 2);
+static_assert(offsetof(TSingleMidiBuf, Events) == 4);
+static_assert(std::is_standard_layout_v<TSingleMidiBuf>);
+
+// The song's events in playing order, in blocks of 1024 so that the engine can be fed one
+// block at a time. Concatenating blocks 0 to LastUsed() gives every event in order, and
+// every block before LastUsed() is full.
+//
+// An event that belongs before the last block would have to push one event out of every
+// later block, so such events wait in a side list and are merged in one pass the next
+// time the buffer is read. Every read settles first, so nobody sees the difference: the
+// reads are const and the settling is what the mutable members are for.
+class TMidiSongEventBuf {
+ public:
+  explicit TMidiSongEventBuf(int growBy);
+  TMidiSongEventBuf(const TMidiSongEventBuf&) = delete;
+  TMidiSongEventBuf& operator=(const TMidiSongEventBuf&) = delete;
+  TMidiSongEventBuf(TMidiSongEventBuf&& other) noexcept;
+  TMidiSongEventBuf& operator=(TMidiSongEventBuf&& other) noexcept;
+  ~TMidiSongEventBuf();
+
+  // Frees every block and allocates min(blocks, 1024) empty ones; answers how many it got.
+  int Allocate(int blocks);
+  // Empties the buffer; the blocks stay allocated for the next song.
+  void Reset();
+
+  void Add(const TMidiEvent& event);
+  // A bpm below 4 counts as 4, so the value always fits the event's 24 bits.
+  void AddTempo(int32_t time, int beatsPerMinute);
+  void AddTimeSignature(int32_t time, int beats, int beatPower);
+  void AddKeySignature(int32_t time, int sharps, bool minor);
+  void AddPause(int32_t time, int value);
+
+  bool IsEmpty() const { return LastUsedBlock < 0; }
+  int Count() const {
+    Settle();
+    return EventCount;
+  }
+  // An index outside 0 to Count() - 1 gives an all-zero event.
+  TMidiEvent EventAt(int index) const {
+    Settle();
+    if (index < 0 || index >= EventCount) return TMidiEvent{};
+    return Blocks[index / kMidiBlockEvents]->Events[index % kMidiBlockEvents];
+  }
+  bool Overflowed() const { return Overflow; }
+  int GrowBy() const { return GrowByBlocks; }
+  int LastAllocated() const { return LastAllocatedBlock; }
+  int LastUsed() const {
+    Settle();
+    return LastUsedBlock;
+  }
+  // Null outside 0 to LastAllocated().
+  const TSingleMidiBuf* Block(int index) const;
+
+  // Over the channel messages only.
+  // Bit c set when channel c has a message of a type t whose bit t is set in typeMask.
+  uint16_t ChannelsUsed(unsigned typeMask) const;
+  // The highest key (from 0) or the lowest (from 127) of the note-on messages on the
+  // channels in channelMask.
+  int KeyExtreme(bool highest, uint16_t channelMask) const;
+  // The widest span between keys held at the same moment, walking the notes in order.
+  int WidestChord(uint16_t channelMask) const;
+  // For the engine's patch caching: which channels of a port use each program, and which
+  // keys each drum channel strikes. Both tables are cleared first.
+  void PatchUsage(int port, uint16_t drumChannels, std::span<uint16_t, kMidiKeys> patchMasks,
+                  std::span<uint16_t, kMidiKeys> drumKeyMasks) const;
+
+ private:
+  int Capacity() const { return (LastAllocatedBlock + 1) * kMidiBlockEvents; }
+  int64_t HeldEvents() const {
+    return static_cast<int64_t>(EventCount) + static_cast<int64_t>(Waiting.size());
+  }
+  TMidiEvent& Slot(int64_t index) const {
+    return Blocks[static_cast<std::size_t>(index / kMidiBlockEvents)]
+        ->Events[index % kMidiBlockEvents];
+  }
+  int AddBlocks(int count);
+  void FreeBlocks();
+  void MakeRoom();
+  void InsertAt(int block, int slot, TMidiEvent carried);
+  void InsertAnywhere(const TMidiEvent& event);
+  void Settle() const {
+    if (!Waiting.empty()) MergeWaiting();
+  }
+  void MergeWaiting() const;
+  int64_t RunAfter(int64_t end, int64_t key) const;
+  void MoveUp(int64_t begin, int64_t end, int64_t shift, int64_t capacity) const;
+  template <typename F>
+  void ForEachMessage(F&& visit) const;
+
+  std::array<std::unique_ptr<TSingleMidiBuf>, kMidiMaxBlocks> Blocks;
+  int LastAllocatedBlock = -1;
+  int GrowByBlocks = 0;
+  bool Overflow = false;
+  // What a merge of the waiting events changes.
+  mutable int LastUsedBlock = -1;
+  mutable int EventCount = 0;  // in the blocks; the waiting events come on top
+  mutable std::vector<TMidiEvent> Waiting;
+};
+
+// Steps through a buffer's events, as the MIDI importer walks its tracks. It stays on an
+// event: forward while below the last one, back while above the first.
+class TMidiEventCursor {
+ public:
+  explicit TMidiEventCursor(const TMidiSongEventBuf& buffer) : Buffer(&buffer) {}
+
+  int Index() const { return Position; }
+  bool HasEvent() const { return Position < Buffer->Count(); }
+  TMidiEvent Event() const { return Buffer->EventAt(Position); }
+  bool Next() {
+    if (Position >= Buffer->Count() - 1) return false;
+    ++Position;
+    return true;
+  }
+  bool Prev() {
+    if (Position <= 0) return false;
+    --Position;
+    return true;
+  }
+  void Rewind() { Position = 0; }
+
+ private:
+  const TMidiSongEventBuf* Buffer;
+  int Position = 0;
+};
+
+}  // namespace ql
