@@ -35,6 +35,7 @@ class TChordData : public TMusicNote {
   TMusicNote* FirstNote() const override;
   TMusicNote* LastNote() const override;
   void UpdatePlayState(TStaffPlayState& state) override;
+  void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   void Audit(TStaffPlayState& state, TMusicStaff& staff, int index) override;
 
   // Puts the note at its sorted place: by position descending, and at one position a
@@ -80,6 +81,7 @@ class TRestChord : public TRestNote {
   int AccidentalColumns() const override;
   bool TakesLyricByDefault() const override;
   void UpdatePlayState(TStaffPlayState& state) override;
+  void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   void Audit(TStaffPlayState& state, TMusicStaff& staff, int index) override;
 
   // Takes the part and marks it as the sounding part of a rest-chord, which keeps it from

@@ -125,6 +125,7 @@ class TPatchData : public TNtnGeneralExpression {
   TPatchData() { ExpressionPosition = -8; }
 
   int GetItemType() const override { return kPatchItem; }
+  void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   int DefaultVisibility() const override { return kVisibilityNever; }
   TExpressionLabel Label() const override;
 
@@ -158,6 +159,7 @@ class TTempoData : public TNtnGeneralExpression {
   explicit TTempoData(int tempo = 120);
 
   int GetItemType() const override { return kTempoItem; }
+  void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   // The metronome mark: the tempo word and " (" when there is one, the note of the
   // beat, then "=" and the beats per minute (a dotted beat puts its dot before the "=").
   TExpressionLabel Label() const override;
@@ -189,6 +191,7 @@ class TTempoVariance : public TNtnGeneralExpression {
   explicit TTempoVariance(int kind = kTempoBreathMark);
 
   int GetItemType() const override { return kTempoVarianceItem; }
+  void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   // A breath mark or fermata is its sign, followed by ":%d" with a pause length.
   TExpressionLabel Label() const override;
 
@@ -214,6 +217,7 @@ class TDynamicLevelData : public TNtnGeneralExpression {
   explicit TDynamicLevelData(int level = 4) { SetDynamicLevel(level); }
 
   int GetItemType() const override { return kDynamicLevelItem; }
+  void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   void UpdatePlayState(TStaffPlayState& state) override;
   // "mf", followed by the values the user gave: "(%d,%d)", "(%d,-)" or "(-,%d)".
   TExpressionLabel Label() const override;
@@ -235,6 +239,7 @@ class TDynamicVariance : public TNtnGeneralExpression {
   explicit TDynamicVariance(int kind = 0) : DynamicVarianceKind(static_cast<int8_t>(kind)) {}
 
   int GetItemType() const override { return kDynamicVarianceItem; }
+  void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   void UpdatePlayState(TStaffPlayState& state) override;
   TExpressionLabel Label() const override;
 
@@ -276,6 +281,7 @@ class TGenericControl : public TNtnGeneralExpression {
   TGenericControl();
 
   int GetItemType() const override { return kGenericControlItem; }
+  void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   int DefaultVisibility() const override { return kVisibilityNever; }
   TExpressionLabel Label() const override;
 
@@ -302,6 +308,7 @@ class TSustainPedal : public TNtnGeneralExpression {
   explicit TSustainPedal(bool down = true) : PedalDown(down ? 1 : 0) {}
 
   int GetItemType() const override { return kSustainPedalItem; }
+  void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   TExpressionLabel Label() const override {
     return {{PedalDown ? kSignPedalDown : kSignPedalRelease, {}}};
   }

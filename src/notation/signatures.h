@@ -72,6 +72,10 @@ class TKeyData : public TNotatedItem {
 
   void UpdatePlayState(TStaffPlayState& state) override;
   void Audit(TStaffPlayState& state, TMusicStaff& staff, int index) override;
+  void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
+  // Sharps counted in their order as long as each is present, or minus the flats counted
+  // likewise when there are more of them: the key as a MIDI file states it.
+  static int KeyValue(unsigned sharps, unsigned flats);
 
   void SetClefInForce(int clef) { ClefInForce = static_cast<uint8_t>(InRangeOrZero(clef, 0, 3)); }
 
@@ -108,6 +112,7 @@ class TTimeSignatureData : public TNotatedItem {
   int GetBottomPosition() const override { return 4; }
 
   void UpdatePlayState(TStaffPlayState& state) override;
+  void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
 
   // Common time and alla breve bring their own numbers (4/4 and 2/2).
   void SetSignatureStyle(int style);

@@ -199,6 +199,7 @@ class TMusicNote : public TSongNote {
 
   void UpdatePlayState(TStaffPlayState& state) override;
   void Audit(TStaffPlayState& state, TMusicStaff& staff, int index) override;
+  void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
 
   void SetAccidental(int accidental);
   int TieDirection() const;

@@ -5,6 +5,7 @@
 #include "notation/chord.h"
 #include "notation/play_state.h"
 #include "notation/song_note.h"
+#include "perform/midi_buffer.h"
 #include "perform/pitch.h"
 
 namespace ql {
@@ -26,7 +27,71 @@ void SweepVelocity(TStaffPlayState& state, int length) {
   state.SweepRemaining = static_cast<uint16_t>(state.SweepRemaining - covered);
 }
 
+constexpr int kGraceTicks = 24;
+constexpr int kStyleLegato = 7;
+constexpr int kStyleStaccato = 18;
+constexpr int kStyleTenuto = 20;
+
+int StaccatoLength(int length) {
+  if (length < 96) return 2 * length / 3;
+  if (length < 192) return length / 3;
+  return length / 4;
+}
+
+int NormalLength(int length) {
+  if (length < 192) return length - 2;
+  if (length < 384) return length - 32;
+  return length - 48;
+}
+
 }  // namespace
+
+void TMusicNote::Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) {
+  int velocity = state.Velocity;
+  if (HasAttribute(Accent)) velocity = std::min(127, velocity * 7 / 5);
+  int start = state.Time;
+  int length = GetDuration();
+  // Grace notes take their time from the start of the note they lead to.
+  const int graces = state.GraceCount;
+  if (HasAttribute(Grace)) {
+    start += graces * kGraceTicks;
+    length = kGraceTicks;
+  } else if (graces > 0 && length > graces * kGraceTicks) {
+    start += graces * kGraceTicks;
+    length -= graces * kGraceTicks;
+  }
+  const int key = MidiKey(state, Position, Accidental);
+  const uint8_t status = MidiStatus(kMidiNoteOn, state.Channel);
+  if (!HasAttribute(TieIn))
+    buffer.Add(TMidiEvent::Message(start, status, static_cast<uint8_t>(key),
+                                   static_cast<uint8_t>(velocity & 0x7F), state.Port));
+  // A tied note sounds on into its partner; the last note of the tie ends it.
+  if (HasAttribute(TieOut)) return;
+
+  int sounding;
+  if (HasAttribute(SlurOut))
+    sounding = HasAttribute(Staccato) ? (length < 192 ? 5 * length / 7 : 5 * length / 8) : length;
+  else if (HasAttribute(Staccato))
+    sounding = StaccatoLength(length);
+  else if (HasAttribute(Tenuto))
+    sounding = length;
+  else if (state.PerformanceStyle == kStyleLegato || state.PerformanceStyle == kStyleTenuto)
+    sounding = length;
+  else if (state.PerformanceStyle == kStyleStaccato)
+    sounding = StaccatoLength(length);
+  else
+    sounding = NormalLength(length);
+  buffer.Add(
+      TMidiEvent::Message(start + sounding, status, static_cast<uint8_t>(key), 0, state.Port));
+}
+
+void TChordData::Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) {
+  for (const auto& note : Notes) note->Perform(state, buffer);
+}
+
+void TRestChord::Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) {
+  if (ChordPart) ChordPart->Perform(state, buffer);
+}
 
 void TSongNote::UpdateCommonPlayState(TStaffPlayState& state) const {
   // A chord's notes and a rest-chord's part move nothing: the item around them does.
