@@ -156,22 +156,7 @@ TEST(PlayFlow, RandomStaffsAlwaysEnd) {
   std::mt19937 random(11);
   for (int round = 0; round < 2000; ++round) {
     TStaffBuilder b;
-    const int count = 1 + static_cast<int>(random() % 40);
-    for (int i = 0; i < count; ++i) {
-      switch (random() % 4) {
-        case 0:
-          b.Bar(static_cast<int>(random() % 8), static_cast<int>(random() % 256));
-          break;
-        case 1:
-          b.Make<TSpecialEnding>(static_cast<uint8_t>(random()));
-          break;
-        case 2:
-          b.Make<TFlowDirection>(static_cast<int>(random() % 10));
-          break;
-        default:
-          b.Note(static_cast<int>(random() % 7));
-      }
-    }
+    test::AddRandomFlowItems(b, random, 1 + static_cast<int>(random() % 40));
     const std::string played = PlayedNotes(*b.Staff, 2000000);
     std::string items;
     for (const auto& item : b.Staff->Items) {

@@ -109,22 +109,7 @@ TEST(SongPerformance, RandomStaffsAlwaysEndAndAreFollowed) {
     TMusicScore score;
     for (int s = 0; s < 3; ++s) {
       test::TStaffBuilder b;
-      const int count = 1 + static_cast<int>(random() % 40);
-      for (int i = 0; i < count; ++i) {
-        switch (random() % 5) {
-          case 0:
-            b.Bar(static_cast<int>(random() % 8), static_cast<int>(random() % 256));
-            break;
-          case 1:
-            b.Make<TSpecialEnding>(static_cast<uint8_t>(random()));
-            break;
-          case 2:
-            b.Make<TFlowDirection>(static_cast<int>(random() % 10));
-            break;
-          default:
-            b.Note(static_cast<int>(random() % 9) - 4, static_cast<int>(random() % 7));
-        }
-      }
+      test::AddRandomFlowItems(b, random, 1 + static_cast<int>(random() % 40));
       score.AddStaff(std::move(b.Staff));
     }
     AuditScore(score, true);

@@ -3,6 +3,7 @@
 // Staffs built in code, item by item, for tests of what walks them.
 
 #include <memory>
+#include <random>
 #include <utility>
 
 #include "notation/bar_line.h"
@@ -40,6 +41,26 @@ class TStaffBuilder {
 
   std::unique_ptr<TMusicStaff> Staff = std::make_unique<TMusicStaff>();
 };
+
+// Adds count random items of the kinds that steer play: bar lines of every style and repeat
+// count, numbered endings, flow directions, and notes in between.
+inline void AddRandomFlowItems(TStaffBuilder& b, std::mt19937& random, int count) {
+  for (int i = 0; i < count; ++i) {
+    switch (random() % 5) {
+      case 0:
+        b.Bar(static_cast<int>(random() % 8), static_cast<int>(random() % 256));
+        break;
+      case 1:
+        b.Make<TSpecialEnding>(static_cast<uint8_t>(random()));
+        break;
+      case 2:
+        b.Make<TFlowDirection>(static_cast<int>(random() % 10));
+        break;
+      default:
+        b.Note(static_cast<int>(random() % 9) - 4, static_cast<int>(random() % 7));
+    }
+  }
+}
 
 inline uint16_t Bit(int attribute) {
   return static_cast<uint16_t>(1u << attribute);
