@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-dev clang-format clang-tidy
   zlib1g-dev
   libgtest-dev libbenchmark-dev
+  python3-mido
 )
 
 missing=()

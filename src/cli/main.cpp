@@ -12,13 +12,14 @@ constexpr char kUsage[] =
     "usage: qlplayer-cli COMMAND [ARGS]\n"
     "\n"
     "  info FILE [--json]        load and describe a song file\n"
+    "  events FILE               the song's event buffer, one event a line\n"
+    "  export-midi FILE OUT.mid  the song's event buffer as a standard MIDI file\n"
     "\n"
     "  --help                    show this text\n"
     "  --version                 show the version\n";
 
 // Commands of the tool that this build does not carry yet.
-constexpr const char* kLaterCommands[] = {"events",       "export-midi", "render",
-                                          "render-audio", "play",        "devices"};
+constexpr const char* kLaterCommands[] = {"render", "render-audio", "play", "devices"};
 
 }  // namespace
 
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
   int result = kExitUsage;
   if (command == "info") {
     result = InfoCommand(args);
+  } else if (command == "events") {
+    result = EventsCommand(args);
+  } else if (command == "export-midi") {
+    result = ExportMidiCommand(args);
   } else {
     bool later = false;
     for (const char* name : kLaterCommands) later = later || command == name;

@@ -1,0 +1,78 @@
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "cli/commands.h"
+#include "cli/song_buffer.h"
+
+namespace ql::cli {
+
+namespace {
+
+// Up to a million lines: they are formatted into one buffer and written in large pieces.
+class TLineOut {
+ public:
+  ~TLineOut() { Flush(); }
+
+  void Number(long long value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    Text.append(digits, end);
+  }
+  void Append(std::string_view text) { Text.append(text); }
+  void EndLine() {
+    Text.push_back('\n');
+    if (Text.size() >= kChunk) Flush();
+  }
+  void Flush() {
+    if (!Text.empty()) std::fwrite(Text.data(), 1, Text.size(), stdout);
+    Text.clear();
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 1 << 16;
+  std::string Text;
+};
+
+void PrintEvents(const TMidiSongEventBuf& events) {
+  TLineOut out;
+  const int count = events.Count();
+  for (int i = 0; i < count; ++i) {
+    const TMidiEvent event = events.EventAt(i);
+    out.Number(event.Time);
+    out.Append(" ");
+    out.Number(event.Kind());
+    out.Append(" ");
+    out.Number(event.Port());
+    for (const uint8_t byte : event.Payload) {
+      out.Append(" ");
+      out.Number(byte);
+    }
+    out.EndLine();
+  }
+  out.Append("# events ");
+  out.Number(count);
+  out.Append(" overflow ");
+  out.Number(events.Overflowed() ? 1 : 0);
+  out.EndLine();
+}
+
+}  // namespace
+
+int EventsCommand(const std::vector<std::string>& args) {
+  if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-')) {
+    std::fprintf(stderr, "usage: qlplayer-cli events FILE\n");
+    return kExitUsage;
+  }
+  const TSongBuffer performed = PerformSongFile(args[0]);
+  if (!performed.Song.Score) return kExitUnusable;
+  PrintEvents(performed.Events);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "qlplayer-cli events: the events could not be written out\n");
+    return kExitUnusable;
+  }
+  return kExitOk;
+}
+
+}  // namespace ql::cli

@@ -1,0 +1,244 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/song_buffer.h"
+
+namespace ql::cli {
+
+namespace {
+
+using TBytes = std::vector<uint8_t>;
+
+// The song buffer's own tick, so times carry over unchanged.
+constexpr int kTicksPerQuarter = 192;
+// The largest delta time a variable-length quantity holds (four bytes of seven bits).
+constexpr int64_t kMaxDelta = 0x0FFFFFFF;
+
+void PutBigEndian(TBytes& out, uint32_t value, int bytes) {
+  for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+    out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+// One track chunk's events, each at an absolute time no earlier than the one before.
+class TTrack {
+ public:
+  void Message(int64_t time, std::initializer_list<uint8_t> bytes) {
+    Delta(time);
+    Data.insert(Data.end(), bytes);
+  }
+  void Meta(int64_t time, uint8_t type, std::initializer_list<uint8_t> data) {
+    Delta(time);
+    Data.push_back(0xFF);
+    Data.push_back(type);
+    Data.push_back(static_cast<uint8_t>(data.size()));
+    Data.insert(Data.end(), data);
+  }
+  void AppendChunk(int64_t end, TBytes& out) {
+    Meta(std::max(end, Last), 0x2F, {});
+    const char tag[] = {'M', 'T', 'r', 'k'};
+    out.insert(out.end(), tag, tag + 4);
+    PutBigEndian(out, static_cast<uint32_t>(Data.size()), 4);
+    out.insert(out.end(), Data.begin(), Data.end());
+  }
+
+ private:
+  void Delta(int64_t time) {
+    int64_t delta = time - Last;
+    Last = time;
+    // A gap wider than one delta can say is bridged by empty text events, which no
+    // player acts on.
+    for (; delta > kMaxDelta; delta -= kMaxDelta) {
+      PutQuantity(kMaxDelta);
+      Data.insert(Data.end(), {0xFF, 0x01, 0x00});
+    }
+    PutQuantity(delta);
+  }
+  void PutQuantity(int64_t value) {
+    uint8_t groups[4];
+    int count = 0;
+    do {
+      groups[count++] = static_cast<uint8_t>(value & 0x7F);
+      value >>= 7;
+    } while (value > 0);
+    while (count > 1) Data.push_back(static_cast<uint8_t>(groups[--count] | 0x80));
+    Data.push_back(groups[0]);
+  }
+
+  TBytes Data;
+  int64_t Last = 0;
+};
+
+// Data bytes of a channel message of the given status; none for what is no channel
+// message.
+int DataBytes(uint8_t status) {
+  switch (status & 0xF0) {
+    case 0x80:
+    case 0x90:
+    case 0xA0:
+    case 0xB0:
+    case 0xE0:
+      return 2;
+    case 0xC0:
+    case 0xD0:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// The buffer as a format 1 file: the signatures and tempos in track 0, each port's
+// messages in a track of their own. The engine holds the song clock still during a pause,
+// so in the file a pause moves everything after it later by its length; every track then
+// lasts to the end of the song, a pause at the very end included.
+TBytes MidiFileImage(const TMidiSongEventBuf& events) {
+  TTrack conductor;
+  std::map<int, TTrack> ports;
+  int64_t shift = 0;
+  int64_t end = 0;
+  const int count = events.Count();
+  for (int i = 0; i < count; ++i) {
+    const TMidiEvent event = events.EventAt(i);
+    const int64_t time = std::max<int64_t>(event.Time, 0) + shift;
+    switch (event.Kind()) {
+      case kMidiChannelMessage: {
+        const int data = DataBytes(event.Status());
+        if (data == 0) break;  // a file's tracks cannot carry it as it is
+        auto [entry, added] = ports.try_emplace(event.Port());
+        TTrack& track = entry->second;
+        if (added) track.Meta(0, 0x21, {static_cast<uint8_t>(event.Port())});
+        // The top bit would turn a data byte into a status byte in the file.
+        const auto data1 = static_cast<uint8_t>(event.Data1() & 0x7F);
+        const auto data2 = static_cast<uint8_t>(event.Data2() & 0x7F);
+        if (data == 1)
+          track.Message(time, {event.Status(), data1});
+        else
+          track.Message(time, {event.Status(), data1, data2});
+        break;
+      }
+      case kMidiTempo: {
+        const uint32_t us = event.TempoMicroseconds();
+        conductor.Meta(time, 0x51,
+                       {static_cast<uint8_t>(us >> 16), static_cast<uint8_t>(us >> 8),
+                        static_cast<uint8_t>(us)});
+        break;
+      }
+      case kMidiTimeSignature:
+        // 24 MIDI clocks per metronome click and 8 thirty-seconds per quarter: the values
+        // every file gives when it has nothing else to say.
+        conductor.Meta(time, 0x58, {event.Payload[0], event.Payload[1], 24, 8});
+        break;
+      case kMidiKeySignature: {
+        const int sharps = std::clamp(event.KeySharps(), -7, 7);
+        conductor.Meta(time, 0x59,
+                       {static_cast<uint8_t>(static_cast<int8_t>(sharps)),
+                        static_cast<uint8_t>(event.KeyMinor() ? 1 : 0)});
+        break;
+      }
+      case kMidiPause:
+        shift += static_cast<int64_t>(event.PauseValue()) * kTicksPerQuarter;
+        break;
+      default:
+        break;
+    }
+    end = std::max(end, std::max<int64_t>(event.Time, 0) + shift);
+  }
+
+  TBytes out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1};
+  PutBigEndian(out, static_cast<uint32_t>(1 + ports.size()), 2);
+  PutBigEndian(out, kTicksPerQuarter, 2);
+  conductor.AppendChunk(end, out);
+  for (auto& [port, track] : ports) track.AppendChunk(end, out);
+  return out;
+}
+
+bool WriteAll(int fd, const TBytes& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Writes the file beside its final name and renames it into place, so that the name
+// holds either what it held before or the whole new file, never part of it. Returns the
+// reason on failure.
+std::string ReplaceFile(const std::string& path, const TBytes& bytes) {
+  const std::filesystem::path target(path);
+  if (target.filename().empty()) return "no file name";
+  const std::filesystem::path dir =
+      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  std::string name = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return std::strerror(errno);
+  // mkstemp makes the file private; the result gets what any new file would.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  int error = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && ::rename(name.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    ::unlink(name.c_str());
+    return std::strerror(error);
+  }
+  // The rename itself lasts once the directory is on disk.
+  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return {};
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ignored;
+  return std::filesystem::equivalent(a, b, ignored);
+}
+
+}  // namespace
+
+int ExportMidiCommand(const std::vector<std::string>& args) {
+  const auto isOption = [](const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; };
+  if (args.size() != 2 || isOption(args[0]) || isOption(args[1])) {
+    std::fprintf(stderr, "usage: qlplayer-cli export-midi FILE OUT.mid\n");
+    return kExitUsage;
+  }
+  const std::string& songPath = args[0];
+  const std::string& outPath = args[1];
+  if (SameFile(songPath, outPath)) {
+    std::fprintf(stderr, "qlplayer-cli export-midi: %s is the song file itself\n", outPath.c_str());
+    return kExitUsage;
+  }
+  const TSongBuffer performed = PerformSongFile(songPath);
+  if (!performed.Song.Score) return kExitUnusable;
+  const std::string failure = ReplaceFile(outPath, MidiFileImage(performed.Events));
+  if (!failure.empty()) {
+    std::fprintf(stderr, "qlplayer-cli export-midi: cannot write %s: %s\n", outPath.c_str(),
+                 failure.c_str());
+    return kExitUnusable;
+  }
+  return kExitOk;
+}
+
+}  // namespace ql::cli
