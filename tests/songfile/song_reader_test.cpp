@@ -326,7 +326,7 @@ TEST_F(SongReader, BarLineRecordsOfEveryRevision) {
     EXPECT_EQ(repeat->Visibility, rev >= 10 ? 2 : 0);
     EXPECT_EQ(repeat->ItemColor, rev >= 10 ? 3 : 0);
     EXPECT_EQ(plain->BarStyle, kBarDouble);  // bit 6 is not part of the style
-    EXPECT_TRUE(plain->NotCounted);  // the audit: no music follows it
+    EXPECT_TRUE(plain->NotCounted);          // the audit: no music follows it
     EXPECT_STREQ(song.Score->GetStaff(1)->StaffName, "Bass");
   }
 }
