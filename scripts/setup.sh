@@ -9,10 +9,14 @@ packages=(
   zlib1g-dev
   libgtest-dev libbenchmark-dev
   python3-mido
+  qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation
+  python3-fonttools nodejs npm
 )
 
 missing=()
 for p in "${packages[@]}"; do
+  # A nodejs that bundles its own npm (and conflicts with Debian's) already gives the command.
+  [ "$p" = npm ] && command -v npm >/dev/null 2>&1 && continue
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

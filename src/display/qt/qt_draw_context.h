@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QFont>
+#include <QPen>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "display/draw_context.h"
+
+class QPainter;
+
+namespace ql {
+
+// The drawing context on a QPainter: the screen, a QImage or an SVG generator. Without a
+// painter it only measures (at the resolution of the screen), which is what measuring
+// passes outside a paint use. The painter's own state is left as the context found it
+// except for its pen, brush and font, which the context owns while it draws.
+class TQtDrawContext : public TDrawContext {
+ public:
+  explicit TQtDrawContext(QPainter* painter = nullptr);
+  ~TQtDrawContext() override;
+
+  void SelectFont(const TFontDesc& font) override;
+  std::string SelectedFontFace() override;
+  void SetTextColor(TColorRef color) override;
+  void SelectPen(const TPenDesc& pen) override;
+  void SetTextAlign(TTextAlign align) override;
+  void TextOut(int x, int y, std::string_view text) override;
+  TSize TextExtent(std::string_view text) override;
+  int CharBlackBoxWidth(unsigned char c) override;
+  void Line(int x1, int y1, int x2, int y2) override;
+  void Arc(const TRect& box, TPoint start, TPoint end) override;
+  void Ellipse(const TRect& box) override;
+  void Rectangle(const TRect& box) override;
+
+  // The Qt font the context builds for a font of the painter.
+  static QFont ToQFont(const TFontDesc& font);
+
+ private:
+  QPainter* Painter;
+  TFontDesc FontDesc;
+  QFont Font;
+  QPen Pen;
+  QColor TextColor;
+  TTextAlign Align = TTextAlign::LeftBaseline;
+};
+
+// Measuring contexts for the painter, from Qt's idea of the screen (offscreen or not).
+class TQtDrawDevice : public TDrawDevice {
+ public:
+  std::unique_ptr<TDrawContext> CreateMeasureContext() override;
+};
+
+// Installs a process-wide TQtDrawDevice as the draw device; needs a QGuiApplication.
+void InstallQtDrawDevice();
+
+}  // namespace ql

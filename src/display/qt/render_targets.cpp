@@ -1,0 +1,53 @@
+#include "display/qt/render_targets.h"
+
+#include <QPainter>
+#include <QString>
+#include <QSvgGenerator>
+
+#include <algorithm>
+
+#include "display/qt/qt_draw_context.h"
+
+namespace ql {
+
+namespace {
+
+// Beyond this the image alone would need gigabytes.
+constexpr int kMaxSide = 32768;
+
+int Side(int v) {
+  return std::clamp(v, 1, kMaxSide);
+}
+
+}  // namespace
+
+QImage RenderImage(int width, int height, const TPaintFunction& paint) {
+  QImage image(Side(width), Side(height), QImage::Format_RGB32);
+  if (image.isNull()) return image;
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  TQtDrawContext context(&painter);
+  paint(context);
+  painter.end();
+  return image;
+}
+
+bool RenderPng(const std::string& path, int width, int height, const TPaintFunction& paint) {
+  const QImage image = RenderImage(width, height, paint);
+  return !image.isNull() && image.save(QString::fromStdString(path), "PNG");
+}
+
+bool RenderSvg(const std::string& path, int width, int height, const TPaintFunction& paint) {
+  QSvgGenerator generator;
+  generator.setFileName(QString::fromStdString(path));
+  generator.setSize(QSize(Side(width), Side(height)));
+  generator.setViewBox(QRect(0, 0, Side(width), Side(height)));
+  QPainter painter;
+  if (!painter.begin(&generator)) return false;
+  painter.fillRect(QRect(0, 0, Side(width), Side(height)), Qt::white);
+  TQtDrawContext context(&painter);
+  paint(context);
+  return painter.end();
+}
+
+}  // namespace ql

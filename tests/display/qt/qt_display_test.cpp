@@ -1,0 +1,191 @@
+#include <QFile>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "contact_sheet.h"
+#include "display/music_fonts.h"
+#include "display/qt/music_font_files.h"
+#include "display/qt/qt_draw_context.h"
+#include "display/qt/render_targets.h"
+#include "display/staff_colors.h"
+#include "notation/fonts_data.h"
+#include "temp_dir.h"
+
+namespace ql {
+namespace {
+
+// One application for the whole test program, on the offscreen platform unless the
+// environment names another; it lives until the process ends.
+void EnsureApplication() {
+  static QGuiApplication* app = [] {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "ql_tests";
+    static char* argv[] = {name, nullptr};
+    return new QGuiApplication(argc, argv);
+  }();
+  (void)app;
+}
+
+bool Ink(const QImage& image, int x, int y) {
+  return image.valid(x, y) && qGray(image.pixel(x, y)) < 160;
+}
+
+bool AnyInk(const QImage& image, const TRect& box) {
+  for (int y = box.Top; y < box.Bottom; ++y)
+    for (int x = box.Left; x < box.Right; ++x)
+      if (Ink(image, x, y)) return true;
+  return false;
+}
+
+class QtDisplayTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureApplication(); }
+  void SetUp() override {
+    InstallQtDrawDevice();
+    ASSERT_TRUE(RegisterMusicFont())
+        << "the build makes " << kMusicFontFile << " in " << MusicFontSearchDirs()[1];
+  }
+  void TearDown() override { InstallDrawDevice(nullptr); }
+
+  TMusicFontsData Data;
+  TStaffColorHandles Colors;
+};
+
+TEST_F(QtDisplayTest, MusicFontIsFoundWithAnEmOfFiveSpaces) {
+  EXPECT_TRUE(TMusicFonts::MusicFontInstalled());
+  for (int space : {8, 16, 32}) {
+    TMusicFonts fonts(Data, space, Colors);
+    // The filled head is 1.18 spaces wide and the treble clef 2.684 in the source font.
+    EXPECT_NEAR(fonts.GlyphWidth(kGlyphFilledHead), 1.18 * space, 1.0) << space;
+    EXPECT_NEAR(fonts.GlyphWidth(kGlyphTrebleClef), 2.684 * space, 1.0) << space;
+    EXPECT_NEAR(fonts.AccidentalColumn, fonts.GlyphWidth(kGlyphDoubleSharp) * 5 / 4, 0) << space;
+    EXPECT_GT(fonts.TimeSigWidth(0, 12, 8), fonts.TimeSigWidth(0, 3, 4)) << space;
+    EXPECT_GT(fonts.TextWidth(kFontStaffBold, "Allegro"), 0) << space;
+    for (int glyph = 1; glyph < kGlyphCount; ++glyph)
+      EXPECT_GT(fonts.GlyphWidth(glyph), 0) << "glyph " << glyph << " at " << space;
+  }
+}
+
+TEST_F(QtDisplayTest, WithoutTheFontFileTheCheckFails) {
+  UnregisterMusicFont();
+  EXPECT_FALSE(TMusicFonts::MusicFontInstalled());
+  EXPECT_FALSE(RegisterMusicFontFile("/nonexistent/qlcv15.ttf"));
+  {
+    // The painter still builds and draws with whatever the system gives.
+    TMusicFonts fonts(Data, 8, Colors);
+    const QImage image = RenderImage(100, 100, [&](TDrawContext& draw) {
+      fonts.BeginDrawing(draw);
+      fonts.StaffOrigin = 50;
+      fonts.DrawGlyph(kGlyphTrebleClef, 10, 4);
+      fonts.DrawSlurArc(1, 10, 50, 90, 50);
+      fonts.EndDrawing();
+    });
+    EXPECT_FALSE(image.isNull());
+  }
+  EXPECT_TRUE(RegisterMusicFont());
+  EXPECT_TRUE(TMusicFonts::MusicFontInstalled());
+}
+
+TEST_F(QtDisplayTest, ContactSheetHasInkWhereTheMarksBelong) {
+  TContactSheet sheet({8, 16, 32}, 1600);
+  const QImage image =
+      RenderImage(sheet.Width(), sheet.Height(), [&](TDrawContext& draw) { sheet.Draw(draw); });
+  ASSERT_EQ(image.width(), 1600);
+  ASSERT_GT(sheet.Probes.size(), 100u);
+  for (const TInkProbe& probe : sheet.Probes) {
+    ASSERT_LT(probe.Box.Left, probe.Box.Right) << probe.What;
+    ASSERT_LT(probe.Box.Top, probe.Box.Bottom) << probe.What;
+    EXPECT_EQ(AnyInk(image, probe.Box), probe.Ink)
+        << probe.What << " at (" << probe.Box.Left << "," << probe.Box.Top << ")";
+  }
+}
+
+TEST_F(QtDisplayTest, CircledBarNumberIsAnOutline) {
+  TMusicFonts fonts(Data, 32, Colors);
+  const int origin = 100;
+  int tw = 0;
+  const QImage image = RenderImage(400, 200, [&](TDrawContext& draw) {
+    fonts.BeginDrawing(draw);
+    fonts.StaffOrigin = origin;
+    fonts.DrawStaffLines(0, 400, false);
+    fonts.DrawBarNumber(200, 0, kBarNumberCircled, 7);
+    tw = fonts.BarNumberWidth(kBarNumberCircled, 7);
+    fonts.EndDrawing();
+  });
+  ASSERT_GT(tw, 40);
+  const int inside = 200 - tw / 2 + tw / 6;      // within the circle, left of the digit
+  EXPECT_TRUE(Ink(image, inside, origin));       // the middle line still shows
+  EXPECT_FALSE(Ink(image, inside, origin - 8));  // and the paper between the lines
+  EXPECT_TRUE(AnyInk(image, {200 - tw / 2 - 3, origin - 40, 200 - tw / 2 + 3, origin - 8}))
+      << "the circle's left side";
+  EXPECT_TRUE(AnyInk(image, {190, origin - 10, 210, origin + 10})) << "the digit";
+}
+
+TEST_F(QtDisplayTest, ArcsRunCounterClockwiseFromStartToEnd) {
+  auto arc = [](TPoint start, TPoint end) {
+    return RenderImage(300, 300, [&](TDrawContext& draw) {
+      draw.SelectPen({Rgb(0, 0, 0), 1, false});
+      draw.Arc({100, 100, 200, 200}, start, end);
+    });
+  };
+  const QImage upper = arc({200, 150}, {100, 150});
+  EXPECT_TRUE(AnyInk(upper, {145, 97, 155, 104}));
+  EXPECT_FALSE(AnyInk(upper, {100, 160, 200, 204}));
+  const QImage lower = arc({100, 150}, {200, 150});
+  EXPECT_TRUE(AnyInk(lower, {145, 196, 155, 203}));
+  EXPECT_FALSE(AnyInk(lower, {100, 96, 200, 140}));
+  // Rays, not points on the curve: a start far out along the right still starts there.
+  const QImage quarter = arc({1000, 150}, {150, -1000});
+  EXPECT_TRUE(AnyInk(quarter, {180, 110, 200, 125}));
+  EXPECT_FALSE(AnyInk(quarter, {100, 100, 140, 200}));
+  EXPECT_FALSE(AnyInk(quarter, {100, 160, 200, 204}));
+}
+
+TEST_F(QtDisplayTest, TextIsWindows1252) {
+  TQtDrawContext context;
+  TFontDesc font;
+  font.Face = "Times New Roman";
+  font.Height = -40;
+  context.SelectFont(font);
+  const QFontMetrics metrics(TQtDrawContext::ToQFont(font));
+  EXPECT_EQ(context.TextExtent("\x80").Width, metrics.horizontalAdvance(QString(QChar(0x20AC))));
+  EXPECT_EQ(context.TextExtent("caf\xe9").Width, metrics.horizontalAdvance(QString("caf\u00e9")));
+  EXPECT_EQ(context.TextExtent("x").Height, metrics.height());
+}
+
+TEST_F(QtDisplayTest, RendersToPngAndSvg) {
+  test::TTempDir dir;
+  TMusicFonts fonts(Data, 8, Colors);
+  auto paint = [&](TDrawContext& draw) {
+    fonts.BeginDrawing(draw);
+    fonts.StaffOrigin = 40;
+    fonts.DrawStaffLines(10, 190, true);
+    fonts.DrawClef(14, 0, 0);
+    fonts.DrawTempo("Allegro", 2, 120, 60, -8);
+    fonts.EndDrawing();
+  };
+  ASSERT_TRUE(RenderPng(dir.File("staff.png"), 200, 80, paint));
+  const QImage png(QString::fromStdString(dir.File("staff.png")));
+  ASSERT_EQ(png.size(), QSize(200, 80));
+  EXPECT_TRUE(Ink(png, 100, 40));   // the middle line
+  EXPECT_FALSE(Ink(png, 100, 36));  // between the lines
+
+  ASSERT_TRUE(RenderSvg(dir.File("staff.svg"), 200, 80, paint));
+  QFile svg(QString::fromStdString(dir.File("staff.svg")));
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  const QByteArray text = svg.readAll();
+  EXPECT_TRUE(text.contains("<svg"));
+  EXPECT_TRUE(text.contains("Allegro"));
+  EXPECT_FALSE(RenderPng(dir.File("missing/staff.png"), 200, 80, paint));
+}
+
+}  // namespace
+}  // namespace ql
