@@ -1,0 +1,333 @@
+#include "midifile/smf_stream.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <limits>
+
+#include "platform/ui_services.h"
+
+namespace ql {
+
+namespace {
+
+// How many data bytes a channel message of this status takes; 0 for anything else.
+int DataBytesFor(int status) {
+  switch (status >> 4) {
+    case 0x8:
+    case 0x9:
+    case 0xA:
+    case 0xB:
+    case 0xE:
+      return 2;
+    case 0xC:
+    case 0xD:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int Signed8(uint8_t b) {
+  return static_cast<int8_t>(b);
+}
+
+}  // namespace
+
+TSMFInStream::TSMFInStream(TQLTStream& input, TQLTStream* log) : Input(input), Log(log) {}
+
+TSMFInStream::~TSMFInStream() = default;
+
+void TSMFInStream::ReportError(const std::string&) {
+  ErrorFlag = 1;
+}
+
+void TSMFInStream::ReportWarning(const std::string&) {
+  ++WarningCount;
+}
+
+void TSMFInStream::OnHeader(int, int, int) {}
+void TSMFInStream::OnChannelMessage(uint8_t, uint8_t, uint8_t) {}
+void TSMFInStream::OnNoteOn(int, int, int) {}
+void TSMFInStream::OnNoteOff(int, int) {}
+void TSMFInStream::OnKeyPressure(int, int, int) {}
+void TSMFInStream::OnController(int, int, int) {}
+void TSMFInStream::OnPitchBend(int, int, int) {}
+void TSMFInStream::OnProgram(int, int) {}
+void TSMFInStream::OnChannelPressure(int, int) {}
+void TSMFInStream::OnMetaEvent(int, const uint8_t*, uint32_t) {}
+void TSMFInStream::OnMetaOther(int, const uint8_t*, uint32_t) {}
+void TSMFInStream::OnPort(int) {}
+void TSMFInStream::OnSequencerSpecific(const uint8_t*, uint32_t) {}
+void TSMFInStream::OnSequenceNumber(int) {}
+void TSMFInStream::OnText(int, const char*) {}
+void TSMFInStream::OnTimeSignature(int, int, int, int) {}
+void TSMFInStream::OnSmpteOffset(int, int, int, int, int) {}
+void TSMFInStream::OnTempo(uint32_t) {}
+void TSMFInStream::OnKeySignature(int, int) {}
+void TSMFInStream::OnSysEx(const uint8_t*, uint32_t) {}
+void TSMFInStream::OnEscape(const uint8_t*, uint32_t) {}
+
+void TSMFInStream::Report(const char* kind, const char* text, bool error) {
+  char prefix[48];
+  std::snprintf(prefix, sizeof prefix, "%s[%" PRIu32 "]: ", kind, Input.Tell());
+  std::string line = prefix;
+  line += (text && *text) ? text : "Miscellaneous";
+  if (Log) {
+    Log->Write(line.data(), static_cast<uint32_t>(line.size()));
+    Log->PutByte('\n');
+  }
+  if (error)
+    ReportError(line);
+  else
+    ReportWarning(line);
+}
+
+void TSMFInStream::Error(const char* text) {
+  Report("Error", text, true);
+}
+
+void TSMFInStream::Warning(const char* text) {
+  Report("Warning", text, false);
+}
+
+uint8_t TSMFInStream::ReadByte() {
+  if (Remaining == 0) {
+    Warning("Attempt to read past end of record");
+    return 0;
+  }
+  uint8_t b = 0;
+  if (!Input.TakeReady(&b, 1)) b = Input.GetByte();
+  if (Input.Failed()) {
+    if (Remaining > 1)
+      Error("Premature error detected");
+    else
+      Warning("Premature error detected");
+    Remaining = 0;
+    return 0;
+  }
+  --Remaining;
+  return b;
+}
+
+uint16_t TSMFInStream::ReadInt16() {
+  const uint16_t high = ReadByte();
+  return static_cast<uint16_t>((high << 8) | ReadByte());
+}
+
+uint32_t TSMFInStream::ReadInt32() {
+  uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value = (value << 8) | ReadByte();
+  return value;
+}
+
+uint32_t TSMFInStream::ReadVarLen() {
+  uint8_t b = ReadByte();
+  if ((b & 0x80) == 0) return b;
+  // The number of bytes is not limited, so the value saturates rather than wraps: a
+  // runaway length is then simply longer than any chunk.
+  uint64_t value = b & 0x7F;
+  for (;;) {
+    b = ReadByte();
+    if (Input.Failed() || ErrorFlag || Remaining == 0) break;
+    value = value * 128 + (b & 0x7F);
+    if (value > std::numeric_limits<uint32_t>::max()) value = std::numeric_limits<uint32_t>::max();
+    if ((b & 0x80) == 0) break;
+  }
+  return static_cast<uint32_t>(value);
+}
+
+bool TSMFInStream::ExpectChunk(const char* name) {
+  bool skipped = false;
+  for (;;) {
+    const uint8_t b = Input.GetByte();
+    if (Input.Failed()) return true;  // the reads that follow report the premature end
+    if (b == static_cast<uint8_t>(name[0])) break;
+    skipped = true;
+  }
+  char text[64];
+  if (skipped) {
+    std::snprintf(text, sizeof text, "Expected string [%s] not found in proper place", name);
+    Warning(text);
+  }
+  for (int i = 1; i < 4; ++i) {
+    const uint8_t b = Input.GetByte();
+    if (Input.Failed()) return true;
+    if (b != static_cast<uint8_t>(name[i])) {
+      std::snprintf(text, sizeof text, "Expected string [%s] not found", name);
+      Error(text);
+      return false;
+    }
+  }
+  return true;
+}
+
+void TSMFInStream::ReadFile() {
+  if (ExpectChunk("MThd")) {
+    Remaining = 4;
+    Remaining = ReadInt32();
+    Format = static_cast<int16_t>(ReadInt16());
+    TrackCount = static_cast<int16_t>(ReadInt16());
+    Division = static_cast<int16_t>(ReadInt16());
+    OnHeader(Format, TrackCount, Division);
+    while (Remaining > 0) ReadByte();
+  }
+  if (Ui().LongTaskCancelled()) return;
+  for (int track = 0; track < TrackCount; ++track)
+    if (!ReadTrack()) break;
+  OnFileEnd();
+}
+
+void TSMFInStream::ReadMessage(uint32_t length) {
+  for (uint32_t i = 0; i < length && Remaining > 0; ++i) {
+    const uint8_t b = ReadByte();
+    if (Input.Failed()) break;
+    Message.push_back(b);
+  }
+}
+
+void TSMFInStream::DispatchMeta(int type) {
+  const uint8_t* data = Message.data();
+  const auto length = static_cast<uint32_t>(Message.size());
+  OnMetaEvent(type, data, length);
+  // A fixed-size meta event too short for its type carries no value: it goes to the
+  // catch-all handler instead of being read from bytes that are not there.
+  auto has = [length](uint32_t needed) { return length >= needed; };
+  switch (type) {
+    case 0x00:
+      if (!has(2)) break;
+      OnSequenceNumber((data[0] << 8) | data[1]);
+      return;
+    case 0x2F:
+      OnEndOfTrack();
+      return;
+    case 0x21:
+      if (!has(1)) break;
+      OnPort(Signed8(data[0]));
+      return;
+    case 0x51:
+      if (!has(3)) break;
+      OnTempo((static_cast<uint32_t>(data[0]) << 16) | (static_cast<uint32_t>(data[1]) << 8) |
+              data[2]);
+      return;
+    case 0x54:
+      if (!has(5)) break;
+      OnSmpteOffset(Signed8(data[0]), Signed8(data[1]), Signed8(data[2]), Signed8(data[3]),
+                    Signed8(data[4]));
+      return;
+    case 0x58:
+      if (!has(4)) break;
+      OnTimeSignature(Signed8(data[0]), Signed8(data[1]), Signed8(data[2]), Signed8(data[3]));
+      return;
+    case 0x59:
+      if (!has(2)) break;
+      OnKeySignature(Signed8(data[0]), Signed8(data[1]));
+      return;
+    case 0x7F:
+      OnSequencerSpecific(data, length);
+      return;
+    default:
+      if (type >= 0x01 && type <= 0x0F) {
+        Message.push_back(0);
+        OnText(type, reinterpret_cast<const char*>(Message.data()));
+        Message.pop_back();
+        return;
+      }
+      break;
+  }
+  OnMetaOther(type, data, length);
+}
+
+bool TSMFInStream::ReadTrack() {
+  if (!ExpectChunk("MTrk")) return false;
+  Remaining = 4;
+  Remaining = ReadInt32();
+  CurrentTime = 0;
+  OnTrackStart();
+  uint8_t running = 0;
+  TUiServices& ui = Ui();
+  while (Remaining > 0) {
+    CurrentTime += ReadVarLen();
+    if (Remaining == 0) break;
+    if (ui.LongTaskCancelled()) return false;
+    const uint8_t c = ReadByte();
+    if (Input.Failed()) break;
+    if (c & 0x80)
+      running = c;
+    else if (running == 0)
+      Warning("unexpected running status detected");
+    const int needed = DataBytesFor(running);
+    if (needed != 0) {
+      const uint8_t data1 = (c & 0x80) ? ReadByte() : c;
+      const uint8_t data2 = needed == 2 ? ReadByte() : 0;
+      OnChannelMessage(running, data1, data2);
+      const int channel = running & 0x0F;
+      switch (running >> 4) {
+        case 0x8:
+          OnNoteOff(channel, data1);
+          break;
+        case 0x9:
+          if (data2 > 0)
+            OnNoteOn(channel, data1, data2);
+          else
+            OnNoteOff(channel, data1);
+          break;
+        case 0xA:
+          OnKeyPressure(channel, data1, data2);
+          break;
+        case 0xB:
+          OnController(channel, data1, data2);
+          break;
+        case 0xC:
+          OnProgram(channel, data1);
+          break;
+        case 0xD:
+          OnChannelPressure(channel, data1);
+          break;
+        default:
+          OnPitchBend(channel, data1, data2);
+          break;
+      }
+      continue;
+    }
+    switch (c) {
+      case 0xF0: {
+        const uint32_t length = ReadVarLen();
+        Message.assign(1, 0xF0);
+        ReadMessage(length);
+        OnSysEx(Message.data(), static_cast<uint32_t>(Message.size()));
+        break;
+      }
+      case 0xF7: {
+        const uint32_t length = ReadVarLen();
+        Message.clear();
+        ReadMessage(length);
+        OnEscape(Message.data(), static_cast<uint32_t>(Message.size()));
+        break;
+      }
+      case 0xF8:
+      case 0xFA:
+      case 0xFB:
+      case 0xFC:
+      case 0xFE:
+        break;
+      case 0xFF: {
+        const int type = ReadByte();
+        const uint32_t length = ReadVarLen();
+        Message.clear();
+        ReadMessage(length);
+        DispatchMeta(type);
+        break;
+      }
+      default: {
+        char text[32];
+        std::snprintf(text, sizeof text, "Bad byte (%d) found", c);
+        Warning(text);
+        break;
+      }
+    }
+  }
+  OnTrackEnd();
+  return !ErrorFlag;
+}
+
+}  // namespace ql

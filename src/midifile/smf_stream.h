@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "songfile/stream.h"
+
+namespace ql {
+
+// What a standard MIDI file's header says, and where the reader stands in it.
+class TSMFStream {
+ public:
+  int16_t Format = 1;
+  int16_t TrackCount = 0;
+  int16_t Division = 192;
+  // In the file's own ticks. Wide enough that no run of delta times can wrap it.
+  int64_t CurrentTime = 0;
+  int ErrorFlag = 0;
+  int WarningCount = 0;
+};
+
+// Walks the chunks of a standard MIDI file and hands every event to its handler. It
+// never gives up at the first problem: damaged files are read as far as they can be,
+// and what went wrong goes to ReportError and ReportWarning (and to Log when given).
+class TSMFInStream : public TSMFStream {
+ public:
+  explicit TSMFInStream(TQLTStream& input, TQLTStream* log = nullptr);
+  TSMFInStream(const TSMFInStream&) = delete;
+  TSMFInStream& operator=(const TSMFInStream&) = delete;
+  virtual ~TSMFInStream();
+
+  // The handlers, in slot order. Each line is "Error[pos]: text" or "Warning[pos]: text".
+  virtual void ReportError(const std::string& line);
+  virtual void ReportWarning(const std::string& line);
+  virtual void OnHeader(int format, int tracks, int division);
+  virtual void OnTrackStart() {}
+  virtual void OnTrackEnd() {}
+  virtual void OnFileEnd() {}
+  virtual void OnChannelMessage(uint8_t status, uint8_t data1, uint8_t data2);
+  virtual void OnNoteOn(int channel, int key, int velocity);
+  virtual void OnNoteOff(int channel, int key);
+  virtual void OnKeyPressure(int channel, int key, int value);
+  virtual void OnController(int channel, int number, int value);
+  virtual void OnPitchBend(int channel, int data1, int data2);
+  virtual void OnProgram(int channel, int program);
+  virtual void OnChannelPressure(int channel, int value);
+  virtual void OnMetaEvent(int type, const uint8_t* data, uint32_t length);
+  virtual void OnMetaOther(int type, const uint8_t* data, uint32_t length);
+  virtual void OnPort(int port);
+  virtual void OnSequencerSpecific(const uint8_t* data, uint32_t length);
+  virtual void OnSequenceNumber(int number);
+  // The text ends at the first NUL of the event's data.
+  virtual void OnText(int type, const char* text);
+  virtual void OnEndOfTrack() {}
+  virtual void OnTimeSignature(int numerator, int denominatorPower, int clocks, int thirtySeconds);
+  virtual void OnSmpteOffset(int hours, int minutes, int seconds, int frames, int fractions);
+  virtual void OnTempo(uint32_t microsecondsPerQuarter);
+  virtual void OnKeySignature(int sharps, int minor);
+  // Begins with the 0xF0 byte itself.
+  virtual void OnSysEx(const uint8_t* data, uint32_t length);
+  // Without the 0xF7 byte.
+  virtual void OnEscape(const uint8_t* data, uint32_t length);
+
+  void ReadFile();
+  // True when no error was reported by the end of the track.
+  bool ReadTrack();
+  // False when the chunk is missing (an error has been reported).
+  bool ExpectChunk(const char* name);
+  uint8_t ReadByte();
+  uint16_t ReadInt16();
+  uint32_t ReadInt32();
+  uint32_t ReadVarLen();
+
+  void Error(const char* text);
+  void Warning(const char* text);
+
+  uint32_t Remaining = 0;
+
+ protected:
+  TQLTStream& Input;
+  TQLTStream* Log;
+  // Reused for every system-exclusive and meta event of the file.
+  std::vector<uint8_t> Message;
+
+ private:
+  void Report(const char* kind, const char* text, bool error);
+  // Up to length bytes of the chunk, fewer when it ends first.
+  void ReadMessage(uint32_t length);
+  void DispatchMeta(int type);
+};
+
+}  // namespace ql
