@@ -66,7 +66,7 @@ int EventsCommand(const std::vector<std::string>& args) {
     return kExitUsage;
   }
   const TSongBuffer performed = PerformSongFile(args[0]);
-  if (!performed.Song.Score) return kExitUnusable;
+  if (!performed.Usable()) return kExitUnusable;
   PrintEvents(performed.Events);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "qlplayer-cli events: the events could not be written out\n");

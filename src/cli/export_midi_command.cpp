@@ -231,7 +231,7 @@ int ExportMidiCommand(const std::vector<std::string>& args) {
     return kExitUsage;
   }
   const TSongBuffer performed = PerformSongFile(songPath);
-  if (!performed.Song.Score) return kExitUnusable;
+  if (!performed.Usable()) return kExitUnusable;
   const std::string failure = ReplaceFile(outPath, MidiFileImage(performed.Events));
   if (!failure.empty()) {
     std::fprintf(stderr, "qlplayer-cli export-midi: cannot write %s: %s\n", outPath.c_str(),

@@ -3,8 +3,11 @@
 
 #include "cli/commands.h"
 #include "cli/json_writer.h"
+#include "midifile/midi_file_open.h"
+#include "notation/fixed_text.h"
 #include "notation/score.h"
 #include "platform/text_encoding.h"
+#include "platform/ui_services.h"
 #include "songfile/open_song_file.h"
 
 namespace ql::cli {
@@ -29,9 +32,7 @@ std::string Text(const char* field) {
   return Windows1252ToUtf8(field);
 }
 
-void WriteJson(const TOpenedSong& song) {
-  const TMusicScore& score = *song.Score;
-  const TLoadInfo& info = song.Info;
+void WriteJson(const TMusicScore& score, const TLoadInfo& info, const TSMFData* midi) {
   TJsonWriter json;
   json.BeginObject();
   json.Key("status");
@@ -99,17 +100,32 @@ void WriteJson(const TOpenedSong& song) {
     json.EndObject();
   }
   json.EndArray();
+  if (midi) {
+    json.Key("midi");
+    json.BeginObject();
+    json.Key("format");
+    json.Int(midi->Format);
+    json.Key("tracks");
+    json.Int(midi->TrackCount);
+    json.Key("division");
+    json.Int(midi->Division);
+    json.EndObject();
+  }
   json.EndObject();
   std::printf("%s\n", json.Text().c_str());
 }
 
-void WriteText(const std::string& path, const TOpenedSong& song) {
-  const TMusicScore& score = *song.Score;
-  const TLoadInfo& info = song.Info;
-  std::printf("File:       %s%s\n", path.c_str(), song.Repaired ? " (repaired copy)" : "");
-  std::printf("Written by: %s %s%s\n", Text(info.ProductName).c_str(), VersionText(info).c_str(),
-              score.OlderRevision() ? " (older format revision)" : "");
-  std::printf("Compressed: %s\n", score.SaveCompressed() ? "yes" : "no");
+void WriteText(const std::string& path, const TMusicScore& score, const TLoadInfo& info,
+               bool repaired, const TSMFData* midi) {
+  std::printf("File:       %s%s\n", path.c_str(), repaired ? " (repaired copy)" : "");
+  if (midi) {
+    std::printf("MIDI file:  format %d, %d tracks, division %d\n", midi->Format, midi->TrackCount,
+                midi->Division);
+  } else {
+    std::printf("Written by: %s %s%s\n", Text(info.ProductName).c_str(), VersionText(info).c_str(),
+                score.OlderRevision() ? " (older format revision)" : "");
+    std::printf("Compressed: %s\n", score.SaveCompressed() ? "yes" : "no");
+  }
   const std::pair<const char*, const char*> fields[] = {{"Title", score.Title},
                                                         {"Author", score.Author},
                                                         {"Copyright", score.Copyright1},
@@ -147,12 +163,34 @@ int InfoCommand(const std::vector<std::string>& args) {
     return kExitUsage;
   }
 
+  if (IsMidiFileName(path)) {
+    std::unique_ptr<TSMFData> midi = OpenMidiFileData(path);
+    if (!midi) {
+      Ui().ShowMessage("There was a problem reading the file!", path, TMessageKind::Exclamation);
+      return kExitUnusable;
+    }
+    // Its staffs come from the conversion to notation; until then the song has none.
+    TMusicScore score;
+    CopyText(score.Title, midi->Title.c_str());
+    CopyText(score.Author, midi->Author.c_str());
+    CopyText(score.Copyright1, midi->Copyright1.c_str());
+    CopyText(score.Copyright2, midi->Copyright2.c_str());
+    score.SetSaveCompressed(false);
+    TLoadInfo info;
+    info.Status = kLoadComplete;
+    if (asJson)
+      WriteJson(score, info, midi.get());
+    else
+      WriteText(path, score, info, false, midi.get());
+    return kExitOk;
+  }
+
   TOpenedSong song = OpenSongFile(path);
   if (!song.Score) return kExitUnusable;
   if (asJson)
-    WriteJson(song);
+    WriteJson(*song.Score, song.Info, nullptr);
   else
-    WriteText(path, song);
+    WriteText(path, *song.Score, song.Info, song.Repaired, nullptr);
   return kExitOk;
 }
 

@@ -1,5 +1,6 @@
 #include "cli/song_buffer.h"
 
+#include "midifile/midi_file_open.h"
 #include "perform/score_player.h"
 #include "platform/ui_services.h"
 
@@ -14,13 +15,23 @@ constexpr int kSongBufferBlocks = 16;
 }  // namespace
 
 TSongBuffer PerformSongFile(const std::string& path) {
-  TSongBuffer performed{OpenSongFile(path), TMidiSongEventBuf(kSongBufferGrowBy)};
-  if (!performed.Song.Score) return performed;
+  TSongBuffer performed{{}, nullptr, TMidiSongEventBuf(kSongBufferGrowBy)};
   performed.Events.Allocate(kSongBufferBlocks);
   performed.Events.Reset();
-  TScoreMidiPlayer player;
-  player.Attach(performed.Song.Score.get());
-  player.Generate(performed.Events);
+  if (IsMidiFileName(path)) {
+    TQLBusyCursor busy;
+    performed.Midi = OpenMidiFileData(path, &performed.Events);
+    if (!performed.Midi) {
+      Ui().ShowMessage("There was a problem reading the file!", path, TMessageKind::Exclamation);
+      return performed;
+    }
+  } else {
+    performed.Song = OpenSongFile(path);
+    if (!performed.Song.Score) return performed;
+    TScoreMidiPlayer player;
+    player.Attach(performed.Song.Score.get());
+    player.Generate(performed.Events);
+  }
   if (performed.Events.Overflowed())
     Ui().ShowMessage("Midi Data Overflow Detected. Not all of the song will play.",
                      "Midi Play Warning", TMessageKind::Exclamation);

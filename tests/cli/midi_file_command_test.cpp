@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "smf_writer.h"
+#include "song_writer.h"
+#include "temp_dir.h"
+
+namespace ql {
+namespace {
+
+struct TRun {
+  int Exit = -1;
+  std::string Out;
+  std::string Err;
+};
+
+TRun RunTool(const test::TTempDir& dir, const std::string& args) {
+  const std::string errFile = dir.File("stderr.txt");
+  const std::string command = std::string(QLPLAYER_CLI) + " " + args + " 2>" + errFile;
+  TRun run;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    run.Out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  run.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(errFile);
+  std::stringstream text;
+  text << err.rdbuf();
+  run.Err = text.str();
+  return run;
+}
+
+test::SmfBytes TwoNoteSong() {
+  test::TSmfTrackWriter conductor;
+  conductor.Text(0, 3, "Kleine Nachtmusik").Text(0, 2, "(c) 1787").Tempo(0, 500000).EndOfTrack();
+  test::TSmfTrackWriter melody;
+  melody.NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60).NoteOn(0, 0, 64, 90).NoteOff(96, 0, 64);
+  melody.EndOfTrack();
+  return test::WriteSmf(1, 96, {conductor.bytes(), melody.bytes()});
+}
+
+TEST(MidiFileCommands, InfoAndEventsOfAMidiFile) {
+  test::TTempDir dir;
+  // The extension decides, in any case; ".rmi" files hold the song after a RIFF header.
+  const std::string mid = dir.File("song.MID");
+  const std::string rmi = dir.File("song.rmi");
+  test::WriteFile(mid, TwoNoteSong());
+  test::WriteFile(rmi, test::WrapRmid(TwoNoteSong()));
+  for (const std::string& path : {mid, rmi}) {
+    SCOPED_TRACE(path);
+    const TRun info = RunTool(dir, "info " + path + " --json");
+    ASSERT_EQ(info.Exit, 0) << info.Err;
+    EXPECT_NE(info.Out.find("\"title\":\"Kleine Nachtmusik\""), std::string::npos) << info.Out;
+    EXPECT_NE(info.Out.find("\"copyright1\":\"(c) 1787\""), std::string::npos) << info.Out;
+    EXPECT_NE(info.Out.find("\"midi\":{\"format\":1,\"tracks\":2,\"division\":96}"),
+              std::string::npos)
+        << info.Out;
+
+    // 96 file ticks are a quarter: 192 of the song's.
+    const TRun events = RunTool(dir, "events " + path);
+    ASSERT_EQ(events.Exit, 0) << events.Err;
+    EXPECT_NE(events.Out.find("0 0 0 144 60 100\n"), std::string::npos) << events.Out;
+    EXPECT_NE(events.Out.find("192 0 0 144 64 90\n"), std::string::npos) << events.Out;
+    EXPECT_NE(events.Out.find("# events "), std::string::npos);
+  }
+}
+
+TEST(MidiFileCommands, AMidiFileThatCannotBeRead) {
+  test::TTempDir dir;
+  const std::string missing = dir.File("gone.mid");
+  const TRun run = RunTool(dir, "info " + missing);
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_NE(run.Err.find("There was a problem reading the file!"), std::string::npos) << run.Err;
+  EXPECT_EQ(RunTool(dir, "events " + missing).Exit, 1);
+}
+
+}  // namespace
+}  // namespace ql
