@@ -11,6 +11,7 @@ packages=(
   python3-mido
   qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation
   python3-fonttools nodejs npm
+  libfluidsynth-dev libasound2-dev libsndfile1-dev timgm6mb-soundfont
 )
 
 missing=()

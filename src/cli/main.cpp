@@ -14,12 +14,14 @@ constexpr char kUsage[] =
     "  info FILE [--json]        load and describe a song file\n"
     "  events FILE               the song's event buffer, one event a line\n"
     "  export-midi FILE OUT.mid  the song's event buffer as a standard MIDI file\n"
+    "  render-audio FILE OUT.wav [--soundfont PATH] [--rate HZ]\n"
+    "                            the song played by the built-in synth into a WAV file\n"
     "\n"
     "  --help                    show this text\n"
     "  --version                 show the version\n";
 
 // Commands of the tool that this build does not carry yet.
-constexpr const char* kLaterCommands[] = {"render", "render-audio", "play", "devices"};
+constexpr const char* kLaterCommands[] = {"render", "play", "devices"};
 
 }  // namespace
 
@@ -49,6 +51,8 @@ int main(int argc, char** argv) {
     result = EventsCommand(args);
   } else if (command == "export-midi") {
     result = ExportMidiCommand(args);
+  } else if (command == "render-audio") {
+    result = RenderAudioCommand(args);
   } else {
     bool later = false;
     for (const char* name : kLaterCommands) later = later || command == name;

@@ -1,0 +1,55 @@
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/song_buffer.h"
+#include "midiengine/offline_render.h"
+
+namespace ql::cli {
+
+int RenderAudioCommand(const std::vector<std::string>& args) {
+  const auto usage = [] {
+    std::fprintf(stderr,
+                 "usage: qlplayer-cli render-audio FILE OUT.wav [--soundfont PATH] [--rate HZ]\n");
+    return kExitUsage;
+  };
+  std::vector<std::string> paths;
+  midiengine::TRenderOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--soundfont" || arg == "--rate") {
+      if (i + 1 >= args.size()) return usage();
+      const std::string& value = args[++i];
+      if (arg == "--soundfont") {
+        options.SoundFont = value;
+      } else {
+        char* end = nullptr;
+        const long rate = std::strtol(value.c_str(), &end, 10);
+        if (end == value.c_str() || *end != '\0' || rate < 8000 || rate > 192000) {
+          std::fprintf(stderr, "qlplayer-cli render-audio: --rate takes 8000 to 192000 Hz\n");
+          return kExitUsage;
+        }
+        options.SampleRate = static_cast<int>(rate);
+      }
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return usage();
+    } else {
+      paths.push_back(arg);
+    }
+  }
+  if (paths.size() != 2) return usage();
+
+  const TSongBuffer performed = PerformSongFile(paths[0]);
+  if (!performed.Usable()) return kExitUnusable;
+  const auto result =
+      midiengine::RenderSongToWav(midiengine::SongEvents(performed.Events), options, paths[1]);
+  if (!result.Ok) {
+    std::fprintf(stderr, "qlplayer-cli render-audio: %s\n", result.Error.c_str());
+    return kExitUnusable;
+  }
+  return kExitOk;
+}
+
+}  // namespace ql::cli

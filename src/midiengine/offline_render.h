@@ -1,0 +1,52 @@
+#pragma once
+
+// The engine library's offline renderer: a song's events through the built-in synth into
+// samples or a WAV file, as fast as the machine allows, timed by the same song clock as the
+// live player so that the file sounds like the playback.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "perform/midi_buffer.h"
+
+#define QLMID_CXX_EXPORT __attribute__((visibility("default")))
+
+namespace ql::midiengine {
+
+struct TRenderOptions {
+  std::string SoundFont;  // empty: the one the live synth would use
+  int SampleRate = 44100;
+  double MaxReleaseSeconds = 3.0;  // the tail after the last event ends once it is silent
+};
+
+struct TRenderResult {
+  bool Ok = false;
+  std::string Error;
+  int64_t SongFrames = 0;   // up to the last event
+  int64_t TotalFrames = 0;  // with the release
+};
+
+// Receives interleaved stereo frames in order.
+using TSampleSink = std::function<void(const float* frames, int count)>;
+
+QLMID_CXX_EXPORT TRenderResult RenderSong(std::span<const TMidiEvent> events,
+                                          const TRenderOptions& options, const TSampleSink& sink);
+// Writes a 16-bit stereo WAV; the file appears under its name only when complete.
+QLMID_CXX_EXPORT TRenderResult RenderSongToWav(std::span<const TMidiEvent> events,
+                                               const TRenderOptions& options,
+                                               const std::string& path);
+
+// The events of a song buffer in order, as the blocks hand them to the engine.
+inline std::vector<TMidiEvent> SongEvents(const TMidiSongEventBuf& buffer) {
+  std::vector<TMidiEvent> events;
+  for (int b = 0; b <= buffer.LastUsed(); ++b) {
+    const TSingleMidiBuf* block = buffer.Block(b);
+    if (block != nullptr) events.insert(events.end(), block->Events, block->Events + block->Count);
+  }
+  return events;
+}
+
+}  // namespace ql::midiengine

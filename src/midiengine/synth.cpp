@@ -1,0 +1,124 @@
+#include "midiengine/synth.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+
+namespace ql::midiengine {
+
+namespace {
+
+constexpr const char* kSoundFontPlaces[] = {
+    "/usr/share/sounds/sf2/default-GM.sf2",
+    "/usr/share/sounds/sf3/default-GM.sf3",
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+};
+
+std::mutex ErrorLock;
+std::string LastError;
+
+void KeepError(int level, const char* message, void*) {
+  if (level > FLUID_ERR || message == nullptr) return;
+  std::lock_guard guard(ErrorLock);
+  LastError = message;
+}
+
+}  // namespace
+
+std::string FindSoundFont() {
+  if (const char* named = std::getenv("QLMID_SOUNDFONT"); named != nullptr && *named != '\0')
+    return access(named, R_OK) == 0 ? named : "";
+  for (const char* place : kSoundFontPlaces)
+    if (access(place, R_OK) == 0) return place;
+  return "";
+}
+
+std::string NoSoundFontMessage() {
+  if (const char* named = std::getenv("QLMID_SOUNDFONT"); named != nullptr && *named != '\0')
+    return std::string("The SoundFont named by QLMID_SOUNDFONT cannot be read: ") + named;
+  return "No General MIDI SoundFont found. Install one with: apt install fluid-soundfont-gm "
+         "(or timgm6mb-soundfont), or name one with QLMID_SOUNDFONT.";
+}
+
+void QuietFluidSynth() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
+      fluid_set_log_function(level, KeepError, nullptr);
+  });
+}
+
+std::string LastFluidSynthError() {
+  std::lock_guard guard(ErrorLock);
+  return LastError;
+}
+
+TSynthCore::~TSynthCore() {
+  if (SynthPtr != nullptr) delete_fluid_synth(SynthPtr);
+  if (SettingsPtr != nullptr) delete_fluid_settings(SettingsPtr);
+}
+
+bool TSynthCore::Open(const std::string& soundFont, double sampleRate, std::string& error) {
+  QuietFluidSynth();
+  if (soundFont.empty()) {
+    error = NoSoundFontMessage();
+    return false;
+  }
+  SettingsPtr = new_fluid_settings();
+  if (SettingsPtr == nullptr) {
+    error = "The synthesizer could not be set up.";
+    return false;
+  }
+  fluid_settings_setnum(SettingsPtr, "synth.sample-rate", sampleRate);
+  // The engine sends every message itself; FluidSynth must not wait for a MIDI driver.
+  fluid_settings_setint(SettingsPtr, "synth.threadsafe-api", 1);
+  SynthPtr = new_fluid_synth(SettingsPtr);
+  if (SynthPtr == nullptr) {
+    error = "The synthesizer could not be set up.";
+    return false;
+  }
+  if (fluid_synth_sfload(SynthPtr, soundFont.c_str(), 1) == FLUID_FAILED) {
+    error = "The SoundFont cannot be loaded: " + soundFont;
+    return false;
+  }
+  return true;
+}
+
+void TSynthCore::Send(uint32_t message) {
+  const int status = static_cast<int>(message & 0xFF);
+  const int data1 = static_cast<int>((message >> 8) & 0x7F);
+  const int data2 = static_cast<int>((message >> 16) & 0x7F);
+  const int channel = status & 0x0F;
+  switch (status & 0xF0) {
+    case 0x80:
+      fluid_synth_noteoff(SynthPtr, channel, data1);
+      break;
+    case 0x90:
+      if (data2 == 0)
+        fluid_synth_noteoff(SynthPtr, channel, data1);
+      else
+        fluid_synth_noteon(SynthPtr, channel, data1, data2);
+      break;
+    case 0xA0:
+      fluid_synth_key_pressure(SynthPtr, channel, data1, data2);
+      break;
+    case 0xB0:
+      fluid_synth_cc(SynthPtr, channel, data1, data2);
+      break;
+    case 0xC0:
+      fluid_synth_program_change(SynthPtr, channel, data1);
+      break;
+    case 0xD0:
+      fluid_synth_channel_pressure(SynthPtr, channel, data1);
+      break;
+    case 0xE0:
+      fluid_synth_pitch_bend(SynthPtr, channel, data1 | (data2 << 7));
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace ql::midiengine

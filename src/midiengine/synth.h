@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <fluidsynth.h>
+
+namespace ql::midiengine {
+
+// The SoundFont the built-in synth uses: QLMID_SOUNDFONT, else the first of the usual Debian
+// places that exists. Empty when there is none.
+std::string FindSoundFont();
+// What to tell a person when no SoundFont is found.
+std::string NoSoundFontMessage();
+
+// A FluidSynth synthesizer with one SoundFont loaded; with no audio driver of its own, so the
+// offline renderer and the live device share it.
+class TSynthCore {
+ public:
+  TSynthCore() = default;
+  TSynthCore(const TSynthCore&) = delete;
+  TSynthCore& operator=(const TSynthCore&) = delete;
+  ~TSynthCore();
+
+  bool Open(const std::string& soundFont, double sampleRate, std::string& error);
+  void Send(uint32_t message);
+  fluid_settings_t* Settings() const { return SettingsPtr; }
+  fluid_synth_t* Synth() const { return SynthPtr; }
+
+ private:
+  fluid_settings_t* SettingsPtr = nullptr;
+  fluid_synth_t* SynthPtr = nullptr;
+};
+
+// Keeps FluidSynth from writing to the terminal; its last error is kept for our messages.
+void QuietFluidSynth();
+std::string LastFluidSynthError();
+
+}  // namespace ql::midiengine

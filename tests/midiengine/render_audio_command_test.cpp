@@ -1,0 +1,55 @@
+// qlplayer-cli render-audio, run as the real tool on the example song.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "temp_dir.h"
+
+namespace ql {
+namespace {
+
+const std::string kSong =
+    (std::filesystem::path(__FILE__).parent_path() / "../../examples/morning-hymn.qlc").string();
+
+int RunTool(const std::string& arguments, const std::string& env = "") {
+  const std::string command =
+      env + " " + QLPLAYER_CLI + " render-audio " + arguments + " 2>/dev/null";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(RenderAudioCommandTest, WritesTheSongAndRefusesBadInput) {
+  if (access("/usr/share/sounds/sf2/TimGM6mb.sf2", R_OK) != 0)
+    GTEST_SKIP() << "TimGM6mb.sf2 is missing (Debian package timgm6mb-soundfont)";
+  test::TTempDir dir;
+  const std::string out = dir.File("hymn.wav");
+  ASSERT_EQ(
+      RunTool(kSong + " " + out + " --soundfont /usr/share/sounds/sf2/TimGM6mb.sf2 --rate 22050"),
+      0);
+  // Seconds of 16-bit stereo at 22050 Hz: the hymn lasts well over ten.
+  const auto size = std::filesystem::file_size(out);
+  EXPECT_GT(size, 44u + 10u * 22050u * 4u);
+
+  struct TCase {
+    std::string Arguments, Env;
+    int Exit;
+  };
+  const TCase cases[] = {
+      {kSong + " " + dir.File("a.wav") + " --rate 5", "", 2},
+      {kSong, "", 2},
+      {kSong + " " + dir.File("b.wav") + " --soundfont", "", 2},
+      {kSong + " " + dir.File("c.wav"), "QLMID_SOUNDFONT=/nonexistent.sf2", 1},
+      {dir.File("missing.qlc") + " " + dir.File("d.wav"), "", 1},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(RunTool(c.Arguments, c.Env), c.Exit) << c.Arguments;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("c.wav")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("d.wav")));
+}
+
+}  // namespace
+}  // namespace ql
