@@ -16,7 +16,10 @@ for preset in release asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset tests"
-  ctest --preset "$preset" -j "$jobs"
+  # Real-time timing is measured alone, after the rest, so that no other test competes
+  # for the processors while it runs.
+  ctest --preset "$preset" -j "$jobs" -E 'OnTime$'
+  ctest --preset "$preset" -R 'OnTime$'
 done
 
 echo "== fuzz build"

@@ -96,6 +96,8 @@ long long ExpectedUs(int32_t tick) {
 class EngineCaptureTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The play lock is machine-wide; tests running side by side must not see each other play.
+    setenv("XDG_RUNTIME_DIR", Dir.path().c_str(), 1);
     setenv("QLMID_CAPTURE", Capture.c_str(), 1);
     setenv("QLMID_MAPPER", "Capture", 1);
     ASSERT_NE(AllocInst(&Inst), 0);
