@@ -20,6 +20,7 @@
 #include "song_writer.h"
 #include "songfile/song_reader.h"
 #include "temp_dir.h"
+#include "tool_run.h"
 
 namespace ql {
 namespace {
@@ -31,28 +32,8 @@ using test::TStaffSpec;
 constexpr int kRev = 15;
 constexpr char kOverflowWarning[] = "Midi Data Overflow Detected. Not all of the song will play.";
 
-struct TRun {
-  int Exit = -1;
-  std::string Out;
-  std::string Err;
-};
-
-// Runs a shell command line with its stderr caught in a file of the test's directory.
-TRun RunShell(const std::string& command, const std::string& errFile) {
-  TRun run;
-  std::FILE* pipe = ::popen((command + " 2>" + errFile).c_str(), "r");
-  if (!pipe) return run;
-  char buffer[1 << 16];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    run.Out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(errFile);
-  std::stringstream text;
-  text << err.rdbuf();
-  run.Err = text.str();
-  return run;
-}
+using test::RunShell;
+using test::TRun;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

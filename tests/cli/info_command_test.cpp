@@ -9,6 +9,7 @@
 
 #include "song_writer.h"
 #include "temp_dir.h"
+#include "tool_run.h"
 
 namespace ql {
 namespace {
@@ -17,33 +18,15 @@ using test::Bytes;
 using test::TSongSpec;
 using test::TStaffSpec;
 
-struct TRun {
-  int Exit = -1;
-  std::string Out;
-  std::string Err;
-};
+using test::TRun;
 
 class InfoCommand : public ::testing::Test {
  protected:
   // Runs the real tool with its temporary files kept in this test's directory.
   TRun Run(const std::string& args) {
     std::filesystem::create_directories(Dir.path() / "tmp");
-    const std::string errFile = Dir.File("stderr.txt");
-    const std::string command =
-        "TMPDIR=" + Dir.File("tmp") + " " + QLPLAYER_CLI + " " + args + " 2>" + errFile;
-    TRun run;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      run.Out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream err(errFile);
-    std::stringstream text;
-    text << err.rdbuf();
-    run.Err = text.str();
-    return run;
+    return test::RunShell("TMPDIR=" + Dir.File("tmp") + " " + QLPLAYER_CLI + " " + args,
+                          Dir.File("stderr.txt"));
   }
 
   std::string Song(const std::string& name, const Bytes& bytes) {

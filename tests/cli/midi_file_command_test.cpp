@@ -9,32 +9,15 @@
 #include "smf_writer.h"
 #include "song_writer.h"
 #include "temp_dir.h"
+#include "tool_run.h"
 
 namespace ql {
 namespace {
 
-struct TRun {
-  int Exit = -1;
-  std::string Out;
-  std::string Err;
-};
+using test::TRun;
 
 TRun RunTool(const test::TTempDir& dir, const std::string& args) {
-  const std::string errFile = dir.File("stderr.txt");
-  const std::string command = std::string(QLPLAYER_CLI) + " " + args + " 2>" + errFile;
-  TRun run;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    run.Out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(errFile);
-  std::stringstream text;
-  text << err.rdbuf();
-  run.Err = text.str();
-  return run;
+  return test::RunShell(std::string(QLPLAYER_CLI) + " " + args, dir.File("stderr.txt"));
 }
 
 test::SmfBytes TwoNoteSong() {
