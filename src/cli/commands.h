@@ -13,5 +13,7 @@ int InfoCommand(const std::vector<std::string>& args);
 int EventsCommand(const std::vector<std::string>& args);
 int ExportMidiCommand(const std::vector<std::string>& args);
 int RenderAudioCommand(const std::vector<std::string>& args);
+int PlayCommand(const std::vector<std::string>& args);
+int DevicesCommand(const std::vector<std::string>& args);
 
 }  // namespace ql::cli

@@ -16,12 +16,15 @@ constexpr char kUsage[] =
     "  export-midi FILE OUT.mid  the song's event buffer as a standard MIDI file\n"
     "  render-audio FILE OUT.wav [--soundfont PATH] [--rate HZ]\n"
     "                            the song played by the built-in synth into a WAV file\n"
+    "  play FILE [--device NAME] [--repeat]\n"
+    "                            play the song in real time (Ctrl-C stops it)\n"
+    "  devices                   the MIDI output devices, one a line: id and name\n"
     "\n"
     "  --help                    show this text\n"
     "  --version                 show the version\n";
 
 // Commands of the tool that this build does not carry yet.
-constexpr const char* kLaterCommands[] = {"render", "play", "devices"};
+constexpr const char* kLaterCommands[] = {"render"};
 
 }  // namespace
 
@@ -53,6 +56,10 @@ int main(int argc, char** argv) {
     result = ExportMidiCommand(args);
   } else if (command == "render-audio") {
     result = RenderAudioCommand(args);
+  } else if (command == "play") {
+    result = PlayCommand(args);
+  } else if (command == "devices") {
+    result = DevicesCommand(args);
   } else {
     bool later = false;
     for (const char* name : kLaterCommands) later = later || command == name;

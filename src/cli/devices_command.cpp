@@ -1,0 +1,26 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "mididev/midi_manager.h"
+
+namespace ql::cli {
+
+int DevicesCommand(const std::vector<std::string>& args) {
+  if (!args.empty()) {
+    std::fprintf(stderr, "usage: qlplayer-cli devices\n");
+    return kExitUsage;
+  }
+  TMidiManager manager;
+  if (!manager.Loaded()) return kExitUnusable;
+  const TMidiDevices& devices = manager.Devices();
+  TMidiOutCaps caps;
+  if (devices.OutCaps(kMidiMapperId, caps))
+    std::printf("%d\t%s\n", kMidiMapperId, caps.Name.c_str());
+  for (int id = 0; id < devices.OutCount(); ++id)
+    if (devices.OutCaps(id, caps)) std::printf("%d\t%s\n", id, caps.Name.c_str());
+  return kExitOk;
+}
+
+}  // namespace ql::cli

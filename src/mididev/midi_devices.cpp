@@ -1,0 +1,43 @@
+#include "mididev/midi_devices.h"
+
+#include <dlfcn.h>
+
+namespace ql {
+
+namespace {
+
+template <typename F>
+F Resolve(void* library, const char* name) {
+  return reinterpret_cast<F>(::dlsym(library, name));
+}
+
+}  // namespace
+
+TMidiDevices::TMidiDevices(void* library) {
+  if (library == nullptr) return;
+  GetNumDevs = Resolve<decltype(GetNumDevs)>(library, "QLmidiOutGetNumDevs");
+  GetDevName = Resolve<decltype(GetDevName)>(library, "QLmidiOutGetDevName");
+  LastError = Resolve<decltype(LastError)>(library, "QLmidiLastError");
+}
+
+int TMidiDevices::OutCount() const {
+  return GetNumDevs != nullptr && GetDevName != nullptr ? GetNumDevs() : 0;
+}
+
+bool TMidiDevices::OutCaps(int id, TMidiOutCaps& caps) const {
+  if (GetDevName == nullptr || id < kMidiMapperId || id >= OutCount()) return false;
+  char name[kMidiPortNameMax + 1] = {};
+  if (GetDevName(static_cast<int16_t>(id), name, sizeof name) != 0) return false;
+  caps.Name = name;
+  // A SoundFont holds every program already, and neither ALSA ports nor the capture device
+  // take patch requests: none of the engine's devices caches patches.
+  caps.CachesPatches = false;
+  return true;
+}
+
+std::string TMidiDevices::LastOpenError() const {
+  const char* text = LastError != nullptr ? LastError() : nullptr;
+  return text != nullptr ? text : "";
+}
+
+}  // namespace ql

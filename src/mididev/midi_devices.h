@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ql {
+
+// What the program learns of one output device: the name it is known by and whether it wants
+// patches cached before a performance. A name is cut to 31 bytes, as the port names are.
+struct TMidiOutCaps {
+  std::string Name;
+  bool CachesPatches = false;
+};
+
+constexpr int kMidiMapperId = -1;
+constexpr std::size_t kMidiPortNameMax = 31;
+
+// The device list and capabilities, asked of the engine library itself so that the program
+// names each device exactly as the engine opens it. Without a library there are no devices.
+class TMidiDevices {
+ public:
+  TMidiDevices() = default;
+  // Resolves the library's device functions; a library without them lists nothing.
+  explicit TMidiDevices(void* library);
+
+  // The devices 0 to OutCount() - 1; the mapper is not counted.
+  int OutCount() const;
+  // False when there is no such device (for the mapper: when it plays to nothing).
+  bool OutCaps(int id, TMidiOutCaps& caps) const;
+  // Why the last open of a device failed, in words for a person; empty when it did not.
+  std::string LastOpenError() const;
+
+ private:
+  uint16_t (*GetNumDevs)() = nullptr;
+  uint16_t (*GetDevName)(int16_t, char*, uint32_t) = nullptr;
+  const char* (*LastError)() = nullptr;
+};
+
+}  // namespace ql

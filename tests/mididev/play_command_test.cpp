@@ -1,0 +1,236 @@
+// qlplayer-cli play and devices, run as the real tool through the capture device.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture_lines.h"
+#include "mixed_items.h"
+#include "signature_records_writer.h"
+#include "song_writer.h"
+#include "temp_dir.h"
+
+extern char** environ;
+
+namespace ql {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct TRun {
+  int Exit = -1;
+  std::string Out, Err;
+};
+
+TRun RunTool(const std::string& arguments, const std::string& env, const test::TTempDir& dir) {
+  const std::string out = dir.File("out.txt"), err = dir.File("err.txt");
+  const std::string command =
+      env + " " + QLPLAYER_CLI + " " + arguments + " >" + out + " 2>" + err + " </dev/null";
+  const int status = std::system(command.c_str());
+  TRun run;
+  run.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::stringstream o, e;
+  o << std::ifstream(out).rdbuf();
+  e << std::ifstream(err).rdbuf();
+  run.Out = o.str();
+  run.Err = e.str();
+  return run;
+}
+
+// Item type codes of a tempo mark and a tempo change.
+constexpr int kTempoItem = 6, kTempoVarianceItem = 14;
+
+// A song of several staffs of plausible music at a brisk tempo: thousands of events (several
+// blocks) in a few seconds.
+void WriteSong(const std::string& path, int staffs, int items, int tempo) {
+  test::TSongSpec song;
+  for (int s = 0; s < staffs; ++s) {
+    test::TStaffSpec staff;
+    staff.Name = "Staff " + std::to_string(s);
+    staff.Channel = s;
+    test::TTempoFields fast;
+    fast.Tempo = tempo;
+    staff.Items.push_back(test::TempoRecord(song.Revision, fast));
+    // The song keeps the one tempo: the mixed music's own tempo marks would slow it down.
+    for (auto& item : test::MixedItems(song.Revision, items, static_cast<unsigned>(s) + 1))
+      if (const int type = item[0] | item[1] << 8; type != kTempoItem && type != kTempoVarianceItem)
+        staff.Items.push_back(item);
+    song.Staffs.push_back(staff);
+  }
+  test::WriteFile(path, test::WriteSong(song));
+}
+
+// Note-ons (velocity above 0) in the `events` listing of a song.
+int NoteOnsInSong(const std::string& path, const test::TTempDir& dir, int& events) {
+  const TRun run = RunTool("events " + path, "", dir);
+  std::istringstream in(run.Out);
+  std::string line;
+  int noteOns = 0;
+  events = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    long time, kind, port, b4, b5, b6;
+    if (std::sscanf(line.c_str(), "%ld %ld %ld %ld %ld %ld", &time, &kind, &port, &b4, &b5, &b6) !=
+        6)
+      continue;
+    ++events;
+    noteOns += kind == 0 && (b4 & 0xF0) == 0x90 && b6 > 0;
+  }
+  return noteOns;
+}
+
+int NoteOns(const std::vector<test::TCapturedMessage>& lines) {
+  int count = 0;
+  for (const auto& c : lines) count += (c.Status & 0xF0) == 0x90 && c.Data2 > 0;
+  return count;
+}
+
+class PlayCommandTest : public ::testing::Test {
+ protected:
+  // The play lock is machine-wide: each test keeps its own, so that tests running side by
+  // side do not see each other play.
+  std::string LockEnv() const { return "XDG_RUNTIME_DIR=" + Dir.path().string(); }
+  std::string CaptureEnv() const {
+    return LockEnv() + " QLMID_CAPTURE=" + Capture + " QLMID_MAPPER=Capture";
+  }
+  // Starts the tool in the background with the capture device.
+  pid_t Spawn(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> env = {LockEnv(), "QLMID_CAPTURE=" + Capture, "QLMID_MAPPER=Capture"};
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    std::vector<std::string> argv = {QLPLAYER_CLI};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> args, envs;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    for (auto& e : env) envs.push_back(e.data());
+    envs.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    posix_spawn(&pid, QLPLAYER_CLI, &actions, nullptr, args.data(), envs.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+  // Waits until the capture file satisfies the condition (false after 10 s).
+  template <typename F>
+  bool WaitForCapture(F&& holds) const {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < until) {
+      if (holds(test::ReadCaptureFile(Capture))) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+  static int ExitOf(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  test::TTempDir Dir;
+  std::string Capture = Dir.File("capture.txt");
+  std::string Song = Dir.File("song.qlc");
+};
+
+TEST_F(PlayCommandTest, PlaysAManyBlockSongToTheEndWithNothingLeftOn) {
+  WriteSong(Song, 16, 100, 1000);
+  int events = 0;
+  const int noteOns = NoteOnsInSong(Song, Dir, events);
+  ASSERT_GT(events, 2 * 1024) << "the song must span at least three blocks";
+  const TRun run = RunTool("play " + Song, CaptureEnv(), Dir);
+  EXPECT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");  // not a terminal: no elapsed-time line
+  const auto lines = test::ReadCaptureFile(Capture);
+  EXPECT_EQ(NoteOns(lines), noteOns);  // every block arrived
+  EXPECT_TRUE(test::NotesLeftOn(lines).empty());
+}
+
+TEST_F(PlayCommandTest, CtrlCStopsSilencesAndRefusesASecondPlayer) {
+  WriteSong(Song, 2, 400, 60);  // minutes long
+  const pid_t first = Spawn({"play", Song});
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(WaitForCapture([](const auto& lines) { return NoteOns(lines) > 0; }));
+
+  const TRun second = RunTool("play " + Song, CaptureEnv(), Dir);
+  EXPECT_EQ(second.Exit, 1);
+  EXPECT_NE(second.Err.find("The MIDI player is currently in use by another program. The song "
+                            "cannot be performed at this time."),
+            std::string::npos)
+      << second.Err;
+
+  kill(first, SIGINT);
+  EXPECT_EQ(ExitOf(first), 130);
+  const auto lines = test::ReadCaptureFile(Capture);
+  EXPECT_TRUE(test::NotesLeftOn(lines).empty());
+  // The full silencing sequence closes the capture: the last channel's last note off.
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().Status, 0x8Fu);
+  EXPECT_EQ(lines.back().Data1, 127u);
+}
+
+TEST_F(PlayCommandTest, RepeatStartsAgainFromTheBeginning) {
+  WriteSong(Song, 1, 12, 400);  // well under a second
+  const pid_t player = Spawn({"play", Song, "--repeat"});
+  ASSERT_GT(player, 0);
+  // Capture times count from each Play, so a later performance shows as a step back in time.
+  const auto restarts = [](const std::vector<test::TCapturedMessage>& lines) {
+    int count = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) count += lines[i].Us < lines[i - 1].Us;
+    return count;
+  };
+  EXPECT_TRUE(WaitForCapture([&](const auto& lines) { return restarts(lines) >= 2; }));
+  kill(player, SIGINT);
+  EXPECT_EQ(ExitOf(player), 130);
+  EXPECT_TRUE(test::NotesLeftOn(test::ReadCaptureFile(Capture)).empty());
+}
+
+TEST_F(PlayCommandTest, DevicesAndBadInput) {
+  WriteSong(Song, 1, 12, 400);
+  const TRun withCapture = RunTool("devices", LockEnv() + " QLMID_CAPTURE=" + Capture, Dir);
+  EXPECT_EQ(withCapture.Exit, 0);
+  EXPECT_NE(withCapture.Out.find("-1\tMIDI Mapper\n"), std::string::npos) << withCapture.Out;
+  EXPECT_NE(withCapture.Out.find("\tCapture\n"), std::string::npos) << withCapture.Out;
+  const TRun without = RunTool("devices", "env -u QLMID_CAPTURE", Dir);
+  EXPECT_EQ(without.Exit, 0);
+  EXPECT_EQ(without.Out.find("Capture"), std::string::npos) << without.Out;
+
+  struct TCase {
+    std::string Arguments;
+    int Exit;
+  };
+  const TCase cases[] = {
+      {"play", 2},
+      {"play " + Song + " --device", 2},
+      {"play " + Song + " " + Song, 2},
+      {"play " + Song + " --bogus", 2},
+      {"devices extra", 2},
+      {"play " + Dir.File("missing.qlc"), 1},
+      {"play " + Song + " --device 'No Such Device'", 1},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(RunTool(c.Arguments, CaptureEnv(), Dir).Exit, c.Exit) << c.Arguments;
+  EXPECT_TRUE(test::ReadCaptureFile(Capture).empty());
+
+  // Naming the capture device itself plays through it.
+  EXPECT_EQ(
+      RunTool("play " + Song + " --device Capture", LockEnv() + " QLMID_CAPTURE=" + Capture, Dir)
+          .Exit,
+      0);
+  EXPECT_GT(NoteOns(test::ReadCaptureFile(Capture)), 0);
+}
+
+}  // namespace
+}  // namespace ql
