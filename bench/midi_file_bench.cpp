@@ -1,12 +1,17 @@
-// Reading and merging a generated 10 MB MIDI file of 16 tracks, from memory.
+// Reading and merging a generated MIDI file of 16 tracks, from memory and, as the player
+// opens it, from a file.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "midifile/merge_tracks.h"
 #include "midifile/smf_data.h"
+#include "songfile/file_stream.h"
 #include "songfile/seg_ram_stream.h"
 
 namespace {
@@ -64,5 +69,33 @@ void ReadAndMerge(benchmark::State& state) {
                           static_cast<int64_t>(file.size()));
 }
 BENCHMARK(ReadAndMerge)->Arg(2 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+
+void ReadAndMergeFile(benchmark::State& state) {
+  const std::vector<uint8_t> file = MakeFile(static_cast<std::size_t>(state.range(0)), 16);
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "ql_midi_file_bench.mid").string();
+  {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr || std::fwrite(file.data(), 1, file.size(), out) != file.size()) {
+      if (out != nullptr) std::fclose(out);
+      state.SkipWithError("cannot write the file");
+      return;
+    }
+    std::fclose(out);
+  }
+  ql::TMidiSongEventBuf song(16);
+  song.Allocate(16);
+  for (auto _ : state) {
+    ql::TQLTFStream input(ql::kStreamRead | ql::kStreamShareRead, path.c_str());
+    ql::TSMFData data;
+    ql::ReadMidiFile(data, input);
+    ql::MergeTracks(data, song);
+    benchmark::DoNotOptimize(song.Count());
+  }
+  std::filesystem::remove(path);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(file.size()));
+}
+BENCHMARK(ReadAndMergeFile)->Arg(2 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -57,6 +57,7 @@ void TSMFImport::OnHeader(int format, int tracks, int division) {
   DivisionInUse = SMFDivisionInUse(division);
   Quotient = kSMFTicksPerQuarter / DivisionInUse;
   Rest = kSMFTicksPerQuarter % DivisionInUse;
+  ConvertedFrom = -1;
 }
 
 void TSMFImport::OnTrackStart() {

@@ -74,7 +74,14 @@ class TSMFImport : public TSMFInStream {
   void OnEscape(const uint8_t* data, uint32_t length) override;
 
  private:
-  int32_t Now() const { return ConvertTime(CurrentTime); }
+  // Most events share the time of the one before, and the conversion divides.
+  int32_t Now() {
+    if (CurrentTime != ConvertedFrom) {
+      ConvertedFrom = CurrentTime;
+      Converted = ConvertTime(CurrentTime);
+    }
+    return Converted;
+  }
   // Where tempo and time signatures go: the first track, or this one until there is one.
   TSMFTrackData& ConductorTrack();
   void AddSysExRecord(uint8_t kind, const uint8_t* data, uint32_t length);
@@ -84,6 +91,8 @@ class TSMFImport : public TSMFInStream {
   int DivisionInUse = kSMFTicksPerQuarter;
   int Quotient = 1;
   int Rest = 0;
+  int64_t ConvertedFrom = -1;  // no file time is negative
+  int32_t Converted = 0;
 };
 
 // The division the time conversion works with: the header's when it counts ticks per

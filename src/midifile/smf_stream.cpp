@@ -90,13 +90,12 @@ void TSMFInStream::Warning(const char* text) {
   Report("Warning", text, false);
 }
 
-uint8_t TSMFInStream::ReadByte() {
+uint8_t TSMFInStream::ReadByteSlow() {
   if (Remaining == 0) {
     Warning("Attempt to read past end of record");
     return 0;
   }
-  uint8_t b = 0;
-  if (!Input.TakeReady(&b, 1)) b = Input.GetByte();
+  const uint8_t b = Input.GetByte();
   if (Input.Failed()) {
     if (Remaining > 1)
       Error("Premature error detected");

@@ -67,7 +67,15 @@ class TSMFInStream : public TSMFStream {
   bool ReadTrack();
   // False when the chunk is missing (an error has been reported).
   bool ExpectChunk(const char* name);
-  uint8_t ReadByte();
+  uint8_t ReadByte() {
+    // A byte the stream already holds, in the chunk, cannot fail: no call needed.
+    uint8_t b = 0;
+    if (Remaining != 0 && Input.TakeReady(&b, 1)) {
+      --Remaining;
+      return b;
+    }
+    return ReadByteSlow();
+  }
   uint16_t ReadInt16();
   uint32_t ReadInt32();
   uint32_t ReadVarLen();
@@ -85,6 +93,7 @@ class TSMFInStream : public TSMFStream {
 
  private:
   void Report(const char* kind, const char* text, bool error);
+  uint8_t ReadByteSlow();
   // Up to length bytes of the chunk, fewer when it ends first.
   void ReadMessage(uint32_t length);
   void DispatchMeta(int type);

@@ -39,6 +39,10 @@ int SlotFor(const TMidiEvent* events, int count, const TMidiEvent& event) {
   return slot;
 }
 
+bool SortsBefore(const TMidiEvent& a, const TMidiEvent& b) {
+  return a.Time != b.Time ? a.Time < b.Time : a.SortRank() < b.SortRank();
+}
+
 void ShiftUp(TMidiEvent* events, int from, int to) {
   std::memmove(events + from + 1, events + from,
                static_cast<std::size_t>(to - from) * sizeof(TMidiEvent));
@@ -111,11 +115,15 @@ const TSingleMidiBuf* TMidiSongEventBuf::Block(int index) const {
   return Blocks[index].get();
 }
 
-// Every allocated slot taken: grow when allowed, else one event of those now held is
-// going to be lost, and it is always the latest.
-void TMidiSongEventBuf::MakeRoom() {
-  if (HeldEvents() < Capacity()) return;
-  if (GrowByBlocks == 0 || AddBlocks(GrowByBlocks) == 0) Overflow = true;
+// Grows as adding the incoming events one by one would, a step whenever every allocated
+// slot is taken; when it cannot, the latest of the events held are going to be lost.
+void TMidiSongEventBuf::MakeRoom(int64_t incoming) {
+  while (HeldEvents() + incoming > Capacity()) {
+    if (GrowByBlocks == 0 || AddBlocks(GrowByBlocks) == 0) {
+      Overflow = true;
+      return;
+    }
+  }
 }
 
 // Places the event at a slot of a block and moves the events behind it up, each full
@@ -157,7 +165,17 @@ void TMidiSongEventBuf::InsertAt(int block, int slot, TMidiEvent carried) {
 }
 
 void TMidiSongEventBuf::Add(const TMidiEvent& event) {
-  MakeRoom();
+  // Events mostly come in order: one that sorts after every event held goes at the end.
+  if (LastUsedBlock >= 0 && Waiting.empty()) {
+    TSingleMidiBuf& last = *Blocks[LastUsedBlock];
+    if (last.Count < kMidiBlockEvents &&
+        MidiSortKey(last.Events[last.Count - 1]) <= MidiSortKey(event)) {
+      last.Events[last.Count++] = event;
+      ++EventCount;
+      return;
+    }
+  }
+  MakeRoom(1);
   if (LastUsedBlock < 0) {
     InsertAt(0, 0, event);
     return;
@@ -202,36 +220,63 @@ void TMidiSongEventBuf::InsertAnywhere(const TMidiEvent& event) {
   InsertAt(lo, SlotFor(target.Events, target.Count, event), event);
 }
 
-void TMidiSongEventBuf::MergeWaiting() const {
-  std::stable_sort(Waiting.begin(), Waiting.end(), [](const TMidiEvent& a, const TMidiEvent& b) {
-    return a.Time != b.Time ? a.Time < b.Time : a.SortRank() < b.SortRank();
-  });
-  // From the back, so that the blocks take the merge in place: before each waiting event
-  // goes in, the run of block events that sort after it moves up by the number of events
-  // still waiting. Equal ones stay in front of it, having been added before it. Whatever
-  // lands beyond the allocated blocks is what an overflow lost, reported by MakeRoom.
-  const int64_t total = HeldEvents();
-  const int64_t capacity = Capacity();
-  int64_t blocksEnd = EventCount;  // block events [0, blocksEnd) have not moved yet
-  for (int64_t w = static_cast<int64_t>(Waiting.size()) - 1; w >= 0; --w) {
-    const TMidiEvent& waiting = Waiting[static_cast<std::size_t>(w)];
-    const int64_t key = MidiSortKey(waiting);
-    const int64_t runStart = RunAfter(blocksEnd, key);
-    MoveUp(runStart, blocksEnd, w + 1, capacity);
-    blocksEnd = runStart;
-    if (runStart + w < capacity) Slot(runStart + w) = waiting;
+void TMidiSongEventBuf::AddSorted(std::span<const TMidiEvent> events) {
+  if (!std::is_sorted(events.begin(), events.end(), SortsBefore)) {
+    for (const TMidiEvent& event : events) Add(event);
+    return;
   }
+  Settle();
+  MakeRoom(static_cast<int64_t>(events.size()));
+  MergeIn(events);
+}
+
+void TMidiSongEventBuf::MergeWaiting() const {
+  std::stable_sort(Waiting.begin(), Waiting.end(), SortsBefore);
+  MergeIn(Waiting);
   Waiting.clear();
+}
+
+// Takes the events, in order, into the blocks in place, as if each had been added after
+// everything the blocks hold. From the back: before each event goes in, the run of block
+// events that sort after it moves up by the number of events still to come. Equal ones
+// stay in front of it, having been added before it. Whatever lands beyond the allocated
+// blocks is what an overflow lost, reported by MakeRoom.
+void TMidiSongEventBuf::MergeIn(std::span<const TMidiEvent> events) const {
+  const auto incoming = static_cast<int64_t>(events.size());
+  const int64_t total = EventCount + incoming;
+  const int64_t capacity = Capacity();
+  if (incoming == 0) return;
+  if (EventCount == 0 || MidiSortKey(Slot(EventCount - 1)) <= MidiSortKey(events.front())) {
+    // They all go at the end, as the merge of a file's tracks has it.
+    const int64_t kept = std::min(total, capacity);
+    for (int64_t at = EventCount; at < kept;) {
+      const int64_t piece = std::min(kept - at, kMidiBlockEvents - at % kMidiBlockEvents);
+      std::copy_n(events.data() + (at - EventCount), piece, &Slot(at));
+      at += piece;
+    }
+  } else {
+    int64_t blocksEnd = EventCount;  // block events [0, blocksEnd) have not moved yet
+    for (int64_t w = incoming - 1; w >= 0; --w) {
+      const TMidiEvent& event = events[static_cast<std::size_t>(w)];
+      const int64_t runStart = RunAfter(blocksEnd, MidiSortKey(event));
+      MoveUp(runStart, blocksEnd, w + 1, capacity);
+      blocksEnd = runStart;
+      if (runStart + w < capacity) Slot(runStart + w) = event;
+    }
+  }
 
   EventCount = static_cast<int>(std::min(total, capacity));
+  if (EventCount == 0) return;
+  // The blocks before the last used one were full already.
+  const int firstChanged = std::max(LastUsedBlock, 0);
   LastUsedBlock = (EventCount - 1) / kMidiBlockEvents;
-  for (int b = 0; b < LastUsedBlock; ++b) Blocks[b]->Count = kMidiBlockEvents;
+  for (int b = firstChanged; b < LastUsedBlock; ++b) Blocks[b]->Count = kMidiBlockEvents;
   Blocks[LastUsedBlock]->Count =
       static_cast<int16_t>(EventCount - LastUsedBlock * kMidiBlockEvents);
 }
 
-// Where the events of [0, end) that sort after the key begin. The waiting events come in
-// falling order, each usually close before the last, so gallop back from the end first.
+// Where the events of [0, end) that sort after the key begin. A merge asks in falling
+// order, each usually close before the last, so gallop back from the end first.
 int64_t TMidiSongEventBuf::RunAfter(int64_t end, int64_t key) const {
   int64_t low = 0;
   int64_t high = end;

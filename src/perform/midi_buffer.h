@@ -52,6 +52,9 @@ class TMidiSongEventBuf {
   void Reset();
 
   void Add(const TMidiEvent& event);
+  // The same as adding each event in turn, but in one pass over the events it passes.
+  // Events that are not in playing order are simply added one by one.
+  void AddSorted(std::span<const TMidiEvent> events);
   // A bpm below 4 counts as 4, so the value always fits the event's 24 bits.
   void AddTempo(int32_t time, int beatsPerMinute);
   void AddTimeSignature(int32_t time, int beats, int beatPower);
@@ -103,13 +106,14 @@ class TMidiSongEventBuf {
   }
   int AddBlocks(int count);
   void FreeBlocks();
-  void MakeRoom();
+  void MakeRoom(int64_t incoming);
   void InsertAt(int block, int slot, TMidiEvent carried);
   void InsertAnywhere(const TMidiEvent& event);
   void Settle() const {
     if (!Waiting.empty()) MergeWaiting();
   }
   void MergeWaiting() const;
+  void MergeIn(std::span<const TMidiEvent> events) const;
   int64_t RunAfter(int64_t end, int64_t key) const;
   void MoveUp(int64_t begin, int64_t end, int64_t shift, int64_t capacity) const;
   template <typename F>
