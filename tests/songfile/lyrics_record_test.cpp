@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "loaded_song.h"
 #include "song_writer.h"
 #include "songfile/song_reader.h"
 #include "temp_dir.h"
@@ -11,10 +12,7 @@ namespace {
 
 using test::Bytes;
 
-struct TLoaded {
-  std::unique_ptr<TMusicScore> Score;
-  TLoadInfo Info;
-};
+using TLoaded = test::TLoadedSong;
 
 TLoaded LoadWithLyrics(int revision, const Bytes& record, int hasLyrics = 1) {
   test::TSongSpec song;
@@ -26,11 +24,7 @@ TLoaded LoadWithLyrics(int revision, const Bytes& record, int hasLyrics = 1) {
   next.Name = "Next";
   song.Staffs = {staff, next};
   test::TTempDir dir;
-  const std::string path = dir.File("lyrics.qlc");
-  test::WriteFile(path, test::WriteSong(song));
-  TLoaded loaded;
-  loaded.Score = LoadSong(path.c_str(), loaded.Info);
-  return loaded;
+  return test::LoadSongBytes(dir, test::WriteSong(song));
 }
 
 std::string Syllable(const TStaffLyrics& lyrics, int line, int n) {

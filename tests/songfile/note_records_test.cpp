@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "loaded_song.h"
 #include "notation/bar_line.h"
 #include "notation/chord.h"
 #include "notation/song_note.h"
@@ -408,20 +409,11 @@ TEST(NoteRecords, NestingBeyondWhatFilesHoldFailsWithoutExhaustingTheStack) {
 
 // --- Whole files -----------------------------------------------------------------------
 
-struct TLoaded {
-  std::unique_ptr<TMusicScore> Score;
-  TLoadInfo Info;
-};
+using TLoaded = test::TLoadedSong;
 
 class NoteRecordFiles : public ::testing::Test {
  protected:
-  TLoaded Load(const Bytes& bytes) {
-    const std::string path = Dir.File("song.qlc");
-    test::WriteFile(path, bytes);
-    TLoaded loaded;
-    loaded.Score = LoadSong(path.c_str(), loaded.Info);
-    return loaded;
-  }
+  TLoaded Load(const Bytes& bytes) { return test::LoadSongBytes(Dir, bytes); }
 
   test::TTempDir Dir;
 };

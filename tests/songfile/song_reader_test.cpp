@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "loaded_song.h"
 #include "notation/bar_line.h"
 #include "recording_ui.h"
 #include "song_writer.h"
@@ -19,18 +20,12 @@ using test::Bytes;
 using test::TSongSpec;
 using test::TStaffSpec;
 
-struct TLoaded {
-  std::unique_ptr<TMusicScore> Score;
-  TLoadInfo Info;
-};
+using TLoaded = test::TLoadedSong;
 
 class SongReader : public ::testing::Test {
  protected:
   TLoaded Load(const Bytes& bytes) {
-    const std::string path = Dir.File("song.qlc");
-    test::WriteFile(path, bytes);
-    TLoaded loaded;
-    loaded.Score = LoadSong(path.c_str(), loaded.Info);
+    TLoaded loaded = test::LoadSongBytes(Dir, bytes);
     EXPECT_EQ(CurrentFormatRevision(), kCurrentFormatRevision) << "revision left changed";
     return loaded;
   }
