@@ -84,6 +84,9 @@ struct TStaffDrawInfo {
   const TStaffDrawInfo* ShownBelow() const;
   // The staff colour index the staff is drawn in.
   int StaffColorIndex() const;
+  // Offsets from entry to the right edge of the nearest earlier item and to the next item
+  // that take part in alignment: the gap a rest of explicit length is centred in.
+  void AlignedGapAround(const TLayoutEntry& entry, int& before, int& after) const;
 
   TScoreDrawInfo* Owner;
   int ViewIndex;
