@@ -84,7 +84,8 @@ void TScoreDrawInfo::AlignStaffs() {
       }
       TLayoutEntry& e = staff.Entries[entry[s]];
       if (ticks[s] != time || e.Kind != kind) continue;
-      if (kind == kEntryNote)
+      // A hidden note keeps no room after it.
+      if (kind == kEntryNote && !e.Hidden)
         right = std::max(right, x[s] + (e.HeadColumns + 1) * n + e.AccidentalColumns * column);
       ticks[s] += e.Duration;
       x[s] += e.Width;
