@@ -1,5 +1,5 @@
 // Only the group header is seen here: the item model names the group kinds as well.
-#include "display/layout_entries.h"
+#include "display/layout_steps.h"
 #include "display/note_groups.h"
 
 namespace ql {

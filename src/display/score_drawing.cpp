@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "display/layout_entries.h"
+#include "display/layout_steps.h"
 #include "display/music_fonts.h"
 #include "display/score_layout.h"
 #include "notation/expressions.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "display/layout_entries.h"
+#include "display/layout_steps.h"
 #include "display/music_fonts.h"
 #include "display/score_layout.h"
 #include "notation/staff.h"
