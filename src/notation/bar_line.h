@@ -25,6 +25,8 @@ class TBarLineData : public TNotatedItem {
   int GetItemType() const override { return kBarLineItem; }
   int GetTopPosition() const override { return -4; }
   int GetBottomPosition() const override { return 4; }
+  int MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry& entry) const override;
+  void Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) const override;
   void UpdatePlayState(TStaffPlayState& state) override;
   int NextPlayIndex(TStaffPlayState& state, const TMusicStaff& staff, int index) override;
 

@@ -59,6 +59,11 @@ class TNtnGeneralExpression : public TNotatedItem {
     ExpressionPosition = static_cast<int8_t>(position);
   }
 
+  // The label's width when it keeps its width, and the label placed by justification and
+  // placement.
+  int MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry& entry) const override;
+  void Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) const override;
+
   // Width and drawing of the label belong to the display.
   virtual int MeasureLabel(const TStaffDrawInfo&) const { return 0; }
   virtual void DrawLabel(TStaffDrawInfo&, int /*x*/, int /*position*/) const {}
@@ -101,6 +106,8 @@ class TFlowDirection : public TNtnGeneralExpression {
   }
   int DefaultVisibility() const override { return kVisibilityOnTopStaff; }
   TExpressionLabel Label() const override;
+  int MeasureLabel(const TStaffDrawInfo& info) const override;
+  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
 
   void SetFlowType(int type) { FlowType = InRangeOrZero(type, 0, 9); }
 
@@ -115,6 +122,8 @@ class TTextExpression : public TNtnGeneralExpression {
 
   int GetItemType() const override { return kTextExpressionItem; }
   TExpressionLabel Label() const override { return {{kNoSign, Text}}; }
+  int MeasureLabel(const TStaffDrawInfo& info) const override;
+  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
 
   uint8_t FontIndex = 0;  // a font of the score, as name list 34 numbers them
   std::string Text = kPlaceholderText;
@@ -128,6 +137,8 @@ class TPatchData : public TNtnGeneralExpression {
   void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   int DefaultVisibility() const override { return kVisibilityNever; }
   TExpressionLabel Label() const override;
+  int MeasureLabel(const TStaffDrawInfo& info) const override;
+  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
 
   TPatchRecord Patch;
 };
@@ -139,6 +150,8 @@ class TPerformanceStyle : public TNtnGeneralExpression {
   int GetItemType() const override { return kPerformanceStyleItem; }
   void UpdatePlayState(TStaffPlayState& state) override;
   TExpressionLabel Label() const override;
+  int MeasureLabel(const TStaffDrawInfo& info) const override;
+  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
 
   void SetStyleIndex(int index) { StyleIndex = static_cast<int8_t>(InRangeOrZero(index, 0, 22)); }
 
@@ -163,6 +176,8 @@ class TTempoData : public TNtnGeneralExpression {
   // The metronome mark: the tempo word and " (" when there is one, the note of the
   // beat, then "=" and the beats per minute (a dotted beat puts its dot before the "=").
   TExpressionLabel Label() const override;
+  int MeasureLabel(const TStaffDrawInfo& info) const override;
+  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
 
   // Beats per minute of the shown beat. A base outside the six beats counts as a quarter.
   int ShownTempo() const;
@@ -194,6 +209,8 @@ class TTempoVariance : public TNtnGeneralExpression {
   void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   // A breath mark or fermata is its sign, followed by ":%d" with a pause length.
   TExpressionLabel Label() const override;
+  int MeasureLabel(const TStaffDrawInfo& info) const override;
+  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
 
   void SetTempoVarianceKind(int kind) {
     TempoVarianceKind = static_cast<int8_t>(InRangeOrZero(kind, 0, 8));
@@ -221,6 +238,8 @@ class TDynamicLevelData : public TNtnGeneralExpression {
   void UpdatePlayState(TStaffPlayState& state) override;
   // "mf", followed by the values the user gave: "(%d,%d)", "(%d,-)" or "(-,%d)".
   TExpressionLabel Label() const override;
+  int MeasureLabel(const TStaffDrawInfo& info) const override;
+  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
 
   void SetDynamicLevel(int level) {
     DynamicLevel = static_cast<uint8_t>(InRangeOrZero(level, 0, 7));
@@ -242,6 +261,8 @@ class TDynamicVariance : public TNtnGeneralExpression {
   void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   void UpdatePlayState(TStaffPlayState& state) override;
   TExpressionLabel Label() const override;
+  int MeasureLabel(const TStaffDrawInfo& info) const override;
+  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
 
   int8_t DynamicVarianceKind;  // name list 19; no range is enforced
   // Derived by the audit from the dynamic levels around the variance.
@@ -284,6 +305,8 @@ class TGenericControl : public TNtnGeneralExpression {
   void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   int DefaultVisibility() const override { return kVisibilityNever; }
   TExpressionLabel Label() const override;
+  int MeasureLabel(const TStaffDrawInfo& info) const override;
+  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
 
   // The MIDI controller the kind sends; -1 for the tempo and the pitch bend, which are
   // not controllers, and for an unknown kind.
@@ -312,6 +335,8 @@ class TSustainPedal : public TNtnGeneralExpression {
   TExpressionLabel Label() const override {
     return {{PedalDown ? kSignPedalDown : kSignPedalRelease, {}}};
   }
+  int MeasureLabel(const TStaffDrawInfo& info) const override;
+  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
 
   uint8_t PedalDown;  // nonzero: pressed
 };

@@ -46,6 +46,8 @@ class TClefData : public TNotatedItem {
   int GetItemType() const override { return kClefItem; }
   int GetTopPosition() const override { return -6; }
   int GetBottomPosition() const override { return 6; }
+  int MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry& entry) const override;
+  void Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) const override;
 
   void UpdatePlayState(TStaffPlayState& state) override;
 
@@ -69,6 +71,8 @@ class TKeyData : public TNotatedItem {
   int GetItemType() const override { return kKeyItem; }
   int GetTopPosition() const override { return -6; }
   int GetBottomPosition() const override { return 6; }
+  int MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry& entry) const override;
+  void Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) const override;
 
   void UpdatePlayState(TStaffPlayState& state) override;
   void Audit(TStaffPlayState& state, TMusicStaff& staff, int index) override;
@@ -110,6 +114,8 @@ class TTimeSignatureData : public TNotatedItem {
   int GetItemType() const override { return kTimeSignatureItem; }
   int GetTopPosition() const override { return -4; }
   int GetBottomPosition() const override { return 4; }
+  int MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry& entry) const override;
+  void Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) const override;
 
   void UpdatePlayState(TStaffPlayState& state) override;
   void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
@@ -137,6 +143,8 @@ class TSpecialEnding : public TNotatedItem {
   int GetStaffPosition() const override { return -10; }
   int GetTopPosition() const override { return 0; }
   int GetBottomPosition() const override { return 0; }
+  int MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry& entry) const override;
+  void Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) const override;
 
   void UpdatePlayState(TStaffPlayState& state) override;
   int NextPlayIndex(TStaffPlayState& state, const TMusicStaff& staff, int index) override;

@@ -1,0 +1,136 @@
+// The drawing slots of bar lines and numbered endings.
+#include "display/bar_line_drawing.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "display/layout_entries.h"
+#include "display/music_fonts.h"
+#include "notation/score.h"
+#include "notation/signatures.h"
+#include "notation/staff.h"
+
+namespace ql {
+
+namespace {
+
+bool IsOrchestral(const TStaffDrawInfo* info) {
+  return info && info->Staff && info->Staff->StaffStyle == kStaffOrchestral;
+}
+
+bool AnyShownOrchestral(const TStaffDrawInfo& info) {
+  const TScoreDrawInfo& view = *info.Owner;
+  for (int i = 0; i < view.ShownStaffCount; ++i)
+    if (IsOrchestral(&view.Shown(i))) return true;
+  return false;
+}
+
+// The visible bar line of the entry just before this one, or null.
+const TBarLineData* BarLineBefore(const TStaffDrawInfo& info, const TLayoutEntry& entry) {
+  const int at = EntryIndexInLine(info, entry);
+  if (at <= 0) return nullptr;
+  const TLayoutEntry& previous = info.Entries[static_cast<std::size_t>(at - 1)];
+  if (previous.Hidden || previous.Kind != kEntryBarLine) return nullptr;
+  const TNotatedItem* item = ItemOfEntry(info, previous);
+  if (!item || item->GetItemType() != kBarLineItem) return nullptr;
+  return static_cast<const TBarLineData*>(item);
+}
+
+}  // namespace
+
+int EffectiveBarKind(const TBarLineData& bar, const TStaffDrawInfo& info,
+                     const TLayoutEntry& entry) {
+  if (entry.ItemIndex == 0)
+    return IsOrchestral(&info) || AnyShownOrchestral(info) ? kBarSectionOpen : kBarSingle;
+  if (!info.Staff || entry.ItemIndex == info.Staff->LastIndex()) return bar.BarStyle;
+  const TBarLineData* previous = BarLineBefore(info, entry);
+  if (!previous) return bar.BarStyle;
+  const int style = bar.BarStyle;
+  const int before = previous->BarStyle;
+  if (style == kBarSectionOpen && before == kBarSectionClose) return kBarDouble;
+  if (style == kBarLocalRepeatOpen && before == kBarLocalRepeatClose) return kBarKindRepeatDots;
+  if (style == kBarMasterRepeatOpen && before == kBarMasterRepeatClose) return kBarLocalRepeatOpen;
+  return style;
+}
+
+int TBarLineData::MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry& entry) const {
+  return info.Painter().BarLineWidth(EffectiveBarKind(*this, info, entry));
+}
+
+void TBarLineData::Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) const {
+  if (!info.Staff) return;
+  TMusicFonts& painter = info.Painter();
+  const TMusicStaff& staff = *info.Staff;
+  const TScoreDrawInfo& view = *info.Owner;
+  const int kind = EffectiveBarKind(*this, info, entry);
+  const int width = painter.BarLineWidth(kind);
+  const bool opening = entry.ItemIndex == 0;
+  const bool closing = entry.ItemIndex == staff.LastIndex();
+  int top = -4;
+  int bottom = 4;
+  if (opening) {
+    // The opening bar line joins the whole group; an orchestral group gets its bracket.
+    if (!info.InTopRow())
+      top = staff.BoundaryTop;
+    else if (info.ViewIndex == 0 && IsOrchestral(&info))
+      painter.DrawBracketEnd(x, true);
+    if (!info.InLastRow())
+      bottom = staff.BoundaryBottom;
+    else if (info.ViewIndex == view.LastRowStart && IsOrchestral(&info))
+      painter.DrawBracketEnd(x, false);
+  } else if (staff.StaffStyle == kStaffUpperGrand) {
+    if (!info.InLastRow()) bottom = staff.BoundaryBottom;
+  } else if (staff.StaffStyle == kStaffLowerGrand) {
+    if (!info.InTopRow()) top = staff.BoundaryTop;
+  } else if (staff.StaffStyle == kStaffOrchestral) {
+    if (!info.InTopRow() && IsOrchestral(info.ShownAbove())) top = staff.BoundaryTop;
+    if (!info.InLastRow() && IsOrchestral(info.ShownBelow())) bottom = staff.BoundaryBottom;
+  }
+
+  const TMusicScore& score = info.Score();
+  const int interval = score.MeasureNumberInterval;
+  if (info.ViewIndex == 0 && score.MeasureNumberStyle != 0 && !NotCounted && !opening && !closing &&
+      interval > 0) {
+    // A start number from a file may be anything; the sum must not overflow.
+    const int64_t number = int64_t{entry.Number} + score.MeasureStart;
+    if (number % interval == 0 && number >= INT32_MIN && number <= INT32_MAX)
+      painter.DrawBarNumber(x + width / 2, -9, score.MeasureNumberStyle, static_cast<int>(number));
+  }
+
+  if (BarStyle == kBarLocalRepeatClose && info.InTopRow()) {
+    char count[8];
+    std::snprintf(count, sizeof count, "(%u)", unsigned{RepeatCount});
+    const int textWidth = painter.TextWidth(kFontStaffBold, count);
+    painter.DrawStaffText(kFontStaffBold, x + width / 2 - textWidth / 2, -8, count);
+  }
+
+  // A single staff needs no plain bar line at the start of its line.
+  if (opening && kind == kBarSingle && view.ShownStaffCount == 1) return;
+  painter.DrawBarLine(x, kind, top, bottom);
+}
+
+int TSpecialEnding::MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry&) const {
+  return info.Painter().TextWidth(kFontStaffBold, "1");
+}
+
+void TSpecialEnding::Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) const {
+  if (!info.Staff) return;
+  TMusicFonts& painter = info.Painter();
+  // The bracket reaches from the ending to the next bar line on the line.
+  int reach = 0;
+  const int at = EntryIndexInLine(info, entry);
+  if (at >= 0)
+    for (int e = at; e < info.EntryCount; ++e) {
+      const TLayoutEntry& next = info.Entries[static_cast<std::size_t>(e)];
+      if (e > at && next.Kind == kEntryBarLine) break;
+      reach += next.Width;
+    }
+  const int b = info.Staff->BoundaryTop;
+  painter.DrawStaffText(kFontStaffBold, x, b + 3, Label());
+  const int lineY = painter.PositionY(b + 1);
+  // The hook is two spaces long but stops at the first ledger line above the staff.
+  painter.DrawVLine(x, painter.PositionY(b + 1 > -9 ? -6 : b + 5), lineY);
+  painter.DrawLine(x, lineY, x + reach - painter.Space, lineY);
+}
+
+}  // namespace ql
