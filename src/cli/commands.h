@@ -1,7 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace ql {
+class TMusicScore;
+}
 
 namespace ql::cli {
 
@@ -15,5 +20,10 @@ int ExportMidiCommand(const std::vector<std::string>& args);
 int RenderAudioCommand(const std::vector<std::string>& args);
 int PlayCommand(const std::vector<std::string>& args);
 int DevicesCommand(const std::vector<std::string>& args);
+int RenderCommand(const std::vector<std::string>& args);
+
+// The score a file shows in a score view, as the player opens it: none when the file cannot
+// be used (the person has been told why).
+std::unique_ptr<TMusicScore> OpenScoreForView(const std::string& path);
 
 }  // namespace ql::cli

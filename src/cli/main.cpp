@@ -18,13 +18,12 @@ constexpr char kUsage[] =
     "                            the song played by the built-in synth into a WAV file\n"
     "  play FILE [--device NAME] [--repeat]\n"
     "                            play the song in real time (Ctrl-C stops it)\n"
+    "  render FILE OUT.png|OUT.svg [--group NAME] [--space N] [--width PX] [--height PX]\n"
+    "         [--at TICKS]       one staff group drawn as the score view shows it\n"
     "  devices                   the MIDI output devices, one a line: id and name\n"
     "\n"
     "  --help                    show this text\n"
     "  --version                 show the version\n";
-
-// Commands of the tool that this build does not carry yet.
-constexpr const char* kLaterCommands[] = {"render"};
 
 }  // namespace
 
@@ -60,14 +59,15 @@ int main(int argc, char** argv) {
     result = PlayCommand(args);
   } else if (command == "devices") {
     result = DevicesCommand(args);
+  } else if (command == "render") {
+#ifdef QL_WITH_RENDER
+    result = RenderCommand(args);
+#else
+    // A build without the drawing layer does not carry it.
+    std::fputs("qlplayer-cli: 'render' is not available in this build\n", stderr);
+#endif
   } else {
-    bool later = false;
-    for (const char* name : kLaterCommands) later = later || command == name;
-    if (later)
-      std::fprintf(stderr, "qlplayer-cli: '%s' is not available in this build yet\n",
-                   command.c_str());
-    else
-      std::fprintf(stderr, "qlplayer-cli: unknown command '%s'\n\n%s", command.c_str(), kUsage);
+    std::fprintf(stderr, "qlplayer-cli: unknown command '%s'\n\n%s", command.c_str(), kUsage);
   }
   ql::InstallUi(nullptr);
   return result;

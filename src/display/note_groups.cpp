@@ -1,11 +1,362 @@
+// Marks that span several durational items: beams with their stems, triplet marks and
+// slurs. Ties are drawn by the notes themselves.
 #include "display/note_groups.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "display/music_fonts.h"
+#include "display/note_glyphs.h"
+#include "notation/chord.h"
+#include "notation/cursors.h"
 
 namespace ql {
 
-void DrawNoteGroup(TStaffDrawInfo&, TClip, const TLayoutEntry&, int, int) {}
+namespace {
 
-int DrawSlur(TStaffDrawInfo&, TClip, const TLayoutEntry& entry, int) {
-  return entry.ItemIndex;
+int Sign(int v) {
+  return (v > 0) - (v < 0);
+}
+
+int GroupPart(const TSongNote& item, int kind) {
+  return kind == kGroupBeam ? item.BeamPart : item.TripletPart;
+}
+
+const TMusicNote* AsNote(const TSongNote& item) {
+  return item.IsNote() ? static_cast<const TMusicNote*>(&item) : nullptr;
+}
+
+// The x of a member's stem relative to its entry; items without a stem of their own (the
+// rests of a triplet) stand in with their glyph's left edge.
+int StemOffset(const TStaffDrawInfo& info, const TSongNote& item, const TLayoutEntry& entry) {
+  if (const TMusicNote* note = AsNote(item)) return note->StemEnd(info, entry);
+  return item.NoteOffset(info, entry);
+}
+
+struct TMember {
+  const TLayoutEntry* Entry;
+  int X;
+  int StemPosition;  // where the member's stem meets its notes (a rest: its own position)
+  int Flags;
+};
+
+// What the first walk over a group learns.
+struct TGroupShape {
+  std::vector<TMember> Members;
+  bool Complete = false;
+  int SmallestStep = 0;  // differences of consecutive stem positions, previous minus current
+  int LargestStep = 0;
+  int MostFlags = 0;
+  bool NeedsLedgerLines = false;
+  int TopY = 0;
+  int BottomY = 0;
+  bool EqualParts = true;  // every member plays the same beam and triplet part
+  TPoint Start;
+  TPoint End;
+};
+
+TGroupShape WalkGroup(const TStaffDrawInfo& info, int at, int x, int kind, int stemSign,
+                      bool grace) {
+  const TMusicFonts& painter = info.Painter();
+  TGroupShape shape;
+  for (int e = at; e < LineEntryCount(info); ++e) {
+    const TLayoutEntry& entry = info.Entries[static_cast<std::size_t>(e)];
+    const TSongNote* item = SongNoteOf(info, entry);
+    if (item && item->HasAttribute(TSongNote::Grace) == grace &&
+        GroupPart(*item, kind) != kGroupPartNone) {
+      int position = stemSign <= 0 ? item->GetBottomPosition() : item->GetTopPosition();
+      if (item->GetItemType() == kRestNoteItem) position += stemSign > 0 ? 2 : -2;
+      if (!shape.Members.empty()) {
+        const int step = shape.Members.back().StemPosition - position;
+        shape.SmallestStep = shape.Members.size() == 1 ? step : std::min(shape.SmallestStep, step);
+        shape.LargestStep = shape.Members.size() == 1 ? step : std::max(shape.LargestStep, step);
+      }
+      int flags = 0;
+      if (const TMusicNote* note = AsNote(*item)) {
+        flags = note->FlagCount();
+        shape.MostFlags = std::max(shape.MostFlags, flags);
+        if (std::abs(note->GetStaffPosition()) > 5) shape.NeedsLedgerLines = true;
+      }
+      const int y = painter.PositionY(position);
+      shape.TopY = shape.Members.empty() ? y : std::min(shape.TopY, y);
+      shape.BottomY = shape.Members.empty() ? y : std::max(shape.BottomY, y);
+      if (item->BeamPart != item->TripletPart) shape.EqualParts = false;
+      if (shape.Members.empty()) {
+        const int offset =
+            kind == kGroupBeam ? StemOffset(info, *item, entry) : item->NoteOffset(info, entry);
+        shape.Start = {x + offset, y};
+      }
+      shape.Members.push_back({&entry, x, position, flags});
+      if (GroupPart(*item, kind) == kGroupPartEnd) {
+        const int offset =
+            kind == kGroupBeam ? StemOffset(info, *item, entry) : item->MeasureWidth(info, entry);
+        shape.End = {x + offset, y};
+        shape.Complete = true;
+        break;
+      }
+    }
+    x += entry.Width;
+  }
+  return shape;
+}
+
+// The rise of the group's line from its last to its first point: level unless the members
+// move one way and the notes' own rise justifies it, never steeper than 45 degrees.
+int GroupRise(const TGroupShape& shape, const TMusicFonts& painter, int stemSign) {
+  int rise = shape.Start.Y - shape.End.Y;
+  const int smallest = shape.SmallestStep ? shape.SmallestStep : Sign(shape.LargestStep);
+  const int largest = shape.LargestStep ? shape.LargestStep : Sign(shape.SmallestStep);
+  const int members = static_cast<int>(shape.Members.size());
+  const int origin = painter.StaffOrigin;
+  const int reach = 7 * painter.Space / 2;
+  const bool farOut = shape.NeedsLedgerLines && ((stemSign > 0 && origin + reach < shape.BottomY) ||
+                                                 (stemSign < 0 && shape.TopY < origin - reach));
+  if (Sign(smallest) != Sign(largest) ||
+      std::max(std::abs(smallest), std::abs(largest)) * (members - 1) >
+          std::abs(rise / (painter.Space / 2) * 4 / 3) ||
+      farOut)
+    rise = 0;
+  const int run = std::abs(shape.End.X - shape.Start.X);
+  if (std::abs(rise) > run) rise = Sign(rise) * run;
+  return rise;
+}
+
+// The beams of one member: from the previous stem tip to this one, with stubs of a head
+// width where a member has more beams than both neighbours allow to share.
+class TBeamRun {
+ public:
+  TBeamRun(TMusicFonts& painter, TPoint first, int firstFlags, double slope, int stemSign,
+           bool grace)
+      : Painter(painter),
+        Origin(first),
+        Slope(slope),
+        StemSign(stemSign),
+        Grace(grace),
+        Previous(first),
+        Beams(firstFlags) {}
+
+  void Reach(TPoint tip, int flags, int nextFlags) {
+    const int unit = HeadUnit(Painter);
+    if (flags == Beams) {
+      if (Segments > 0) Draw(Previous, tip, Beams);
+      ++Segments;
+    } else if (Beams < flags && flags <= nextFlags) {
+      Draw(Previous, tip, Beams);
+      Segments = 1;
+    } else if (flags < Beams && Segments > 1) {
+      Draw(Previous, tip, flags);
+      ++Segments;
+    } else if (Beams < flags) {  // more beams than the next member: a stub to the left
+      const TPoint stub = OnLine(tip.X - unit);
+      Draw(Previous, stub, Beams);
+      Draw(stub, tip, flags);
+      Segments = 2;
+    } else {  // fewer beams after a lone member: a stub to the right of the previous one
+      const TPoint stub = OnLine(Previous.X + unit);
+      Draw(Previous, stub, Beams);
+      Draw(stub, tip, flags);
+      Segments = 1;
+    }
+    Previous = tip;
+    Beams = flags;
+  }
+
+  TPoint OnLine(int x) const { return {x, static_cast<int>((x - Origin.X) * Slope + Origin.Y)}; }
+
+ private:
+  void Draw(TPoint from, TPoint to, int count) {
+    Painter.DrawBeams(from.X, from.Y, to.X, to.Y, StemSign, Grace, count);
+  }
+
+  TMusicFonts& Painter;
+  TPoint Origin;
+  double Slope;
+  int StemSign;
+  bool Grace;
+  TPoint Previous;
+  int Beams;
+  int Segments = 0;
+};
+
+}  // namespace
+
+void DrawNoteGroup(TStaffDrawInfo& info, TClip clip, const TLayoutEntry& first, int x, int kind) {
+  if (kind != kGroupBeam && kind != kGroupTriplet) return;
+  const int at = LineEntryIndex(info, first);
+  const TSongNote* lead = at >= 0 ? SongNoteOf(info, first) : nullptr;
+  if (!lead || GroupPart(*lead, kind) == kGroupPartNone) return;
+  TMusicFonts& painter = info.Painter();
+  const int s = lead->StemSign();
+  const bool grace = lead->HasAttribute(TSongNote::Grace);
+
+  const TGroupShape shape = WalkGroup(info, at, x, kind, s, grace);
+  const int members = static_cast<int>(shape.Members.size());
+  if (!shape.Complete || members < 2 || first.Hidden) return;
+  if (x > clip.Right || shape.Members.back().X < clip.Left) return;
+  if (kind == kGroupTriplet && shape.EqualParts) return;  // the beam carries the "3"
+
+  const int rise = GroupRise(shape, painter, s);
+  int line = s > 0 ? shape.TopY : shape.BottomY;
+  int clearance = kind == kGroupBeam ? 3 : 5;
+  if (grace) clearance /= 2;
+  line -= (clearance + shape.MostFlags) * s * painter.Space;
+  if (kind == kGroupTriplet) {
+    const int outside = 5 * painter.Space / 2;
+    line = s > 0 ? std::min(line, painter.StaffOrigin - outside)
+                 : std::max(line, painter.StaffOrigin + outside);
+  }
+  const bool lastLower = s > 0 ? rise < 0 : rise > 0;
+  int y1 = lastLower ? line : line + rise;
+  int y2 = lastLower ? line - rise : line;
+  if (kind == kGroupBeam) {
+    // The beam's middle stays on the far side of the middle line from the notes.
+    const int middle = (y1 + y2) / 2 - painter.StaffOrigin;
+    if ((s > 0 && middle > 0) || (s < 0 && middle < 0)) {
+      y1 -= middle;
+      y2 -= middle;
+    }
+  }
+  const int x1 = shape.Start.X;
+  const int x2 = shape.End.X;
+
+  painter.SelectColor(info.StaffColorIndex());
+  if (kind == kGroupTriplet) {
+    painter.DrawTupletMark(s, x1, y1, x2, y2, true);
+    return;
+  }
+  if (shape.EqualParts) {
+    const int beyond = s * painter.Space * 3 / 2;
+    painter.DrawTupletMark(s, x1, y1 - beyond, x2, y2 - beyond, false);
+  }
+
+  const double slope = x1 != x2 ? static_cast<double>(y1 - y2) / (x1 - x2) : 0.0;
+  TBeamRun beams(painter, {x1, y1}, shape.Members.front().Flags, slope, s, grace);
+  for (int i = 0; i < members; ++i) {
+    const TMember& member = shape.Members[static_cast<std::size_t>(i)];
+    const TSongNote& item = *SongNoteOf(info, *member.Entry);
+    const TPoint tip = beams.OnLine(member.X + StemOffset(info, item, *member.Entry));
+    if (!member.Entry->Hidden)
+      painter.DrawVLine(tip.X, painter.PositionY(member.StemPosition), tip.Y);
+    const bool inner = i > 0 && i + 1 < members;
+    beams.Reach(tip, member.Flags,
+                inner ? shape.Members[static_cast<std::size_t>(i + 1)].Flags : 0);
+  }
+}
+
+namespace {
+
+// The notes of an item that a slur has to clear.
+const TMusicNote* PitchedPart(const TSongNote& item) {
+  if (const TMusicNote* note = AsNote(item)) return note;
+  if (item.GetItemType() == kRestChordItem)
+    return static_cast<const TRestChord&>(item).ChordPart.get();
+  return nullptr;
+}
+
+// The staff position a slur above (direction > 0) or below must keep to in order to clear
+// the item: its outer note with the stem, flags and marks on that side.
+int SlurClearance(const TSongNote& item, int direction) {
+  const bool above = direction > 0;
+  const int outer = above ? item.GetTopPosition() : item.GetBottomPosition();
+  const TMusicNote* part = PitchedPart(item);
+  const TMusicNote* note = part ? (above ? part->LastNote() : part->FirstNote()) : nullptr;
+  if (!note) return outer;
+
+  const int b = note->Position;
+  const int stemSign = part->HasSplitStem() ? note->StemSign() : part->StemSign();
+  const bool accent = item.HasAttribute(TSongNote::Accent);
+  const bool mark = item.HasAttribute(TSongNote::Staccato) || item.HasAttribute(TSongNote::Tenuto);
+  int clearance;
+  if ((above && stemSign > 0) || (!above && stemSign < 0)) {
+    if (note->DurationCode == kDurationWhole) {
+      clearance = 2;
+    } else {
+      clearance = note->FlagCount() + 8;
+      if (item.HasAttribute(TSongNote::Grace)) clearance /= 2;
+      // A stem that reaches the middle line ends there, however far the head is.
+      if ((above && b >= 0) || (!above && b < 0)) clearance = std::max(clearance, std::abs(b) + 1);
+    }
+    if (item.TripletPart != kGroupPartNone) clearance += 2;
+    if (accent && mark) clearance += 2;
+  } else {
+    // The marks stand on the head's side, one above the other.
+    clearance = 2 + (accent ? 2 : 0) + (mark ? 2 : 0);
+  }
+  return above ? b - clearance : b + clearance;
+}
+
+}  // namespace
+
+int DrawSlur(TStaffDrawInfo& info, TClip, const TLayoutEntry& entry, int x) {
+  const int at = LineEntryIndex(info, entry);
+  const TSongNote* item = at >= 0 ? SongNoteOf(info, entry) : nullptr;
+  if (!item) return entry.ItemIndex;
+  TMusicFonts& painter = info.Painter();
+  const TMusicStaff& staff = *info.Staff;
+
+  TSimpleNtnIdx back(info.Staff, entry.ItemIndex);
+  back.SeekSlurEnd(-1);
+  const int start = back.Index;
+  TSimpleNtnIdx ahead(info.Staff, entry.ItemIndex);
+  ahead.SeekSlurEnd(1);
+  const int end = ahead.Index;
+
+  const TNotatedItem* startItem = staff.GetItem(start);
+  const TSongNote* leader =
+      startItem && startItem->IsDurational() ? static_cast<const TSongNote*>(startItem) : item;
+  const int direction = leader->SlurDown ? -1 : 1;
+
+  int height = 1000 * direction;
+  for (int i = start; i <= end; ++i) {
+    const TNotatedItem* passed = staff.GetItem(i);
+    if (!passed || !passed->IsDurational()) continue;
+    const int b = SlurClearance(*static_cast<const TSongNote*>(passed), direction);
+    height = direction > 0 ? std::min(height, b) : std::max(height, b);
+  }
+
+  const int unit = HeadUnit(painter);
+  int lineStartX = x;
+  for (int e = 0; e < at; ++e) lineStartX -= info.Entries[static_cast<std::size_t>(e)].Width;
+  int x1 = lineStartX;
+  if (entry.ItemIndex == start) {
+    x1 = x + item->NoteOffset(info, entry);
+  } else {
+    // The slur began before the line, or before the line's own signatures: it starts after
+    // the last item before it that the line shows.
+    int ex = x;
+    for (int e = at - 1; e >= 0; --e) {
+      const TLayoutEntry& previous = info.Entries[static_cast<std::size_t>(e)];
+      ex -= previous.Width;
+      if (previous.LineStart) continue;
+      if (previous.ItemIndex <= start && previous.Kind != kEntryEnding) {
+        const TNotatedItem* shown = staff.GetItem(previous.ItemIndex);
+        x1 = ex + (shown ? shown->MeasureWidth(info, previous) : 0) + unit / 2;
+        break;
+      }
+    }
+  }
+
+  int e = at;
+  int x2 = x;
+  const int count = LineEntryCount(info);
+  for (;;) {
+    const TLayoutEntry& next = info.Entries[static_cast<std::size_t>(e)];
+    if (!next.LineStart && next.ItemIndex >= end) break;
+    if (e + 1 >= count) break;
+    x2 += next.Width;
+    ++e;
+  }
+  const TLayoutEntry& last = info.Entries[static_cast<std::size_t>(e)];
+  if (const TSongNote* lastItem = SongNoteOf(info, last))
+    x2 += lastItem->NoteOffset(info, last) + unit;
+
+  if (!entry.Hidden) {
+    const int y = painter.PositionY(height);
+    painter.SelectColor(info.StaffColorIndex());
+    painter.DrawSlurArc(direction, x1, y, x2, y);
+  }
+  return end;
 }
 
 }  // namespace ql

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "display/score_layout.h"
+#include "notation/song_note.h"  // the group kinds: kGroupBeam, kGroupTriplet
 
 namespace ql {
-
-enum TNoteGroupKind : int { kGroupBeam = 0, kGroupTriplet = 1 };
 
 // Beams (with their stems) or a triplet mark of the group whose first member stands at
 // entry first, drawn at x.

@@ -113,6 +113,8 @@ struct TScoreDrawInfo {
   void DrawScoreLine(TClip clip, int x0, int y0);
   int NameMargin();
   void DrawStaffNames(int x, int y0, int margin);
+  // Whether the shown staff begins a row rather than being layered onto the one above.
+  bool StartsRow(int viewIndex) const;
 
   TStaffDrawInfo& Shown(int i) { return *StaffInfos[static_cast<std::size_t>(i)]; }
   const TStaffDrawInfo& Shown(int i) const { return *StaffInfos[static_cast<std::size_t>(i)]; }

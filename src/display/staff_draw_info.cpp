@@ -2,6 +2,7 @@
 // The line itself is laid out, aligned and drawn elsewhere.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "display/music_fonts.h"
 #include "display/score_layout.h"
@@ -155,6 +156,19 @@ void TScoreDrawInfo::LayoutVertically() {
     first = last + 1;
   }
   TotalHeight = height;
+}
+
+bool FillGroup(TMusicScore& score, TScoreDrawInfo& info, std::string_view group, int heightLimit) {
+  info.ClearStaffs();
+  for (int i = 0; i < score.StaffCount(); ++i) {
+    if (info.TotalHeight > heightLimit || info.ShownStaffCount >= TScoreDrawInfo::kMaxShownStaffs)
+      break;
+    const TMusicStaff& staff = *score.Staffs[static_cast<std::size_t>(i)];
+    if (std::string_view(staff.GroupName, strnlen(staff.GroupName, sizeof staff.GroupName)) ==
+        group)
+      info.ShowStaff(i);
+  }
+  return info.ShownStaffCount > 0;
 }
 
 }  // namespace ql

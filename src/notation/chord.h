@@ -37,6 +37,7 @@ class TChordData : public TMusicNote {
   void UpdatePlayState(TStaffPlayState& state) override;
   void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   void Audit(TStaffPlayState& state, TMusicStaff& staff, int index) override;
+  void Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) const override;  // display/
 
   // Puts the note at its sorted place: by position descending, and at one position a
   // stem-down note before a stem-up one. Nothing else about the chord changes.
@@ -83,6 +84,7 @@ class TRestChord : public TRestNote {
   void UpdatePlayState(TStaffPlayState& state) override;
   void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   void Audit(TStaffPlayState& state, TMusicStaff& staff, int index) override;
+  void Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) const override;  // display/
 
   // Takes the part and marks it as the sounding part of a rest-chord, which keeps it from
   // moving the staff's time on its own.

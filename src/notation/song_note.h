@@ -104,11 +104,14 @@ class TSongNote : public TNotatedItem {
   virtual int HeadColumns() const { return 0; }
   virtual int AccidentalColumns() const { return 0; }
   // Pixels from the item's layout entry to its head or rest glyph.
-  virtual int NoteOffset(const TStaffDrawInfo&, const TLayoutEntry&) const { return 0; }
+  virtual int NoteOffset(const TStaffDrawInfo& info, const TLayoutEntry& entry) const;
   virtual bool TakesLyricByDefault() const { return false; }
 
   void UpdatePlayState(TStaffPlayState& state) override;
   void Audit(TStaffPlayState& state, TMusicStaff& staff, int index) override;
+  // Drawing slots (display/).
+  int TrailingSpace(const TStaffDrawInfo& info, const TLayoutEntry& entry) const override;
+  int MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry& entry) const override;
 
   bool HasAttribute(int bit) const;
   void SetExtraAccidentalSpacing(int units);
@@ -155,6 +158,10 @@ class TRestNote : public TSongNote {
   int GetTopPosition() const override { return GetStaffPosition() - 2; }
   int GetBottomPosition() const override { return GetStaffPosition() + 2; }
   int GetDuration() const override;
+  // Drawing slots (display/).
+  int TrailingSpace(const TStaffDrawInfo& info, const TLayoutEntry& entry) const override;
+  int MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry& entry) const override;
+  void Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) const override;
 
   bool HasExplicitLength() const { return LengthWord & 1; }
   int ExplicitLength() const { return LengthWord >> 1; }
@@ -195,7 +202,11 @@ class TMusicNote : public TSongNote {
   virtual int FlagCount() const;
   virtual bool HasOwnStem() const;
   // Pixels from the item's layout entry to its stem.
-  virtual int StemEnd(const TStaffDrawInfo&, const TLayoutEntry&) const { return 0; }
+  virtual int StemEnd(const TStaffDrawInfo& info, const TLayoutEntry& entry) const;
+  // Drawing slots (display/).
+  int TrailingSpace(const TStaffDrawInfo& info, const TLayoutEntry& entry) const override;
+  int MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry& entry) const override;
+  void Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) const override;
 
   void UpdatePlayState(TStaffPlayState& state) override;
   void Audit(TStaffPlayState& state, TMusicStaff& staff, int index) override;

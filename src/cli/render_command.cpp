@@ -1,0 +1,240 @@
+// render FILE OUT.png|OUT.svg: one staff group laid out and drawn as a score view of that
+// size shows it, onto a white image.
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/commands.h"
+#include "display/music_fonts.h"
+#include "display/qt/music_font_files.h"
+#include "display/qt/qt_draw_context.h"
+#include "display/qt/render_targets.h"
+#include "display/score_layout.h"
+#include "display/staff_colors.h"
+#include "midifile/midi_file_open.h"
+#include "notation/cursors.h"
+#include "notation/score.h"
+#include "platform/ui_services.h"
+#include "songfile/open_song_file.h"
+
+namespace ql::cli {
+
+namespace {
+
+// What the view asks of the stack of staffs, and its zoom range.
+constexpr int kGroupHeightLimit = 25000;
+constexpr int kMinSpace = 2;
+constexpr int kMaxSpace = 50;
+constexpr int kMaxSide = 32768;
+// The interval the player numbers bars at when a song asks for bar numbers.
+constexpr int kBarNumberInterval = 5;
+
+struct TRenderRequest {
+  std::string In;
+  std::string Out;
+  bool Svg = false;
+  std::string Group;
+  bool GroupGiven = false;
+  int Space = 0;  // 0: the score's zoom
+  int Width = 1600;
+  int Height = 1000;
+  int Ticks = 0;
+};
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: qlplayer-cli render FILE OUT.png|OUT.svg [--group NAME] [--space N] "
+               "[--width PX] [--height PX] [--at TICKS]\n");
+  return kExitUsage;
+}
+
+bool ParseInt(const std::string& text, long lo, long hi, int& value) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end != '\0' || errno != 0 || v < lo || v > hi) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+std::string Lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// 0 when the request is complete, else the exit code of the complaint already printed.
+int ParseRequest(const std::vector<std::string>& args, TRenderRequest& request) {
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool valued = arg == "--group" || arg == "--space" || arg == "--width" ||
+                        arg == "--height" || arg == "--at";
+    if (!valued) {
+      if (arg.size() > 1 && arg[0] == '-') return Usage();
+      paths.push_back(arg);
+      continue;
+    }
+    if (i + 1 >= args.size()) return Usage();
+    const std::string& value = args[++i];
+    bool ok = true;
+    if (arg == "--group") {
+      request.Group = value;
+      request.GroupGiven = true;
+    } else if (arg == "--space") {
+      // The view clamps its zoom into its range; so does the tool.
+      ok = ParseInt(value, INT_MIN, INT_MAX, request.Space);
+      request.Space = std::clamp(request.Space, kMinSpace, kMaxSpace);
+    } else if (arg == "--width") {
+      ok = ParseInt(value, 1, kMaxSide, request.Width);
+    } else if (arg == "--height") {
+      ok = ParseInt(value, 1, kMaxSide, request.Height);
+    } else {
+      ok = ParseInt(value, 0, INT_MAX, request.Ticks);
+    }
+    if (!ok) {
+      std::fprintf(stderr, "qlplayer-cli render: %s takes %s, not '%s'\n", arg.c_str(),
+                   arg == "--space" ? "a staff space in pixels"
+                   : arg == "--at"  ? "a tick position of 0 or more"
+                                    : "1 to 32768 pixels",
+                   value.c_str());
+      return kExitUsage;
+    }
+  }
+  if (paths.size() != 2) return Usage();
+  request.In = paths[0];
+  request.Out = paths[1];
+  const std::string out = Lowered(request.Out);
+  request.Svg = EndsWith(out, ".svg");
+  if (!request.Svg && !EndsWith(out, ".png")) {
+    std::fprintf(stderr, "qlplayer-cli render: the output must end in .png or .svg\n");
+    return kExitUsage;
+  }
+  return 0;
+}
+
+// The left edge of the view moved to a time, as the view scrolls there from the start: the
+// first item at or after it, stepped on to a note when that item is a mark between them.
+void ScrollToTicks(TRelNtnIdx& left, int ticks) {
+  left.Restart();
+  if (ticks <= 0) return;
+  left.SeekTicks(ticks);
+  const TNotatedItem* item = left.Current;
+  if (left.Index == 0 || (item && !item->IsDurational() && item->GetItemType() != kBarLineItem))
+    left.SeekDurational(1);
+}
+
+std::string GroupList(const TMusicScore& score) {
+  std::vector<std::string> names;
+  for (const auto& staff : score.Staffs) {
+    const std::string name(staff->GroupName, strnlen(staff->GroupName, sizeof staff->GroupName));
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + ("'" + name + "'");
+  return list;
+}
+
+}  // namespace
+
+std::unique_ptr<TMusicScore> OpenScoreForView(const std::string& path) {
+  if (IsMidiFileName(path)) {
+    Ui().ShowMessage("MIDI files cannot be shown as notation by this build yet.", path,
+                     TMessageKind::Exclamation);
+    return nullptr;
+  }
+  TOpenedSong song = OpenSongFile(path);
+  if (song.Score && song.Score->MeasureNumberStyle != 0)
+    song.Score->MeasureNumberInterval = kBarNumberInterval;
+  return std::move(song.Score);
+}
+
+int RenderCommand(const std::vector<std::string>& args) {
+  TRenderRequest request;
+  if (const int complaint = ParseRequest(args, request)) return complaint;
+
+  std::unique_ptr<TMusicScore> score = OpenScoreForView(request.In);
+  if (!score) return kExitUnusable;
+
+  // Drawing needs no screen.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "qlplayer-cli";
+  static char* argv[] = {name, nullptr};
+  QGuiApplication app(argc, argv);
+  InstallQtDrawDevice();
+  if (!RegisterMusicFont() || !TMusicFonts::MusicFontInstalled()) {
+    std::fprintf(stderr,
+                 "qlplayer-cli render: Font Error: The QLC true-type font (%s) cannot be found "
+                 "on the system.\n",
+                 kMusicFontFile);
+    InstallDrawDevice(nullptr);
+    return kExitUnusable;
+  }
+
+  const TStaffColorHandles colors;
+  const int space =
+      request.Space ? request.Space : std::clamp(score->ViewStaffSpace, kMinSpace, kMaxSpace);
+  TMusicFonts painter(score->Fonts, space, colors);
+  TScoreDrawInfo info(*score, painter);
+  if (score->StaffCount() > 0) {
+    const TMusicStaff& first = *score->Staffs[0];
+    const std::string group =
+        request.GroupGiven
+            ? request.Group
+            : std::string(first.GroupName, strnlen(first.GroupName, sizeof first.GroupName));
+    if (!FillGroup(*score, info, group, kGroupHeightLimit)) {
+      std::fprintf(stderr, "qlplayer-cli render: no staff belongs to the group '%s'; groups: %s\n",
+                   group.c_str(), GroupList(*score).c_str());
+      InstallDrawDevice(nullptr);
+      return kExitUsage;
+    }
+  }
+
+  const bool names = score->ShowStaffNames && info.ShownStaffCount > 0;
+  int margin = 3 * painter.Space;
+  int xOffset = margin;
+  if (info.ShownStaffCount > 0) {
+    TStaffDrawInfo& top = info.Shown(0);
+    TRelNtnIdx left(top.Staff, 0);
+    ScrollToTicks(left, request.Ticks);
+    painter.AcquireMeasureDC();
+    if (names) margin = info.NameMargin();
+    info.LayoutLine(left.ElapsedTicks, request.Width);
+    info.AlignStaffs();
+    painter.ReleaseMeasureDC();
+    const int x = top.ItemX(left.Index);
+    xOffset = x == TStaffDrawInfo::kFarLeft || x == TStaffDrawInfo::kFarRight ? margin : margin - x;
+  }
+
+  const auto paint = [&](TDrawContext& draw) {
+    painter.BeginDrawing(draw);
+    info.DrawScoreLine(TClip{0, request.Width}, xOffset, 0);
+    if (names) info.DrawStaffNames(xOffset - margin, 0, margin);
+    painter.EndDrawing();
+  };
+  const bool written = request.Svg ? RenderSvg(request.Out, request.Width, request.Height, paint)
+                                   : RenderPng(request.Out, request.Width, request.Height, paint);
+  InstallDrawDevice(nullptr);
+  if (!written) {
+    std::fprintf(stderr, "qlplayer-cli render: cannot write %s\n", request.Out.c_str());
+    return kExitUnusable;
+  }
+  return kExitOk;
+}
+
+}  // namespace ql::cli

@@ -1,0 +1,139 @@
+// The drawing slots of durational items in general and of single notes: the widths the
+// layout asks for and the marks of one note.
+#include <cstdlib>
+
+#include "display/note_glyphs.h"
+#include "display/tie_partners.h"
+#include "notation/chord.h"
+
+namespace ql {
+
+// ---------------------------------------------------------------------------------------
+// TSongNote: what every durational item shares
+
+int TSongNote::NoteOffset(const TStaffDrawInfo& info, const TLayoutEntry& entry) const {
+  const TMusicFonts& painter = info.Painter();
+  return entry.AccidentalColumns * painter.AccidentalColumn + ExtraNoteSpacing * HeadUnit(painter);
+}
+
+int TSongNote::TrailingSpace(const TStaffDrawInfo& info, const TLayoutEntry&) const {
+  return DurationSpace(info, *this);
+}
+
+int TSongNote::MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry&) const {
+  return 2 * HeadUnit(info.Painter());
+}
+
+// ---------------------------------------------------------------------------------------
+// TMusicNote
+
+int TMusicNote::TrailingSpace(const TStaffDrawInfo& info, const TLayoutEntry& entry) const {
+  const TMusicFonts& painter = info.Painter();
+  int space = HeadWidth(painter, *this) + TSongNote::TrailingSpace(info, entry);
+  // A flag of an up stem reaches right of the head.
+  if (HasOwnStem() && FlagCount() > 0 && StemSign() > 0)
+    space += painter.GlyphWidth(HasAttribute(Grace) ? kGlyphGraceFlagUp : kGlyphFlagUp);
+  return space;
+}
+
+int TMusicNote::MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry& entry) const {
+  return NoteOffset(info, entry) + HeadWidth(info.Painter(), *this) * (HeadShifted ? 2 : 1);
+}
+
+int TMusicNote::StemEnd(const TStaffDrawInfo& info, const TLayoutEntry& entry) const {
+  const int offset = NoteOffset(info, entry);
+  const int head = HeadWidth(info.Painter(), *this);
+  if (StemSign() > 0) return offset + head - 1;
+  return HeadShifted ? offset + head : offset;
+}
+
+void TMusicNote::Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) const {
+  // The note's own accidental takes the columns nearest its head.
+  DrawNote(info, *this, entry, x, entry.AccidentalColumns - AccidentalColumns(),
+           HeadShifted ? 2 : 1, nullptr);
+}
+
+namespace {
+
+// Whether a chord has a neighbour of the note within a step: its dot then has to clear the
+// second head column.
+bool HasNeighbourWithinStep(const TChordData& chord, int position) {
+  int near = 0;
+  for (int i = 0; i < chord.GetNoteCount(); ++i)
+    if (std::abs(chord.GetNote(i)->Position - position) <= 1) ++near;
+  return near > 1;
+}
+
+void DrawArticulations(TMusicFonts& painter, const TSongNote& item, int x, int position,
+                       int stemSign, int headWidth) {
+  // On the head's side of the note, away from the stem; the accent stands outside.
+  int q = position + 2 * stemSign + (stemSign > 0 ? 1 : 0);
+  if (item.HasAttribute(TSongNote::Staccato)) {
+    painter.DrawGlyph(kGlyphDot, x + headWidth / 2, q);
+    q += 2 * stemSign;
+  } else if (item.HasAttribute(TSongNote::Tenuto)) {
+    painter.DrawGlyph(kGlyphTenuto, x, q);
+    q += 2 * stemSign;
+  }
+  if (item.HasAttribute(TSongNote::Accent)) painter.DrawGlyph(kGlyphAccent, x, q);
+}
+
+}  // namespace
+
+void DrawNote(TStaffDrawInfo& info, const TMusicNote& note, const TLayoutEntry& entry, int x,
+              int shift, int headColumns, const TChordData* chord) {
+  TMusicFonts& painter = info.Painter();
+  const int unit = HeadUnit(painter);
+  const int head = HeadGlyph(note);
+  const int w = painter.GlyphWidth(head);
+  const int p = note.Position;
+  const int s = note.StemSign();
+  const bool grace = note.HasAttribute(TSongNote::Grace);
+
+  if (entry.AccidentalColumns > 0) {
+    if (const int accidental = AccidentalGlyph(note))
+      painter.DrawGlyph(accidental, x + shift * painter.AccidentalColumn, p);
+    x += entry.AccidentalColumns * painter.AccidentalColumn;
+  }
+  x += note.ExtraNoteSpacing * unit;
+
+  if (note.HasAttribute(TSongNote::TieIn)) {
+    const TTieOrigin origin = FindTieOrigin(info, entry, p);
+    if (!origin.OnLine) painter.DrawTieArc(p, note.TieDown, x, x - origin.Distance, false);
+  }
+
+  if (note.HeadShifted) x += w;
+  if (std::abs(p) > 5) {
+    const int overhang = w / 4 + 1;
+    painter.DrawLedgerLines(x - overhang, p, 2 * overhang + w);
+  }
+  painter.DrawGlyph(head, x, p);
+
+  if (note.HasOwnStem()) {
+    if (s < 0)
+      painter.DrawStemDown(x, p, grace, note.FlagCount());
+    else
+      painter.DrawStemUp(x, p, grace, note.FlagCount());
+  }
+  if (!note.HasAttribute(TSongNote::ChordMember)) DrawArticulations(painter, note, x, p, s, w);
+
+  if (note.Attributes == 0) return;
+  x += w;
+
+  if (note.HasAttribute(TSongNote::TieOut)) {
+    const TTieTarget target = FindTieTarget(info, entry, p);
+    const int shifted = note.HeadShifted ? 1 : 0;
+    painter.DrawTieArc(p, note.TieDown, x, x + (headColumns - shifted - 1) * w + target.Length,
+                       target.OnLine);
+  }
+
+  if (note.IsDotted()) {
+    const int dot = painter.GlyphWidth(kGlyphDot);
+    if (chord && headColumns == 2 && !note.HeadShifted && HasNeighbourWithinStep(*chord, p)) x += w;
+    painter.DrawGlyph(kGlyphDot, static_cast<int>(0.6 * dot + x + 1), p);
+    if (note.HasAttribute(TSongNote::DoubleDotted))
+      painter.DrawGlyph(kGlyphDot, x + 2 * dot + 1, p);
+  }
+}
+
+}  // namespace ql

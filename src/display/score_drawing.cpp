@@ -1,0 +1,203 @@
+// The drawing pass over a laid-out line: staff lines, lyrics, every item at its x, the note
+// groups and slurs their first members start, grand-staff braces and the staff names.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "display/layout_steps.h"
+#include "display/music_fonts.h"
+#include "display/note_groups.h"
+#include "display/score_layout.h"
+#include "notation/expressions.h"
+#include "notation/score.h"
+#include "notation/song_note.h"
+#include "notation/staff.h"
+
+namespace ql {
+
+namespace {
+
+enum : int { kStaffStandard = 0, kStaffUpperGrand = 1, kStaffLowerGrand = 2 };
+
+std::string_view NameOf(const TMusicStaff& staff) {
+  return {staff.StaffName, strnlen(staff.StaffName, sizeof staff.StaffName)};
+}
+
+bool IsGrandStaff(const TMusicStaff& staff) {
+  return staff.StaffStyle == kStaffUpperGrand || staff.StaffStyle == kStaffLowerGrand;
+}
+
+}  // namespace
+
+int LyricLinePosition(const TStaffDrawInfo& info, int line) {
+  const TMusicStaff& staff = *info.Staff;
+  const int height = info.Painter().LyricLineHeight;
+  const int lines = static_cast<int>(info.LyricCursors.size());
+  const bool top = staff.Lyrics && staff.Lyrics->LyricPlacement == TStaffLyrics::kPlacementTop;
+  const int offset = staff.Lyrics ? staff.Lyrics->LyricOffset : 0;
+  const int base =
+      top ? staff.BoundaryTop + offset : staff.BoundaryBottom - offset - height * lines;
+  return base + height / 2 + line * height;
+}
+
+// Lyric lines from the last to the first; a hyphen stands in the gap before a syllable
+// joined to the previous one, and after the last syllable drawn when the next is joined.
+static void DrawLyrics(TStaffDrawInfo& info, TClip clip, int x0) {
+  TMusicFonts& painter = info.Painter();
+  const int hyphen = painter.TextWidth(kFontStaffLyric, "-");
+  for (int line = static_cast<int>(info.LyricCursors.size()) - 1; line >= 0; --line) {
+    TLyricCursor& cursor = info.LyricCursors[static_cast<std::size_t>(line)];
+    const int pos = LyricLinePosition(info, line);
+    bool drawn = false;
+    int end = x0;
+    int x = x0;
+    for (int e = 0; e < info.EntryCount; ++e) {
+      const TLayoutEntry& entry = info.Entries[static_cast<std::size_t>(e)];
+      if (CarriesSyllable(entry)) {
+        cursor.MoveToSyllable(entry.Number - 1);
+        if (!cursor.HasSyllable()) break;
+        if (cursor.SyllableSeparator() == kSyllableHyphen)
+          painter.DrawStaffText(kFontStaffLyric, (end + x) / 2 - hyphen / 2, pos, "-");
+        const std::string text = cursor.SyllableText();
+        painter.DrawStaffText(kFontStaffLyric, x, pos, text);
+        end = x + painter.TextWidth(kFontStaffLyric, text);
+        drawn = true;
+      }
+      if (x > clip.Right) break;
+      x += entry.Width;
+    }
+    if (!drawn) continue;
+    TLyricCursor after = cursor;
+    after.NextSyllable();
+    if (after.HasSyllable() && after.SyllableSeparator() == kSyllableHyphen)
+      painter.DrawStaffText(kFontStaffLyric, end, pos, "-");
+  }
+}
+
+void TStaffDrawInfo::DrawStaff(TClip clip, int x0, int y0) {
+  if (!Staff) return;
+  TMusicFonts& painter = Painter();
+  painter.StaffOrigin = y0 + StaffY;
+  const int staffColor = StaffColorIndex();
+  painter.SelectColor(staffColor);
+
+  int x1 = x0;
+  for (int e = 0; e < EntryCount; ++e) {
+    x1 += Entries[static_cast<std::size_t>(e)].Width;
+    if (x1 > clip.Right) break;
+  }
+  painter.DrawStaffLines(x0, x1, false);
+  if (!LyricCursors.empty()) DrawLyrics(*this, clip, x0);
+
+  const bool top = ViewIndex == 0;
+  int slurEnd = -1;
+  int x = x0;
+  for (int e = 0; e < EntryCount; ++e) {
+    const TLayoutEntry& entry = Entries[static_cast<std::size_t>(e)];
+    if (entry.LineStart) {
+      x += entry.Width;
+      continue;
+    }
+    const TNotatedItem* item = Staff->GetItem(entry.ItemIndex);
+    if (!item) break;
+    bool draw =
+        x + entry.Width >= clip.Left ||
+        (item->IsExpression() && !static_cast<const TNtnGeneralExpression*>(item)->PreserveWidth);
+    if (item->IsDurational()) {
+      const auto& note = static_cast<const TSongNote&>(*item);
+      if ((note.HasAttribute(TSongNote::SlurIn) || note.HasAttribute(TSongNote::SlurOut)) &&
+          entry.ItemIndex > slurEnd)
+        slurEnd = DrawSlur(*this, clip, entry, x);
+      if (note.BeamPart == kGroupPartFirst) DrawNoteGroup(*this, clip, entry, x, kGroupBeam);
+      if (note.TripletPart == kGroupPartFirst) DrawNoteGroup(*this, clip, entry, x, kGroupTriplet);
+      // A tie into the window is drawn by the note it starts from.
+      if (note.HasAttribute(TSongNote::TieOut) && x < clip.Right) draw = true;
+    }
+    if (draw && !entry.Hidden) {
+      painter.SelectColor(item->EffectiveColor(staffColor, top));
+      item->Draw(*this, entry, x);
+    }
+    x += entry.Width;
+    if (x > clip.Right) break;
+  }
+}
+
+void TStaffDrawInfo::RedrawItem(int itemIndex, int verse, int x0, int y0, int color) {
+  if (!Staff) return;
+  const TLayoutEntry* found = nullptr;
+  for (int e = 0; e < EntryCount && !found; ++e) {
+    const TLayoutEntry& entry = Entries[static_cast<std::size_t>(e)];
+    if (!entry.LineStart && entry.ItemIndex == itemIndex) found = &entry;
+  }
+  const TNotatedItem* item = found ? Staff->GetItem(itemIndex) : nullptr;
+  if (!item || found->Hidden) return;
+  TMusicFonts& painter = Painter();
+  painter.StaffOrigin = y0 + StaffY;
+  const int staffColor = StaffColorIndex();
+  const int x = x0 + ItemX(itemIndex);
+  painter.SelectColor(color ? color : item->EffectiveColor(staffColor, ViewIndex == 0));
+  item->Draw(*this, *found, x);
+  if (!LyricCursors.empty() && CarriesSyllable(*found)) {
+    const int line = std::clamp(verse - 1, 0, static_cast<int>(LyricCursors.size()) - 1);
+    TLyricCursor& cursor = LyricCursors[static_cast<std::size_t>(line)];
+    cursor.MoveToSyllable(found->Number - 1);
+    if (cursor.HasSyllable()) {
+      painter.SelectColor(color ? color : staffColor);
+      painter.DrawStaffText(kFontStaffLyric, x, LyricLinePosition(*this, line),
+                            cursor.SyllableText());
+    }
+  }
+  painter.SelectColor(staffColor);
+}
+
+void TScoreDrawInfo::DrawScoreLine(TClip clip, int x0, int y0) {
+  bool braceOpen = false;
+  int braceTop = 0;
+  for (int s = 0; s < ShownStaffCount; ++s) {
+    TStaffDrawInfo& info = Shown(s);
+    info.DrawStaff(clip, x0, y0);
+    const int style = info.Staff->StaffStyle;
+    if (style == kStaffUpperGrand && !braceOpen) {
+      braceOpen = true;
+      braceTop = y0 + info.StaffY - 2 * Painter->Space;
+    } else if (style == kStaffLowerGrand && braceOpen) {
+      Painter->SelectColor(info.StaffColorIndex());
+      Painter->DrawBrace(x0, braceTop, y0 + info.StaffY + 2 * Painter->Space);
+      braceOpen = false;
+    }
+  }
+}
+
+bool TScoreDrawInfo::StartsRow(int viewIndex) const {
+  if (viewIndex <= 0) return viewIndex == 0;
+  return !(Score->LayoutOptionB() && Shown(viewIndex - 1).Staff->LayerWithNext);
+}
+
+int TScoreDrawInfo::NameMargin() {
+  int widest = 0;
+  Painter->AcquireMeasureDC();
+  for (int s = 0; s < ShownStaffCount; ++s) {
+    if (!StartsRow(s)) continue;
+    const TMusicStaff& staff = *Shown(s).Staff;
+    int width = Painter->TextWidth(kFontStaffBold, NameOf(staff));
+    if (IsGrandStaff(staff)) width += 4 * Painter->Space;
+    widest = std::max(widest, width);
+  }
+  Painter->ReleaseMeasureDC();
+  return 3 * Painter->Space + widest;
+}
+
+void TScoreDrawInfo::DrawStaffNames(int x, int y0, int margin) {
+  for (int s = 0; s < ShownStaffCount; ++s) {
+    if (!StartsRow(s)) continue;
+    TStaffDrawInfo& info = Shown(s);
+    const std::string_view name = NameOf(*info.Staff);
+    Painter->SelectColor(info.StaffColorIndex());
+    Painter->StaffOrigin = y0 + info.StaffY;
+    const int width = Painter->TextWidth(kFontStaffBold, name);
+    Painter->DrawStaffText(kFontStaffBold, x + (margin - width) / 2, 0, name);
+  }
+}
+
+}  // namespace ql

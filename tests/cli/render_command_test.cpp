@@ -1,0 +1,109 @@
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "smf_writer.h"
+#include "song_writer.h"
+#include "temp_dir.h"
+#include "tool_run.h"
+
+namespace ql {
+namespace {
+
+using test::TRun;
+
+const std::string kHymn = std::string(QL_EXAMPLES_DIR) + "/morning-hymn.qlc";
+
+class RenderCommand : public ::testing::Test {
+ protected:
+  TRun Run(const std::string& args) {
+    return test::RunShell(std::string(QLPLAYER_CLI) + " render " + args, Dir.File("stderr.txt"));
+  }
+  std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // Pixels that are not white.
+  static int Ink(const QImage& image) {
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) ink += qGray(image.pixel(x, y)) < 200;
+    return ink;
+  }
+
+  test::TTempDir Dir;
+};
+
+TEST_F(RenderCommand, WritesAPngAndAnSvgOfTheView) {
+  const std::string png = Dir.File("hymn.png");
+  TRun run = Run(kHymn + " " + png);
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  QImage image(QString::fromStdString(png));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.size(), QSize(1600, 1000));  // the default view
+  EXPECT_GT(Ink(image), 1000);                 // staff lines at least
+  EXPECT_EQ(qGray(image.pixel(1599, 999)), 255);
+
+  const std::string small = Dir.File("organ.PNG");
+  run = Run(kHymn + " " + small + " --group Organ --width 700 --height 200 --space 12 --at 768");
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_EQ(QImage(QString::fromStdString(small)).size(), QSize(700, 200));
+
+  const std::string svg = Dir.File("hymn.svg");
+  run = Run(kHymn + " " + svg + " --width 900");
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  const std::string text = Read(svg);
+  EXPECT_NE(text.find("<svg"), std::string::npos);
+  EXPECT_NE(text.find("width=\"900"), std::string::npos);
+}
+
+TEST_F(RenderCommand, RefusesWhatItCannotUse) {
+  struct Case {
+    std::string Args;
+    int Exit;
+    std::string Says;
+  };
+  const std::string out = Dir.File("out.png");
+  test::TSmfTrackWriter track;
+  track.NoteOn(0, 0, 60, 100).NoteOff(192, 0, 60).EndOfTrack();
+  test::WriteFile(Dir.File("song.mid"), test::WriteSmf(0, 192, {track.bytes()}));
+  const Case cases[] = {
+      {"", 2, "usage"},
+      {kHymn, 2, "usage"},
+      {kHymn + " " + Dir.File("out.jpg"), 2, ".png or .svg"},
+      {kHymn + " " + out + " --width 0", 2, "--width"},
+      {kHymn + " " + out + " --height 40000", 2, "--height"},
+      {kHymn + " " + out + " --space eight", 2, "--space"},
+      {kHymn + " " + out + " --at -1", 2, "--at"},
+      {kHymn + " " + out + " --group", 2, "usage"},
+      {kHymn + " " + out + " --group Strings", 2, "'Choir', 'Organ'"},
+      {Dir.File("missing.qlc") + " " + out, 1, ""},
+      {Dir.File("song.mid") + " " + out, 1, "MIDI"},
+      {kHymn + " " + Dir.File("no/such/dir/out.png"), 1, "cannot write"},
+  };
+  for (const Case& c : cases) {
+    const TRun run = Run(c.Args);
+    EXPECT_EQ(run.Exit, c.Exit) << c.Args << "\n" << run.Err;
+    EXPECT_NE(run.Err.find(c.Says), std::string::npos) << c.Args << "\n" << run.Err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(RenderCommand, ZoomsOutsideTheViewsRangeAreClamped) {
+  for (const char* space : {"1", "500"}) {
+    const std::string png = Dir.File(std::string("zoom") + space + ".png");
+    const TRun run = Run(kHymn + " " + png + " --space " + space + " --width 400 --height 300");
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_TRUE(std::filesystem::exists(png));
+  }
+}
+
+}  // namespace
+}  // namespace ql

@@ -1,0 +1,394 @@
+// The drawing slots of notes, rests, chords and rest-chords: the widths the layout asks
+// for and the marks each draws at its x.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "note_line_fixture.h"
+
+namespace ql {
+namespace {
+
+using test::Bit;
+using test::kColumn;
+using test::kGlyph;
+using test::kHead;
+using test::kLineX;
+using test::TDrawOp;
+
+using NoteSlotsTest = test::NoteLineTest;
+
+constexpr int kDotSpace = kGlyph * 3 / 2;  // the space one dot takes
+
+TEST_F(NoteSlotsTest, TrailingSpaceLeavesRoomForDotsFlagsAndLength) {
+  struct Case {
+    const char* What;
+    std::function<TSongNote&(test::TStaffBuilder&)> Make;
+    bool Proportional;
+    int Expected;
+  };
+  const Case cases[] = {
+      // A head width after the head, then a dot and a dotted quarter's length.
+      {"dotted quarter",
+       [](test::TStaffBuilder& b) -> TSongNote& {
+         return b.Note(-2, kDurationQuarter, Bit(TSongNote::Dotted));
+       },
+       true, kHead + kDotSpace + kHead * 3 / 2},
+      {"dotted quarter, plain spacing",
+       [](test::TStaffBuilder& b) -> TSongNote& {
+         return b.Note(-2, kDurationQuarter, Bit(TSongNote::Dotted));
+       },
+       false, kHead + kDotSpace},
+      {"dotted quarter rest",
+       [](test::TStaffBuilder& b) -> TSongNote& {
+         return b.Make<TRestNote>(kDurationQuarter, Bit(TSongNote::Dotted));
+       },
+       true, kDotSpace + kHead * 3 / 2 + kHead},
+      {"whole note",
+       [](test::TStaffBuilder& b) -> TSongNote& { return b.Note(-2, kDurationWhole); }, true,
+       kGlyph + 8 * kHead},
+      {"half note", [](test::TStaffBuilder& b) -> TSongNote& { return b.Note(-2, kDurationHalf); },
+       true, kGlyph + 4 * kHead},
+      {"double-dotted half",
+       [](test::TStaffBuilder& b) -> TSongNote& {
+         return b.Note(-2, kDurationHalf, Bit(TSongNote::DoubleDotted));
+       },
+       true, kGlyph + 2 * kDotSpace + 4 * (kHead * 3 / 2)},
+      {"triplet quarter",
+       [](test::TStaffBuilder& b) -> TSongNote& {
+         TMusicNote& n = b.Note(-2);
+         n.TripletPart = kGroupPartMiddle;
+         return n;
+       },
+       true, kHead + kHead * 2 / 3},
+      // The flag of an up stem stands right of the head; down flags and beams do not.
+      {"eighth, stem up",
+       [](test::TStaffBuilder& b) -> TSongNote& { return b.Note(2, kDurationEighth); }, true,
+       kHead + kGlyph},
+      {"eighth, stem down",
+       [](test::TStaffBuilder& b) -> TSongNote& { return b.Note(-2, kDurationEighth); }, true,
+       kHead},
+      {"beamed eighth, stem up",
+       [](test::TStaffBuilder& b) -> TSongNote& {
+         TMusicNote& n = b.Note(2, kDurationEighth);
+         n.BeamPart = kGroupPartMiddle;
+         return n;
+       },
+       true, kHead},
+      {"grace eighth, stem up",
+       [](test::TStaffBuilder& b) -> TSongNote& {
+         return b.Note(2, kDurationEighth, Bit(TSongNote::Grace));
+       },
+       true, kGlyph + kGlyph},
+      {"grace rest",
+       [](test::TStaffBuilder& b) -> TSongNote& {
+         return b.Make<TRestNote>(kDurationQuarter, Bit(TSongNote::Grace));
+       },
+       true, 0},
+  };
+  for (const Case& c : cases) {
+    test::TStaffBuilder builder;
+    TSongNote& item = c.Make(builder);
+    TMusicScore score;
+    score.SetProportionalSpacing(c.Proportional);
+    TMusicFonts fonts(score.Fonts, test::kSpace, Colors);
+    TScoreDrawInfo info(score, fonts);
+    TStaffDrawInfo line(info, 0);
+    EXPECT_EQ(item.TrailingSpace(line, TLayoutEntry{}), c.Expected) << c.What;
+  }
+}
+
+TEST_F(NoteSlotsTest, WidthsAndStemsCountFromTheEntrysAccidentalColumns) {
+  TMusicNote& up = Builder.Note(2);
+  up.ExtraNoteSpacing = 1;
+  TMusicNote& down = Builder.Note(-2);
+  down.ExtraNoteSpacing = 1;
+  TChordData& second = Chord({-1, -2});  // stem down, the lower head left of the stem
+  second.ExtraNoteSpacing = 1;
+  TRestNote& rest = Builder.Rest();
+  rest.ExtraNoteSpacing = 1;
+  TStaffDrawInfo& line = Show();
+  ASSERT_TRUE(second.HeadShifted);
+  ASSERT_EQ(second.StemSign(), -1);
+
+  TLayoutEntry entry;
+  entry.AccidentalColumns = 2;  // raised by alignment
+  const int offset = 2 * kColumn + kHead;
+  const TSongNote* items[] = {&up, &down, &second, &rest};
+  for (const TSongNote* item : items) EXPECT_EQ(item->NoteOffset(line, entry), offset);
+  EXPECT_EQ(up.MeasureWidth(line, entry), offset + kHead);
+  EXPECT_EQ(second.MeasureWidth(line, entry), offset + 2 * kHead);
+  EXPECT_EQ(rest.MeasureWidth(line, entry), offset + kGlyph);
+  EXPECT_EQ(up.StemEnd(line, entry), offset + kHead - 1);
+  EXPECT_EQ(down.StemEnd(line, entry), offset);
+  EXPECT_EQ(second.StemEnd(line, entry), offset + kHead);
+}
+
+TEST_F(NoteSlotsTest, NoteDrawsAccidentalLedgerLinesHeadStemAndFlag) {
+  Builder.Make<TMusicNote>(-8, kDurationEighth, 0, kAccidentalSharp);
+  const int item = Builder.Last();
+  Show();
+  EntryOf(item).AccidentalColumns = 2;  // another staff needs two columns here
+  DrawItem(item);
+  const int x = XOf(item);
+
+  // The note's own accidental takes the column next to the head.
+  const auto sharps = Glyphs(kGlyphSharp);
+  ASSERT_EQ(sharps.size(), 1u);
+  EXPECT_EQ(sharps[0].X1, x + kColumn);
+  EXPECT_EQ(PositionOf(sharps[0], kGlyphSharp), -8);
+  const int head = x + 2 * kColumn;
+  const auto heads = Glyphs(kGlyphFilledHead);
+  ASSERT_EQ(heads.size(), 1u);
+  EXPECT_EQ(heads[0].X1, head);
+
+  // Two ledger lines reaching a little beyond the head on both sides; the stem goes down
+  // to the middle line and carries one flag.
+  const auto level = SlantedOrLevelLines();
+  ASSERT_EQ(level.size(), 2u);
+  for (const TDrawOp& ledger : level) {
+    EXPECT_EQ(ledger.X1, head - (kHead / 4 + 1));
+    EXPECT_EQ(ledger.X2, head + kHead + (kHead / 4 + 1));
+  }
+  EXPECT_EQ(level[0].Y1, Y(-6));
+  EXPECT_EQ(level[1].Y1, Y(-8));
+  const auto stems = VerticalLines();
+  ASSERT_EQ(stems.size(), 1u);
+  EXPECT_EQ(stems[0].X1, head);
+  EXPECT_EQ(stems[0].Y1, Y(-8));
+  EXPECT_EQ(stems[0].Y2, Y(0));
+  EXPECT_EQ(Glyphs(kGlyphFlagDown).size(), 1u);
+}
+
+TEST_F(NoteSlotsTest, ArticulationsStandOnTheHeadSideAwayFromTheStem) {
+  struct Case {
+    int Position;
+    uint16_t Attributes;
+    int Mark, MarkPosition, MarkX, AccentPosition;
+  };
+  const uint16_t accent = Bit(TSongNote::Accent);
+  const Case cases[] = {
+      {1, static_cast<uint16_t>(Bit(TSongNote::Staccato) | accent), kGlyphDot, 4, kHead / 2, 6},
+      {-1, static_cast<uint16_t>(Bit(TSongNote::Staccato) | accent), kGlyphDot, -3, kHead / 2, -5},
+      {-1, static_cast<uint16_t>(Bit(TSongNote::Tenuto) | accent), kGlyphTenuto, -3, 0, -5},
+      {1, accent, kGlyphNone, 0, 0, 4},
+  };
+  for (const Case& c : cases) {
+    Builder.Note(c.Position, kDurationQuarter, c.Attributes);
+    Builder.Bar();
+  }
+  Show();
+  int item = 1;
+  for (const Case& c : cases) {
+    Draw.Clear();
+    DrawItem(item);
+    const int head = XOf(item);
+    if (c.Mark != kGlyphNone) {
+      const auto marks = Glyphs(c.Mark);
+      ASSERT_EQ(marks.size(), 1u) << c.Position;
+      EXPECT_EQ(marks[0].X1, head + c.MarkX);
+      EXPECT_EQ(PositionOf(marks[0], c.Mark), c.MarkPosition);
+    }
+    const auto accents = Glyphs(kGlyphAccent);
+    ASSERT_EQ(accents.size(), 1u);
+    EXPECT_EQ(accents[0].X1, head);
+    EXPECT_EQ(PositionOf(accents[0], kGlyphAccent), c.AccentPosition) << c.Position;
+    item += 2;
+  }
+}
+
+TEST_F(NoteSlotsTest, DotsFollowTheHeadAndATiedNoteShowsNoAccidental) {
+  Builder.Make<TMusicNote>(0, kDurationQuarter,
+                           Bit(TSongNote::DoubleDotted) | Bit(TSongNote::TieOut), kAccidentalFlat);
+  Builder.Make<TMusicNote>(0, kDurationQuarter, 0, kAccidentalFlat);
+  const int tied = Builder.Last();
+  Show();
+  DrawItem(1);
+  const int head = XOf(1) + kColumn;
+  const auto dots = Glyphs(kGlyphDot);
+  ASSERT_EQ(dots.size(), 2u);
+  EXPECT_EQ(dots[0].X1, static_cast<int>(0.6 * kGlyph + head + kHead + 1));
+  EXPECT_EQ(dots[1].X1, head + kHead + 2 * kGlyph + 1);
+  EXPECT_EQ(Glyphs(kGlyphFlat).size(), 1u);
+
+  Draw.Clear();
+  EXPECT_EQ(EntryOf(tied).AccidentalColumns, 0);
+  EntryOf(tied).AccidentalColumns = 1;  // aligned with a note that has one
+  DrawItem(tied);
+  EXPECT_TRUE(Glyphs(kGlyphFlat).empty());
+  ASSERT_EQ(Glyphs(kGlyphFilledHead).size(), 1u);
+  EXPECT_EQ(Glyphs(kGlyphFilledHead)[0].X1, XOf(tied) + kColumn);
+}
+
+TEST_F(NoteSlotsTest, WholeNoteChordHasNoStemButKeepsItsArticulations) {
+  TChordData& chord = Chord({4, 2, 0}, kDurationWhole);
+  chord.SetAttribute(TSongNote::Staccato);
+  chord.SetAttribute(TSongNote::Accent);
+  const int item = Builder.Last();
+  Show();
+  DrawItem(item);
+  EXPECT_EQ(Glyphs(kGlyphWholeHead).size(), 3u);
+  EXPECT_TRUE(VerticalLines().empty());
+  EXPECT_TRUE(Glyphs(kGlyphFlagUp).empty());
+  EXPECT_TRUE(Glyphs(kGlyphFlagDown).empty());
+  ASSERT_EQ(Glyphs(kGlyphDot).size(), 1u);
+  ASSERT_EQ(Glyphs(kGlyphAccent).size(), 1u);
+  // The stem would point up (the chord lies low): the marks go below the lowest head.
+  EXPECT_EQ(PositionOf(Glyphs(kGlyphDot)[0], kGlyphDot), 4 + 3);
+  EXPECT_EQ(PositionOf(Glyphs(kGlyphAccent)[0], kGlyphAccent), 4 + 5);
+}
+
+TEST_F(NoteSlotsTest, SecondPutsHeadsBothSidesOfTheStemAndMovesTheLowerDot) {
+  const uint16_t dotted = Bit(TSongNote::Dotted);
+  TChordData& chord = Chord({2, 1}, kDurationQuarter, dotted);
+  const int item = Builder.Last();
+  Show();
+  ASSERT_EQ(chord.HeadColumns(), 2);
+  ASSERT_EQ(chord.StemSign(), 1);
+  DrawItem(item);
+  const int x = XOf(item);
+
+  const auto heads = Glyphs(kGlyphFilledHead);
+  ASSERT_EQ(heads.size(), 2u);
+  EXPECT_EQ(heads[0].X1, x);          // the lower head left of the stem
+  EXPECT_EQ(heads[1].X1, x + kHead);  // the upper one right of it
+  const auto stems = VerticalLines();
+  ASSERT_FALSE(stems.empty());
+  for (const TDrawOp& stem : stems) EXPECT_EQ(stem.X1, x + kHead - 1);
+
+  // Both dots stand past the second column, level with each other.
+  const auto dots = Glyphs(kGlyphDot);
+  ASSERT_EQ(dots.size(), 2u);
+  EXPECT_EQ(dots[0].X1, dots[1].X1);
+  EXPECT_GT(dots[0].X1, x + 2 * kHead);
+}
+
+TEST_F(NoteSlotsTest, ChordAccidentalsStaggerLeftAndRestartAnOctaveUp) {
+  struct Case {
+    std::initializer_list<int> Positions;
+    int Columns;
+    std::vector<int> ShiftsFromLowest;  // accidental columns left of the heads' first column
+  };
+  const Case cases[] = {
+      {{4, 2, 0}, 3, {1, 2, 3}},         // C-E-G: the lowest sharp nearest the heads
+      {{4, 2, 0, -3}, 3, {1, 2, 3, 1}},  // the upper C starts again at the innermost column
+  };
+  std::vector<int> items;
+  for (const Case& c : cases) {
+    Chord(c.Positions, kDurationQuarter, 0, kAccidentalSharp);
+    items.push_back(Builder.Last());
+    Builder.Bar();
+  }
+  Show();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const auto& chord = static_cast<const TChordData&>(ItemAt(items[i]));
+    EXPECT_EQ(chord.AccidentalColumns(), c.Columns);
+    Draw.Clear();
+    DrawItem(items[i]);
+    const int heads = XOf(items[i]) + c.Columns * kColumn;
+    const auto sharps = Glyphs(kGlyphSharp);
+    ASSERT_EQ(sharps.size(), c.ShiftsFromLowest.size());
+    for (std::size_t n = 0; n < sharps.size(); ++n)
+      EXPECT_EQ(sharps[n].X1, heads - c.ShiftsFromLowest[n] * kColumn) << "note " << n;
+  }
+}
+
+TEST_F(NoteSlotsTest, SplitChordDrawsADownStemBelowAndAnUpStemAbove) {
+  auto& chord = Builder.Make<TChordData>();
+  chord.InsertNote(std::make_unique<TMusicNote>(4, kDurationQuarter));
+  chord.InsertNote(std::make_unique<TMusicNote>(-2, kDurationEighth));
+  chord.GetNote(0)->StemDirection = kStemDown;
+  chord.GetNote(1)->StemDirection = kStemUp;
+  chord.ArrangeChord();
+  const int item = Builder.Last();
+  Show(false);
+  ASSERT_TRUE(chord.HasSplitStem());
+  DrawItem(item);
+  const int x = XOf(item);
+  const auto stems = VerticalLines();
+  ASSERT_EQ(stems.size(), 2u);
+  EXPECT_EQ(stems[0].X1, x);  // the lower voice's stem, left of its head, going down
+  EXPECT_EQ(stems[0].Y1, Y(4));
+  EXPECT_EQ(stems[0].Y2, Y(4 + 7));
+  EXPECT_EQ(stems[1].X1, x + kHead - 1);  // the upper voice's, with its flag
+  EXPECT_EQ(stems[1].Y1, Y(-2));
+  EXPECT_EQ(stems[1].Y2, Y(-2 - 7));
+  EXPECT_EQ(Glyphs(kGlyphFlagUp).size(), 1u);
+  EXPECT_TRUE(Glyphs(kGlyphFlagDown).empty());
+}
+
+TEST_F(NoteSlotsTest, RestsHangFromTheirLineAndCarryTheirDots) {
+  TRestNote& eighth = Builder.Make<TRestNote>(kDurationEighth, Bit(TSongNote::Dotted));
+  eighth.RestOffset = 2;
+  const int item = Builder.Last();
+  Show();
+  DrawItem(item);
+  const auto rests = Glyphs(kGlyphEighthRest);
+  ASSERT_EQ(rests.size(), 1u);
+  EXPECT_EQ(rests[0].X1, XOf(item));
+  EXPECT_EQ(PositionOf(rests[0], kGlyphEighthRest), 2 - 1);
+  const auto dots = Glyphs(kGlyphDot);
+  ASSERT_EQ(dots.size(), 1u);
+  EXPECT_EQ(dots[0].X1, static_cast<int>(0.35 * kGlyph + XOf(item) + kGlyph + 1));
+  EXPECT_EQ(PositionOf(dots[0], kGlyphDot), 2);
+}
+
+TEST_F(NoteSlotsTest, RestChordMovesItsRestClearOfItsNotes) {
+  struct Case {
+    int StemDirection;
+    int NotePosition;
+    int RestPosition;
+  };
+  const Case cases[] = {
+      {kStemDown, 2, 2 + 1 + 5},  // below a low note: a quarter rest one further
+      {kStemDown, -6, 0},         // the note is above the staff: the rest keeps its place
+      {kStemUp, 3, 3 - 5},        // above the note
+      {kStemUp, 6, 0},            // the note is far enough below
+  };
+  for (const Case& c : cases) {
+    auto& restChord = Builder.Make<TRestChord>(kDurationQuarter);
+    restChord.StemDirection = static_cast<uint8_t>(c.StemDirection);
+    restChord.SetChordPart(std::make_unique<TMusicNote>(c.NotePosition, kDurationQuarter));
+    Builder.Bar();
+  }
+  Show(false);
+  int item = 1;
+  for (const Case& c : cases) {
+    Draw.Clear();
+    DrawItem(item);
+    const auto rests = Glyphs(kGlyphQuarterRest);
+    ASSERT_EQ(rests.size(), 1u);
+    EXPECT_EQ(PositionOf(rests[0], kGlyphQuarterRest), c.RestPosition) << c.NotePosition;
+    ASSERT_EQ(Glyphs(kGlyphFilledHead).size(), 1u);
+    EXPECT_EQ(PositionOf(Glyphs(kGlyphFilledHead)[0], kGlyphFilledHead), c.NotePosition);
+    item += 2;
+  }
+}
+
+TEST_F(NoteSlotsTest, RestOfExplicitLengthStandsInTheMiddleOfItsBar) {
+  Builder.Note(0);
+  Builder.Bar();
+  const int opening = Builder.Last();
+  Builder.Rest(kDurationWhole);
+  const int rest = Builder.Last();
+  Builder.Bar();
+  const int bar = Builder.Last();
+  Builder.Note(0);
+  TStaffDrawInfo& line = Show();
+  ASSERT_TRUE(static_cast<const TRestNote&>(ItemAt(rest)).HasExplicitLength());
+  DrawItem(rest);
+  const auto rests = Glyphs(kGlyphWholeRest);
+  ASSERT_EQ(rests.size(), 1u);
+  const int left = XOf(opening) + ItemAt(opening).MeasureWidth(line, EntryOf(opening));
+  const int right = XOf(bar);
+  const int centre = rests[0].X1 + kGlyph / 2;
+  EXPECT_NEAR(centre, (left + right) / 2, 1);
+  EXPECT_GT(rests[0].X1, XOf(rest));  // not at its own entry's place
+}
+
+}  // namespace
+}  // namespace ql
