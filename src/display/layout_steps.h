@@ -28,11 +28,6 @@ inline bool CarriesSyllable(const TLayoutEntry& entry) {
   return (entry.Kind == kEntryNote || entry.Kind == kEntryGrace) && entry.Number > 0;
 }
 
-// The note-group drawing of the drawing pass. They live apart from the item model's headers
-// because the group header names the group kinds itself.
-void DrawGroupOf(TStaffDrawInfo& info, TClip clip, const TLayoutEntry& first, int x, int kind);
-int DrawSlurOf(TStaffDrawInfo& info, TClip clip, const TLayoutEntry& entry, int x);
-
 // The staff position lyric line i of the staff is centred on.
 int LyricLinePosition(const TStaffDrawInfo& info, int line);
 

@@ -7,6 +7,7 @@
 
 #include "display/layout_steps.h"
 #include "display/music_fonts.h"
+#include "display/note_groups.h"
 #include "display/score_layout.h"
 #include "notation/expressions.h"
 #include "notation/score.h"
@@ -107,9 +108,9 @@ void TStaffDrawInfo::DrawStaff(TClip clip, int x0, int y0) {
       const auto& note = static_cast<const TSongNote&>(*item);
       if ((note.HasAttribute(TSongNote::SlurIn) || note.HasAttribute(TSongNote::SlurOut)) &&
           entry.ItemIndex > slurEnd)
-        slurEnd = DrawSlurOf(*this, clip, entry, x);
-      if (note.BeamPart == kGroupPartFirst) DrawGroupOf(*this, clip, entry, x, kGroupBeam);
-      if (note.TripletPart == kGroupPartFirst) DrawGroupOf(*this, clip, entry, x, kGroupTriplet);
+        slurEnd = DrawSlur(*this, clip, entry, x);
+      if (note.BeamPart == kGroupPartFirst) DrawNoteGroup(*this, clip, entry, x, kGroupBeam);
+      if (note.TripletPart == kGroupPartFirst) DrawNoteGroup(*this, clip, entry, x, kGroupTriplet);
       // A tie into the window is drawn by the note it starts from.
       if (note.HasAttribute(TSongNote::TieOut) && x < clip.Right) draw = true;
     }

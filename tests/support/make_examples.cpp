@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engraving_examples.h"
 #include "mixed_items.h"
 #include "song_writer.h"
 
@@ -48,5 +49,8 @@ int main(int argc, char** argv) {
   const Bytes plain = WriteSong(song);
   WriteFile(dir + "/morning-hymn.qlc", plain);
   WriteFile(dir + "/morning-hymn-compressed.qlc", CompressSong(plain));
+
+  for (const TExampleSong& example : EngravingExamples())
+    WriteFile(dir + "/" + example.FileName, WriteSong(example.Song));
   return 0;
 }

@@ -1,0 +1,446 @@
+#include "engraving_examples.h"
+
+#include <initializer_list>
+#include <utility>
+
+#include "note_records_writer.h"
+#include "signature_records_writer.h"
+
+namespace ql::test {
+
+namespace {
+
+constexpr int kRev = 15;
+
+enum : int { kWhole = 0, kHalf = 1, kQuarter = 2, kEighth = 3, kSixteenth = 4, k32nd = 5 };
+enum : int { kSharp = 0, kFlat = 1, kNatural = 2, kNone = 5 };
+enum : int { kUp = 1, kDown = 2 };
+enum : int { kFirst = 1, kMiddle = 2, kEnd = 3 };
+enum : int { kLetterA, kLetterB, kLetterC, kLetterD, kLetterE, kLetterF, kLetterG };
+enum : int { kStandard = 0, kUpperGrand = 1, kLowerGrand = 2, kOrchestral = 3 };
+// Item flags: bits 0-1 the visibility.
+constexpr int kAlwaysVisible = 1;
+
+int Letters(std::initializer_list<int> letters) {
+  int bits = 0;
+  for (int letter : letters) bits |= 1 << letter;
+  return bits;
+}
+
+// A note record built field by field.
+struct TN {
+  explicit TN(int position, int duration = kQuarter) {
+    F.Position = position;
+    F.DurationCode = duration;
+  }
+  TN& Stem(int direction) {
+    F.StemDirection = direction;
+    return *this;
+  }
+  TN& Beam(int part) {
+    F.BeamPart = part;
+    return *this;
+  }
+  TN& Triplet(int part) {
+    F.TripletPart = part;
+    return *this;
+  }
+  TN& Acc(int accidental) {
+    F.Accidental = accidental;
+    return *this;
+  }
+  TN& With(int attributes) {
+    F.AttributeWord |= attributes;
+    return *this;
+  }
+  operator Bytes() const { return MusicNoteRecord(kRev, F); }
+  TNoteFields F;
+};
+
+// A chord of notes at the positions, each with its accidental; stems as the chord's unless
+// the note gives one (a split stem has the lowest note down and the highest up).
+struct TC {
+  TC(std::initializer_list<std::pair<int, int>> notes, int duration = kQuarter) {
+    F.DurationCode = duration;
+    for (const auto& [position, accidental] : notes)
+      Members.push_back(TN(position, duration).Acc(accidental));
+  }
+  TC& Stem(int direction) {
+    F.StemDirection = direction;
+    return *this;
+  }
+  TC& Beam(int part) {
+    F.BeamPart = part;
+    return *this;
+  }
+  TC& With(int attributes) {
+    F.AttributeWord |= attributes;
+    return *this;
+  }
+  TC& Split() {
+    Members.front().Stem(kDown);
+    Members.back().Stem(kUp);
+    return *this;
+  }
+  operator Bytes() const {
+    TChordFields chord = F;
+    for (const TN& note : Members) {
+      TN member = note;
+      // The chord's length and dots come from its notes.
+      member.F.DurationCode = F.DurationCode;
+      member.F.AttributeWord |= F.AttributeWord & (kFileDotted | kFileDoubleDotted);
+      chord.Notes.push_back(member);
+    }
+    return ChordRecord(kRev, chord);
+  }
+  TChordFields F;
+  std::vector<TN> Members;
+};
+
+Bytes Rest(int duration) {
+  TRestFields rest;
+  rest.DurationCode = duration;
+  return RestNoteRecord(kRev, rest);
+}
+
+Bytes Bar(int style = 0, int repeatCount = 1) {
+  return BarLineRecord(kRev, style, repeatCount);
+}
+
+Bytes Clef(int type, int octaveShift = 0) {
+  return ClefRecord(kRev, {.ClefType = type, .OctaveWord = octaveShift});
+}
+
+Bytes Key(int sharps, int flats = 0) {
+  return KeyRecord(kRev, {.Flats = flats, .Sharps = sharps});
+}
+
+Bytes Time(int beats, int beatValue, int style = 0) {
+  return TimeSignatureRecord(kRev, {.Beats = beats, .BeatValue = beatValue, .StyleWord = style});
+}
+
+Bytes RestWithChord(int duration, const Bytes& chordPart) {
+  TRestChordFields rest;
+  rest.DurationCode = duration;
+  rest.ChordPart = chordPart;
+  return RestChordRecord(kRev, rest);
+}
+
+TExpressionFields Above(int position = -9) {
+  TExpressionFields head;
+  head.Position = position;
+  return head;
+}
+
+TExpressionFields Below(int position = 9) {
+  TExpressionFields head;
+  head.Position = position;
+  return head;
+}
+
+Bytes Dynamic(int level) {
+  return DynamicLevelRecord(kRev, {.Head = Below(), .Level = level});
+}
+
+Bytes Text(const std::string& text, int position = -9, int font = 0) {
+  return TextExpressionRecord(kRev, {.Head = Above(position), .FontIndex = font, .Text = text});
+}
+
+// --- A piano etude on a grand staff.
+
+TExampleSong PianoEtude() {
+  TSongSpec song;
+  song.Revision = kRev;
+  song.Title = "Little Etude";
+  song.Author = "Quillor Player examples";
+  song.Comments =
+      "A grand staff: beams with partial beams, triplets, chords with seconds and "
+      "split stems, ties across bar lines, slurs, grace notes and pedal marks.";
+  song.MeasureNumberStyle = 3;  // boxed
+  song.ShowStaffNames = 1;
+
+  const int sharps = Letters({kLetterF, kLetterC});
+  TStaffSpec right;
+  right.Name = "Right hand";
+  right.Group = "Piano";
+  right.StaffStyle = kUpperGrand;
+  right.BoundaryTop = -14;  // room for the tempo mark and the bar numbers
+  right.BoundaryBottom = 10;
+  right.Items = {
+      Clef(0),
+      Key(sharps),
+      Time(3, 2),
+      TempoRecord(kRev, {.Head = Above(-11), .Tempo = 96, .Text = "Allegretto"}),
+      Dynamic(4),
+      // Bar 1: a dotted eighth and a sixteenth (a partial beam), eighth-sixteenth-sixteenth,
+      // four sixteenths.
+      TN(-2, kEighth).With(kFileDotted).Beam(kFirst),
+      TN(-1, kSixteenth).Beam(kEnd),
+      TN(0, kEighth).Beam(kFirst),
+      TN(1, kSixteenth).Beam(kMiddle),
+      TN(2, kSixteenth).Beam(kEnd),
+      TN(1, kSixteenth).Beam(kFirst),
+      TN(0, kSixteenth).Beam(kMiddle).Acc(kNatural),
+      TN(-1, kSixteenth).Beam(kMiddle),
+      TN(-3, kSixteenth).Beam(kEnd),
+      Bar(),
+      // Bar 2: a beamed triplet, a chord with a second, a note tied over the bar line.
+      TN(-4, kEighth).Beam(kFirst).Triplet(kFirst),
+      TN(-3, kEighth).Beam(kMiddle).Triplet(kMiddle),
+      TN(-2, kEighth).Beam(kEnd).Triplet(kEnd),
+      TC({{-1, kSharp}, {-2, kNone}, {1, kNone}}).With(kFileAccent),
+      TN(-5).With(kFileTieOut),
+      Bar(),
+      // Bar 3: the tied note, a slur over three eighths, a staccato quarter.
+      TN(-5, kEighth).Beam(kFirst),
+      TN(-3, kEighth).Beam(kEnd).With(kFileSlurOut),
+      TN(-2, kEighth).Beam(kFirst).With(kFileSlurOut),
+      TN(0, kEighth).Beam(kEnd),
+      TN(2).With(kFileStaccato),
+      DynamicVarianceRecord(kRev, {.Head = Below(), .Kind = 1}),
+      Bar(),
+      // Bar 4: a high half note with its stem down, a quarter rest.
+      TN(-7, kHalf).Acc(kNatural),
+      Rest(kQuarter),
+      Bar(),
+      // Bar 5: a triplet of quarters under a bracket, an eighth rest and an eighth.
+      TN(-1).Triplet(kFirst),
+      TN(-2).Triplet(kMiddle).Acc(kSharp),
+      TN(-3).Triplet(kEnd),
+      Rest(kEighth),
+      TN(-4, kEighth),
+      Bar(),
+      // Bar 6: a grace note, then a dotted half under a fermata.
+      TN(-3, kEighth).With(kFileGrace),
+      TempoVarianceRecord(kRev, {.Head = Above(-10), .Kind = 1}),
+      TN(-2, kHalf).With(kFileDotted | kFileTenuto),
+  };
+
+  TStaffSpec left;
+  left.Name = "Left hand";
+  left.Group = "Piano";
+  left.StaffStyle = kLowerGrand;
+  left.BoundaryTop = -10;
+  left.Channel = 0;
+  left.Items = {
+      Clef(1),
+      Key(sharps),
+      Time(3, 2),
+      SustainPedalRecord(kRev, {.Head = Below(10), .PedalDown = 1}),
+      // Bar 1: a dotted half chord of D major.
+      TC({{0, kNone}, {-2, kNone}, {-4, kNone}}, kHalf).With(kFileDotted),
+      Bar(),
+      // Bar 2: a rest with a chord over it, then two quarters with low stems up.
+      RestWithChord(kQuarter, TN(-6)),
+      TN(4),
+      TN(6).Acc(kSharp),
+      Bar(),
+      // Bar 3: a chord with a split stem.
+      TC({{6, kNone}, {-1, kNone}}, kHalf).With(kFileDotted).Split(),
+      Bar(),
+      // Bar 4: eighths beamed in pairs, with a second in a chord.
+      TC({{2, kNone}, {1, kNone}}, kEighth).Beam(kFirst),
+      TN(0, kEighth).Beam(kEnd),
+      TN(-1, kEighth).Beam(kFirst),
+      TN(-2, kEighth).Beam(kEnd),
+      TN(1, kEighth).Beam(kFirst).Acc(kFlat),
+      TN(3, kEighth).Beam(kEnd),
+      SustainPedalRecord(kRev, {.Head = Below(10), .PedalDown = 0}),
+      Bar(),
+      // Bar 5: a half and a quarter, the half tied into bar 6.
+      TN(2, kHalf),
+      TN(0).With(kFileTieOut),
+      Bar(),
+      TN(0, kHalf).With(kFileDotted),
+  };
+  song.Staffs = {right, left};
+  return {"little-etude.qlc", song};
+}
+
+// --- A choir with layered voices and lyrics, and a string trio under an orchestral bracket.
+
+Bytes Lyrics(std::initializer_list<std::pair<int, std::string>> syllables) {
+  return LyricsRecord(kRev, {LyricLineImage(syllables)});
+}
+
+TExampleSong EveningCanon() {
+  TSongSpec song;
+  song.Revision = kRev;
+  song.Title = "Evening Canon";
+  song.Author = "Quillor Player examples";
+  song.Comments =
+      "Two layered choir voices with lyrics; a string trio with an orchestral "
+      "bracket; bar numbers in circles.";
+  song.MeasureNumberStyle = 2;  // circled
+  song.MeasureStart = 1;
+  song.OptionB = 1;  // layering
+  song.ShowStaffNames = 1;
+
+  TStaffSpec soprano;
+  soprano.Name = "Soprano";
+  soprano.Group = "Choir";
+  soprano.Layered = 1;
+  soprano.Program = 53;
+  soprano.HasLyrics = 1;
+  soprano.LyricsRecord = Lyrics({{1, "Now"},
+                                 {32, "the"},
+                                 {32, "eve"},
+                                 {45, "ning"},
+                                 {32, "falls"},
+                                 {32, "so"},
+                                 {32, "gent"},
+                                 {45, "ly"},
+                                 {32, "on"},
+                                 {32, "hills"}});
+  soprano.Items = {
+      Clef(0),
+      Key(0, Letters({kLetterB})),
+      Time(4, 2, 1),  // common time
+      PerformanceStyleRecord(kRev, {.Head = Above(-10), .StyleIndex = 3}),
+      DynamicLevelRecord(kRev, {.Head = Above(-7), .Level = 3}),
+      TN(-2).Stem(kUp),
+      TN(-1, kEighth).Stem(kUp).Beam(kFirst),
+      TN(-2, kEighth).Stem(kUp).Beam(kEnd),
+      TN(-3).Stem(kUp),
+      TN(-4).Stem(kUp).With(kFileSlurOut),
+      Bar(),
+      TN(-3, kHalf).Stem(kUp),
+      TN(-2).Stem(kUp),
+      TN(-1).Stem(kUp),
+      Bar(),
+      TN(0).Stem(kUp),
+      TN(-1).Stem(kUp).With(kFileTieOut),
+      Bar(),
+      TN(-1, kHalf).Stem(kUp),
+      TN(-2, kHalf).Stem(kUp),
+  };
+  TStaffSpec alto;
+  alto.Name = "Alto";
+  alto.Group = "Choir";
+  alto.Channel = 1;
+  alto.Program = 53;
+  alto.Items = {
+      Clef(0),
+      Key(0, Letters({kLetterB})),
+      Time(4, 2, 1),
+      TN(2, kHalf).Stem(kDown),
+      TN(1).Stem(kDown),
+      TN(2).Stem(kDown),
+      Bar(),
+      TN(3).Stem(kDown),
+      TN(2).Stem(kDown),
+      TN(1, kHalf).Stem(kDown),
+      Bar(),
+      TN(0, kWhole),
+      Bar(),
+      TN(1, kHalf).Stem(kDown),
+      TN(3, kHalf).Stem(kDown).Acc(kNatural),
+  };
+
+  const auto strings = [](const char* name, int clef, int octave, int channel, int base) {
+    TStaffSpec staff;
+    staff.Name = name;
+    staff.Group = "Strings";
+    staff.StaffStyle = kOrchestral;
+    staff.Channel = channel;
+    staff.Program = 41 + channel - 2;
+    staff.Items = {Clef(clef, octave), Key(0, Letters({kLetterB})), Time(2, 1, 2)};  // cut time
+    for (int bar = 0; bar < 4; ++bar) {
+      staff.Items.push_back(TN(base - bar, kHalf));
+      staff.Items.push_back(TN(base - bar + 2, kQuarter));
+      staff.Items.push_back(TN(base - bar + 1, kEighth).Beam(kFirst));
+      staff.Items.push_back(TN(base - bar, kEighth).Beam(kEnd));
+      if (bar < 3) staff.Items.push_back(Bar());
+    }
+    return staff;
+  };
+  TStaffSpec violin = strings("Violin", 0, 0, 2, -1);
+  violin.Items.insert(
+      violin.Items.begin() + 3,
+      PatchRecord(kRev, {.Head = {.ItemFlags = kAlwaysVisible, .Position = -10}, .Program = 41}));
+  TStaffSpec viola = strings("Viola", 2, 0, 3, 1);
+  TStaffSpec cello = strings("Cello", 1, 0, 4, 0);
+  cello.Items.insert(
+      cello.Items.begin() + 3,
+      GenericControlRecord(kRev, {.Head = {.ItemFlags = kAlwaysVisible, .Position = 10}}));
+  song.Staffs = {soprano, alto, violin, viola, cello};
+  return {"evening-canon.qlc", song};
+}
+
+// --- Every bar-line style, endings, flow directions and signature changes on one staff.
+
+TExampleSong RepeatsAndSigns() {
+  TSongSpec song;
+  song.Revision = kRev;
+  song.Title = "Repeats and Signs";
+  song.Author = "Quillor Player examples";
+  song.Comments =
+      "Every bar-line style, numbered endings, segno and coda, and changes of "
+      "clef, key and time.";
+  song.MeasureNumberStyle = 1;  // plain
+
+  TStaffSpec staff;
+  staff.Name = "Flute";
+  staff.Program = 74;
+  staff.EndingBar = 0;
+  staff.BoundaryTop = -16;  // room for the flow directions, endings and bar numbers
+  const auto quarters = [&](int from, int count) {
+    for (int i = 0; i < count; ++i) staff.Items.push_back(TN(from - i));
+  };
+  staff.Items = {Clef(0), Key(Letters({kLetterF, kLetterC, kLetterG})), Time(4, 2)};
+  quarters(0, 4);
+  staff.Items.push_back(Bar(1));  // double
+  quarters(1, 4);
+  staff.Items.push_back(Bar(6));  // master repeat open
+  staff.Items.push_back(FlowDirectionRecord(kRev, {.Head = Above(-10), .FlowType = 1}));  // segno
+  quarters(-1, 4);
+  staff.Items.push_back(Bar(4));  // local repeat open
+  quarters(2, 4);
+  staff.Items.push_back(Bar(5, 2));  // local repeat close, twice
+  staff.Items.push_back(Bar(4));     // drawn as the repeat dots alone
+  quarters(0, 4);
+  staff.Items.push_back(Bar(5, 3));
+  staff.Items.push_back(SpecialEndingRecord(kRev, {.Endings = 1}));
+  quarters(-2, 4);
+  staff.Items.push_back(Bar(7));  // master repeat close
+  staff.Items.push_back(SpecialEndingRecord(kRev, {.Endings = 2}));
+  quarters(1, 2);
+  staff.Items.push_back(FlowDirectionRecord(kRev, {.Head = Above(-10), .FlowType = 3}));  // to coda
+  quarters(-1, 2);
+  staff.Items.push_back(Bar(3));                       // section close
+  staff.Items.push_back(Bar(2));                       // section open after it: a double bar
+  staff.Items.push_back(Clef(2));                      // alto clef
+  staff.Items.push_back(Key(0, Letters({kLetterB})));  // naturals, then the flat
+  staff.Items.push_back(Time(6, 3));
+  for (int i = 0; i < 2; ++i) {
+    staff.Items.push_back(TN(0, kEighth).Beam(kFirst));
+    staff.Items.push_back(TN(-1, kEighth).Beam(kMiddle));
+    staff.Items.push_back(TN(-2, kEighth).Beam(kEnd));
+  }
+  staff.Items.push_back(FlowDirectionRecord(kRev, {.Head = Above(-10), .FlowType = 2}));  // fine
+  staff.Items.push_back(Bar(0));
+  staff.Items.push_back(Clef(3));  // tenor clef
+  staff.Items.push_back(TN(1, kHalf).With(kFileDotted));
+  staff.Items.push_back(FlowDirectionRecord(kRev, {.Head = Above(-10), .FlowType = 8}));
+  staff.Items.push_back(Bar(3));
+  staff.Items.push_back(FlowDirectionRecord(kRev, {.Head = Above(-10), .FlowType = 0}));  // coda
+  staff.Items.push_back(Clef(0, 2));  // treble, an octave down
+  staff.Items.push_back(Time(4, 2, 2));
+  staff.Items.push_back(TN(0, kWhole));
+  staff.Items.push_back(Bar(0));
+  for (int d = kHalf; d <= k32nd; ++d) staff.Items.push_back(Rest(d));
+  staff.Items.push_back(Rest(k32nd));
+  staff.Items.push_back(Text("a tempo", -10, 1));
+  staff.Items.push_back(TN(-1, kEighth));
+  staff.Items.push_back(Rest(kQuarter));
+  song.Staffs = {staff};
+  return {"repeats-and-signs.qlc", song};
+}
+
+}  // namespace
+
+std::vector<TExampleSong> EngravingExamples() {
+  return {PianoEtude(), EveningCanon(), RepeatsAndSigns()};
+}
+
+}  // namespace ql::test
