@@ -203,6 +203,34 @@ TEST(ExpressionDrawingTest, TempoMarksAreThePaintersMetronomeMark) {
   }
 }
 
+TEST(ExpressionDrawingTest, PatchesAndControllersShowOnlyWhenMadeVisible) {
+  TDrawnLine line;
+  auto& staff = line.AddStaff();
+  staff.Note(0);
+  auto& patch = staff.Make<TPatchData>();
+  auto& control = staff.Make<TGenericControl>();
+  staff.Note(0);
+  line.Open(kSpace);
+  auto drawnTexts = [&] {
+    line.Draw.Clear();
+    line.View->DrawScoreLine(TClip{}, 0, TDrawnLine::kOrigin);
+    std::vector<std::string> texts;
+    for (const TDrawOp& op : line.Texts()) texts.push_back(op.Text);
+    return texts;
+  };
+  for (int i : {2, 3}) {
+    EXPECT_TRUE(line.EntryOf(0, i).Hidden);
+    EXPECT_EQ(line.EntryOf(0, i).Width, 0);
+  }
+  EXPECT_TRUE(drawnTexts().empty());
+
+  patch.Visibility = kVisibilityAlways;
+  control.Visibility = kVisibilityAlways;
+  line.Relayout();
+  EXPECT_EQ(line.EntryOf(0, 2).Width, 6 * line.CharWidth(kFontStaffBold));
+  EXPECT_EQ(drawnTexts(), (std::vector<std::string>{"{#000}", "{mpc:tempo}"}));
+}
+
 TEST(ExpressionDrawingTest, LabelsKeepTheirWidthOnlyWhenAskedTo) {
   TDrawnLine line;
   auto& text = line.AddStaff().Make<TTextExpression>();
