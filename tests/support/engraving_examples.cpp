@@ -132,14 +132,22 @@ TExpressionFields Above(int position = -9) {
   return head;
 }
 
-TExpressionFields Below(int position = 9) {
+// Marks that take no room of their own and stand at the next note, as engraved dynamics
+// and pedal marks do.
+TExpressionFields AtNextNote(int position) {
   TExpressionFields head;
   head.Position = position;
+  head.PreserveWidth = false;
+  head.Placement = 3;
   return head;
 }
 
 Bytes Dynamic(int level) {
-  return DynamicLevelRecord(kRev, {.Head = Below(), .Level = level});
+  return DynamicLevelRecord(kRev, {.Head = AtNextNote(9), .Level = level});
+}
+
+Bytes Pedal(bool down) {
+  return SustainPedalRecord(kRev, {.Head = AtNextNote(10), .PedalDown = down ? 1 : 0});
 }
 
 Bytes Text(const std::string& text, int position = -9, int font = 0) {
@@ -164,18 +172,20 @@ TExampleSong PianoEtude() {
   right.Name = "Right hand";
   right.Group = "Piano";
   right.StaffStyle = kUpperGrand;
-  right.BoundaryTop = -14;  // room for the tempo mark and the bar numbers
+  right.BoundaryTop = -18;  // room for the tempo mark and the bar numbers
   right.BoundaryBottom = 10;
   right.Items = {
       Clef(0),
       Key(sharps),
       Time(3, 2),
-      TempoRecord(kRev, {.Head = Above(-11), .Tempo = 96, .Text = "Allegretto"}),
+      TempoRecord(
+          kRev,
+          {.Head = {.Position = -15, .PreserveWidth = false}, .Tempo = 96, .Text = "Allegretto"}),
       Dynamic(4),
       // Bar 1: a dotted eighth and a sixteenth (a partial beam), eighth-sixteenth-sixteenth,
       // four sixteenths.
-      TN(-2, kEighth).With(kFileDotted).Beam(kFirst),
-      TN(-1, kSixteenth).Beam(kEnd),
+      TN(-2, kEighth).With(kFileDotted).Beam(kFirst).Stem(kUp),
+      TN(-1, kSixteenth).Beam(kEnd).Stem(kUp),
       TN(0, kEighth).Beam(kFirst),
       TN(1, kSixteenth).Beam(kMiddle),
       TN(2, kSixteenth).Beam(kEnd),
@@ -196,8 +206,8 @@ TExampleSong PianoEtude() {
       TN(-3, kEighth).Beam(kEnd).With(kFileSlurOut),
       TN(-2, kEighth).Beam(kFirst).With(kFileSlurOut),
       TN(0, kEighth).Beam(kEnd),
+      DynamicVarianceRecord(kRev, {.Head = AtNextNote(9), .Kind = 1}),
       TN(2).With(kFileStaccato),
-      DynamicVarianceRecord(kRev, {.Head = Below(), .Kind = 1}),
       Bar(),
       // Bar 4: a high half note with its stem down, a quarter rest.
       TN(-7, kHalf).Acc(kNatural),
@@ -226,7 +236,7 @@ TExampleSong PianoEtude() {
       Clef(1),
       Key(sharps),
       Time(3, 2),
-      SustainPedalRecord(kRev, {.Head = Below(10), .PedalDown = 1}),
+      Pedal(true),
       // Bar 1: a dotted half chord of D major.
       TC({{0, kNone}, {-2, kNone}, {-4, kNone}}, kHalf).With(kFileDotted),
       Bar(),
@@ -245,7 +255,7 @@ TExampleSong PianoEtude() {
       TN(-2, kEighth).Beam(kEnd),
       TN(1, kEighth).Beam(kFirst).Acc(kFlat),
       TN(3, kEighth).Beam(kEnd),
-      SustainPedalRecord(kRev, {.Head = Below(10), .PedalDown = 0}),
+      Pedal(false),
       Bar(),
       // Bar 5: a half and a quarter, the half tied into bar 6.
       TN(2, kHalf),
