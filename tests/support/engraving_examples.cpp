@@ -150,10 +150,6 @@ Bytes Pedal(bool down) {
   return SustainPedalRecord(kRev, {.Head = AtNextNote(10), .PedalDown = down ? 1 : 0});
 }
 
-Bytes Text(const std::string& text, int position = -9, int font = 0) {
-  return TextExpressionRecord(kRev, {.Head = Above(position), .FontIndex = font, .Text = text});
-}
-
 // --- A piano etude on a grand staff.
 
 TExampleSong PianoEtude() {
@@ -433,14 +429,15 @@ TExampleSong RepeatsAndSigns() {
   staff.Items.push_back(TN(1, kHalf).With(kFileDotted));
   staff.Items.push_back(FlowDirectionRecord(kRev, {.Head = Above(-10), .FlowType = 8}));
   staff.Items.push_back(Bar(3));
-  staff.Items.push_back(FlowDirectionRecord(kRev, {.Head = Above(-10), .FlowType = 0}));  // coda
+  staff.Items.push_back(FlowDirectionRecord(kRev, {.Head = Above(-7), .FlowType = 0}));  // coda
   staff.Items.push_back(Clef(0, 2));  // treble, an octave down
   staff.Items.push_back(Time(4, 2, 2));
   staff.Items.push_back(TN(0, kWhole));
   staff.Items.push_back(Bar(0));
   for (int d = kHalf; d <= k32nd; ++d) staff.Items.push_back(Rest(d));
   staff.Items.push_back(Rest(k32nd));
-  staff.Items.push_back(Text("a tempo", -10, 1));
+  staff.Items.push_back(
+      TextExpressionRecord(kRev, {.Head = AtNextNote(-10), .FontIndex = 1, .Text = "a tempo"}));
   staff.Items.push_back(TN(-1, kEighth));
   staff.Items.push_back(Rest(kQuarter));
   song.Staffs = {staff};
