@@ -145,7 +145,12 @@ std::string GroupList(const TMusicScore& score) {
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
   std::string list;
-  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + ("'" + name + "'");
+  for (const std::string& name : names) {
+    if (!list.empty()) list += ", ";
+    list += '\'';
+    list += name;
+    list += '\'';
+  }
   return list;
 }
 
