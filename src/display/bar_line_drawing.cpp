@@ -6,6 +6,7 @@
 
 #include "display/layout_entries.h"
 #include "display/music_fonts.h"
+#include "display/note_glyphs.h"
 #include "notation/score.h"
 #include "notation/signatures.h"
 #include "notation/staff.h"
@@ -27,7 +28,7 @@ bool AnyShownOrchestral(const TStaffDrawInfo& info) {
 
 // The visible bar line of the entry just before this one, or null.
 const TBarLineData* BarLineBefore(const TStaffDrawInfo& info, const TLayoutEntry& entry) {
-  const int at = EntryIndexInLine(info, entry);
+  const int at = LineEntryIndex(info, entry);
   if (at <= 0) return nullptr;
   const TLayoutEntry& previous = info.Entries[static_cast<std::size_t>(at - 1)];
   if (previous.Hidden || previous.Kind != kEntryBarLine) return nullptr;
@@ -118,9 +119,9 @@ void TSpecialEnding::Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x
   TMusicFonts& painter = info.Painter();
   // The bracket reaches from the ending to the next bar line on the line.
   int reach = 0;
-  const int at = EntryIndexInLine(info, entry);
+  const int at = LineEntryIndex(info, entry);
   if (at >= 0)
-    for (int e = at; e < info.EntryCount; ++e) {
+    for (int e = at; e < LineEntryCount(info); ++e) {
       const TLayoutEntry& next = info.Entries[static_cast<std::size_t>(e)];
       if (e > at && next.Kind == kEntryBarLine) break;
       reach += next.Width;

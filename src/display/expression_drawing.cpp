@@ -4,6 +4,7 @@
 
 #include "display/layout_entries.h"
 #include "display/music_fonts.h"
+#include "display/note_glyphs.h"
 #include "display/score_layout.h"
 #include "notation/expressions.h"
 #include "notation/song_note.h"
@@ -34,18 +35,6 @@ void DrawPieces(TMusicFonts& painter, const TExpressionLabel& label, int font, i
   }
 }
 
-int HeadGlyph(const TSongNote& note) {
-  if (note.HasAttribute(TSongNote::Grace)) return kGlyphGraceHead;
-  if (note.DurationCode == kDurationWhole) return kGlyphWholeHead;
-  if (note.DurationCode == kDurationHalf) return kGlyphHalfHead;
-  return kGlyphFilledHead;
-}
-
-int RestGlyph(const TSongNote& rest) {
-  const int code = rest.DurationCode <= kDurationSixtyfourth ? rest.DurationCode : 0;
-  return kGlyphWholeRest + code;
-}
-
 // A beat the tempo mark does not know shows as the quarter that the shown tempo is then
 // reckoned in.
 int ShownTempoBase(int base) {
@@ -56,11 +45,11 @@ int ShownTempoBase(int base) {
 // the right edge of the next bar line, or on the heads (or rest) of the next durational
 // item, as far along them as the justification says.
 int AnchorOffset(const TStaffDrawInfo& info, const TLayoutEntry& own, int justification) {
-  const int at = EntryIndexInLine(info, own);
+  const int at = LineEntryIndex(info, own);
   if (at < 0) return 0;
   TMusicFonts& painter = info.Painter();
   int passed = 0;
-  for (int e = at; e < info.EntryCount; ++e) {
+  for (int e = at; e < LineEntryCount(info); ++e) {
     const TLayoutEntry& entry = info.Entries[static_cast<std::size_t>(e)];
     TNotatedItem* item = entry.Hidden ? nullptr : ItemOfEntry(info, entry);
     if (item && item->GetItemType() == kBarLineItem)
@@ -79,7 +68,7 @@ int AnchorOffset(const TStaffDrawInfo& info, const TLayoutEntry& own, int justif
         if (justification == kJustifyRight) return middle + half;
         return middle;
       }
-      const int marks = rest ? painter.GlyphWidth(RestGlyph(note))
+      const int marks = rest ? painter.GlyphWidth(RestGlyph(note.DurationCode))
                              : painter.GlyphWidth(HeadGlyph(note)) * entry.HeadColumns;
       const int offset = passed + note.NoteOffset(info, entry);
       if (justification == kJustifyCenter) return offset + marks / 2;

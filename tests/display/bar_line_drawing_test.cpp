@@ -133,7 +133,7 @@ TEST(BarLineDrawingTest, BarNumbersStandAboveTheFirstStaffAtTheirInterval) {
         numbers.emplace_back(i, op.Text);
         // Centred on the bar line, 4.5 spaces above the middle line.
         const int width = static_cast<int>(op.Text.size()) * line.CharWidth(kFontStaffBold);
-        EXPECT_EQ(op.X1, line.XOf(staff, i) + line.EntryOf(staff, i).Width / 2 - width / 2);
+        EXPECT_EQ(op.X1, line.XOf(staff, i) + line.MeasureOf(staff, i) / 2 - width / 2);
         EXPECT_EQ(op.Y1, line.TextY(kFontStaffBold, -9));
       }
     }
@@ -144,10 +144,10 @@ TEST(BarLineDrawingTest, BarNumbersStandAboveTheFirstStaffAtTheirInterval) {
 
   // A bar line the audit left out of the count has no number, and the count moves on.
   static_cast<TBarLineData*>(line.Shown(0).Staff->GetItem(8))->NotCounted = true;
-  TDrawnLine::FillLine(line.Shown(0));
+  line.Relayout();
   EXPECT_EQ(numbersOn(0), (TNumbers{{10, "5"}, {20, "10"}}));
   static_cast<TBarLineData*>(line.Shown(0).Staff->GetItem(8))->NotCounted = false;
-  TDrawnLine::FillLine(line.Shown(0));
+  line.Relayout();
 
   // The staff's closing bar line (15 here) shows none.
   line.Score.MeasureStart = 2;
@@ -256,7 +256,7 @@ TEST(BarLineDrawingTest, RepeatCountsStandAboveTheTopRowOnly) {
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].Text, "(3)");
   const int width = 3 * line.CharWidth(kFontStaffBold);
-  EXPECT_EQ(texts[0].X1, line.XOf(0, 1) + line.EntryOf(0, 1).Width / 2 - width / 2);
+  EXPECT_EQ(texts[0].X1, line.XOf(0, 1) + line.MeasureOf(0, 1) / 2 - width / 2);
   EXPECT_EQ(texts[0].Y1, line.TextY(kFontStaffBold, -8));
   line.DrawItem(1, 1);
   EXPECT_TRUE(line.Texts().empty());

@@ -1,7 +1,7 @@
 #pragma once
 
-// A view of staffs made in code, laid out one entry per item without the layout engine, so
-// that the drawing slots of single items can be called and what they draw read back.
+// A view of staffs made in code and laid out, so that the drawing slots of single items can
+// be called at their entries and what they draw read back.
 
 #include <memory>
 #include <ostream>
@@ -32,41 +32,10 @@ inline std::ostream& operator<<(std::ostream& out, const TGlyphMark& mark) {
   return out << "'" << mark.Char << "' at (" << mark.X << ", " << mark.Y << ")";
 }
 
-// The entry kind the layout gives an item.
-inline uint8_t EntryKindOf(const TNotatedItem& item) {
-  switch (item.GetItemType()) {
-    case kClefItem:
-      return kEntryClef;
-    case kKeyItem:
-      return kEntryKey;
-    case kBarLineItem:
-      return kEntryBarLine;
-    case kSpecialEndingItem:
-      return kEntryEnding;
-    case kTimeSignatureItem:
-      return kEntryTime;
-    default:
-      break;
-  }
-  if (item.IsDurational())
-    return static_cast<const TSongNote&>(item).HasAttribute(TSongNote::Grace) ? kEntryGrace
-                                                                              : kEntryNote;
-  if (item.IsExpression()) {
-    switch (static_cast<const TNtnGeneralExpression&>(item).Placement) {
-      case kPlaceBeforeSignatures:
-        return kEntryBeforeSignatures;
-      case kPlaceAfterSignatures:
-        return kEntryAfterSignatures;
-      default:
-        return kEntryFree;
-    }
-  }
-  return kEntryFree;
-}
-
 class TDrawnLine {
  public:
   static constexpr int kOrigin = 300;  // device y of the first staff's area top
+  static constexpr int kLineWidth = 1 << 20;
 
   // A new staff of the score, filled through the builder.
   TStaffBuilder& AddStaff(int style = 0) {
@@ -75,49 +44,22 @@ class TDrawnLine {
     return *Builders.back();
   }
 
-  // Moves the staffs into the score, shows them all and lays out each line: a line start,
-  // then one entry per item as wide as the item measures.
+  // Moves the staffs into the score, shows them all and lays out and aligns one line from
+  // the start, long enough to hold every item: entry i + 1 is item i.
   void Open(int space = 8) {
     for (auto& builder : Builders) Score.AddStaff(std::move(builder->Staff));
     Builders.clear();
     Painter = std::make_unique<TMusicFonts>(Score.Fonts, space, Colors);
     View = std::make_unique<TScoreDrawInfo>(Score, *Painter);
     for (int i = 0; i < Score.StaffCount(); ++i) View->ShowStaff(i);
-    for (int i = 0; i < View->ShownStaffCount; ++i) FillLine(View->Shown(i));
+    Relayout();
     Painter->BeginDrawing(Draw);
     Draw.Clear();
   }
-
-  static void FillLine(TStaffDrawInfo& info) {
-    const int items = info.Staff->ItemCount();
-    info.Entries.assign(static_cast<std::size_t>(items + 1), TLayoutEntry{});
-    info.EntryCapacity = items + 1;
-    info.EntryCount = 0;
-    TLayoutEntry& start = info.Entries[0];
-    start.Kind = kEntryLineStart;
-    start.LineStart = true;
-    info.EntryCount = 1;
-    int countedBars = 0;
-    for (int i = 0; i < items; ++i) {
-      const TNotatedItem& item = *info.Staff->GetItem(i);
-      TLayoutEntry& entry = info.Entries[static_cast<std::size_t>(i + 1)];
-      entry.ItemIndex = static_cast<uint16_t>(i);
-      entry.Kind = EntryKindOf(item);
-      entry.Hidden = !item.IsVisible(info.ViewIndex == 0);
-      if (item.GetItemType() == kBarLineItem) {
-        entry.Number = static_cast<uint16_t>(countedBars);
-        if (!static_cast<const TBarLineData&>(item).NotCounted) ++countedBars;
-      }
-      if (item.IsDurational())
-        entry.HeadColumns = static_cast<int8_t>(static_cast<const TSongNote&>(item).HeadColumns());
-      if (entry.Hidden) {
-        if (item.IsExpression()) entry.Kind = kEntryFree;
-      } else {
-        entry.Width =
-            static_cast<int16_t>(item.MeasureWidth(info, entry) + item.TrailingSpace(info, entry));
-      }
-      info.EntryCount = i + 2;
-    }
+  // Lays the line out again after a change of the items.
+  void Relayout() {
+    View->LayoutLine(0, kLineWidth);
+    View->AlignStaffs();
   }
 
   TStaffDrawInfo& Shown(int staff) { return View->Shown(staff); }

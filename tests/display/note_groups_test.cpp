@@ -282,6 +282,28 @@ TEST_F(NoteGroupsTest, SlurFromBeforeTheLineStartsAfterTheLinesBarLine) {
   EXPECT_EQ(arcs[0].Box.Right, XOf(4) + kHead);
 }
 
+TEST_F(NoteGroupsTest, TheDrawingPassDrawsEachBeamAndSlurOnce) {
+  const std::vector<int> eighths(3, kDurationEighth);
+  const int first = AddGroup(Builder, {2, 1, 0}, eighths, true, false);
+  for (int i = first; i < first + 2; ++i)
+    static_cast<TSongNote*>(Builder.Staff->GetItem(i))->SetAttribute(TSongNote::SlurOut);
+  Show();
+  Info->LayoutLine(0, 1000);
+  Info->AlignStaffs();
+  Draw.Clear();
+  Info->DrawScoreLine({0, 1000}, test::kLineX, 0);
+  EXPECT_EQ(Draw.Arcs().size(), 2u);  // one slur, two rings thick
+  int beamLines = 0;
+  for (const TDrawOp& line : SlantedOrLevelLines())
+    if (line.X1 != test::kLineX) ++beamLines;  // not a staff line
+  EXPECT_EQ(beamLines, 2 * kSpace / 2);
+  int stems = 0;
+  const int middle = Fonts->StaffOrigin;  // the pass puts the staff where the view has it
+  for (const TDrawOp& line : VerticalLines())
+    if (line.Y1 != middle - 2 * kSpace || line.Y2 != middle + 2 * kSpace) ++stems;  // not a bar
+  EXPECT_EQ(stems, 3);
+}
+
 TEST_F(NoteGroupsTest, DamagedItemsAndEntriesAtTheEdgesNeverBreakDrawing) {
   std::mt19937 random(20261218);
   auto bits = [&](int n) { return static_cast<int>(random() % (1u << n)); };

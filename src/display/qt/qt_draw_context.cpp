@@ -125,12 +125,8 @@ int TQtDrawContext::CharBlackBoxWidth(unsigned char c) {
 void TQtDrawContext::Line(int x1, int y1, int x2, int y2) {
   if (!Painter) return;
   if (x1 == x2 && y1 == y2) return;  // GDI leaves the end point out, so nothing is drawn
-  // Level and upright lines stop one pixel short of their end, as GDI's do, so that
-  // strokes drawn side by side are exactly as wide as their count.
-  if (x1 == x2)
-    y2 += y2 > y1 ? -1 : 1;
-  else if (y1 == y2)
-    x2 += x2 > x1 ? -1 : 1;
+  // The pen's flat cap leaves the end point out, as GDI does, so that strokes laid end to
+  // end meet without a gap or an overlap.
   // Thick lines and beams are stacks of one-pixel lines; smoothed lines would leave
   // light seams between the layers.
   Painter->setRenderHint(QPainter::Antialiasing, false);

@@ -129,6 +129,22 @@ TEST_F(QtDisplayTest, CircledBarNumberIsAnOutline) {
   EXPECT_TRUE(AnyInk(image, {190, origin - 10, 210, origin + 10})) << "the digit";
 }
 
+TEST_F(QtDisplayTest, LinesCoverTheirStartButNotTheirEnd) {
+  // Two strokes laid end to end, as the bar lines of joined staffs are, meet exactly.
+  const QImage image = RenderImage(40, 40, [](TDrawContext& draw) {
+    draw.SelectPen(TPenDesc{0, 1, false});
+    draw.Line(10, 5, 10, 15);
+    draw.Line(10, 15, 10, 25);
+    draw.Line(20, 10, 30, 10);
+  });
+  for (int y = 5; y < 25; ++y) EXPECT_TRUE(Ink(image, 10, y)) << y;
+  EXPECT_FALSE(Ink(image, 10, 4));
+  EXPECT_FALSE(Ink(image, 10, 25));
+  for (int x = 20; x < 30; ++x) EXPECT_TRUE(Ink(image, x, 10)) << x;
+  EXPECT_FALSE(Ink(image, 30, 10));
+  EXPECT_FALSE(Ink(image, 11, 15));
+}
+
 TEST_F(QtDisplayTest, ArcsRunCounterClockwiseFromStartToEnd) {
   auto arc = [](TPoint start, TPoint end) {
     return RenderImage(300, 300, [&](TDrawContext& draw) {
