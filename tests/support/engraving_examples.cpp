@@ -286,6 +286,7 @@ TExampleSong EveningCanon() {
   soprano.Name = "Soprano";
   soprano.Group = "Choir";
   soprano.Layered = 1;
+  soprano.BoundaryTop = -16;  // room for the marks above the upper voice
   soprano.Program = 53;
   soprano.HasLyrics = 1;
   soprano.LyricsRecord = Lyrics({{1, "Now"},
@@ -302,8 +303,8 @@ TExampleSong EveningCanon() {
       Clef(0),
       Key(0, Letters({kLetterB})),
       Time(4, 2, 1),  // common time
-      PerformanceStyleRecord(kRev, {.Head = Above(-10), .StyleIndex = 3}),
-      DynamicLevelRecord(kRev, {.Head = Above(-7), .Level = 3}),
+      PerformanceStyleRecord(kRev, {.Head = Above(-14), .StyleIndex = 3}),
+      DynamicLevelRecord(kRev, {.Head = AtNextNote(-11), .Level = 3}),
       TN(-2).Stem(kUp),
       TN(-1, kEighth).Stem(kUp).Beam(kFirst),
       TN(-2, kEighth).Stem(kUp).Beam(kEnd),
@@ -315,7 +316,8 @@ TExampleSong EveningCanon() {
       TN(-1).Stem(kUp),
       Bar(),
       TN(0).Stem(kUp),
-      TN(-1).Stem(kUp).With(kFileTieOut),
+      TN(1).Stem(kUp),
+      TN(-1, kHalf).Stem(kUp).With(kFileTieOut),
       Bar(),
       TN(-1, kHalf).Stem(kUp),
       TN(-2, kHalf).Stem(kUp),
