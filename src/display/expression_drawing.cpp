@@ -1,7 +1,5 @@
 // The drawing slots of the expression family: each label's width and marks, and where an
 // expression puts its label.
-#include <cstdint>
-
 #include "display/layout_entries.h"
 #include "display/music_fonts.h"
 #include "display/note_glyphs.h"
@@ -100,7 +98,7 @@ void TNtnGeneralExpression::Draw(TStaffDrawInfo& info, const TLayoutEntry& entry
 // Flow directions: a coda sign stands above the word "Coda"; every other label reads in
 // one line.
 int TFlowDirection::MeasureLabel(const TStaffDrawInfo& info) const {
-  if (FlowType == kFlowCoda) return info.Painter().TextWidth(kFontStaffItalic, "Coda");
+  if (FlowType == kFlowCoda) return info.Painter().TextWidth(kFontStaffItalic, LabelText());
   return MeasurePieces(info.Painter(), Label(), kFontStaffItalic);
 }
 
@@ -108,7 +106,7 @@ void TFlowDirection::DrawLabel(TStaffDrawInfo& info, int x, int position) const 
   TMusicFonts& painter = info.Painter();
   if (FlowType == kFlowCoda) {
     painter.DrawGlyph(kGlyphCoda, x, position - 5);
-    painter.DrawStaffText(kFontStaffItalic, x, position, "Coda");
+    painter.DrawStaffText(kFontStaffItalic, x, position, LabelText());
     return;
   }
   DrawPieces(painter, Label(), kFontStaffItalic, x, position);

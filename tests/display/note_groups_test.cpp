@@ -51,40 +51,46 @@ TEST_F(NoteGroupsTest, BeamSlantsOnlyWhenTheNotesMoveOneWay) {
     bool Slanted;
   };
   const Case cases[] = {
-      {{4, 2, 0, -2}, true},     // rising by steps, six positions in all
-      {{2, 0, 4, 2}, false},     // up and down again
-      {{4, -2, -2, -2}, false},  // a leap and then level: the steps outweigh the rise
+      {{4, 2, 0, -2}, true},      // rising by steps, six positions in all
+      {{2, 0, 4, 2}, false},      // up and down again
+      {{4, -2, -2, -2}, false},   // a leap and then level: the steps outweigh the rise
+      {{5, -5}, true},            // a leap of ten steps: no steeper than 45 degrees
+      {{12, 12, 12, 12}, false},  // far below: the beam still reaches the middle line
   };
-  const std::vector<int> eighths(4, kDurationEighth);
   std::vector<int> groups;
   for (const Case& c : cases) {
-    groups.push_back(AddGroup(Builder, c.Positions, eighths, true, false));
+    groups.push_back(AddGroup(Builder, c.Positions,
+                              std::vector<int>(c.Positions.size(), kDurationEighth), true, false));
     Builder.Bar();
   }
   Show();
   for (std::size_t g = 0; g < groups.size(); ++g) {
+    const std::vector<int>& positions = cases[g].Positions;
     Draw.Clear();
     DrawGroup(groups[g], kGroupBeam);
     const auto stems = VerticalLines();
-    ASSERT_EQ(stems.size(), 4u) << g;
+    ASSERT_EQ(stems.size(), positions.size()) << g;
     // Each stem runs from its head up to the beam; the tips lie on one straight line.
     std::vector<TPoint> tips;
     for (std::size_t i = 0; i < stems.size(); ++i) {
-      EXPECT_EQ(stems[i].Y1, Y(cases[g].Positions[i]));
+      EXPECT_EQ(stems[i].Y1, Y(positions[i]));
       EXPECT_LT(stems[i].Y2, stems[i].Y1);
       tips.push_back({stems[i].X1, stems[i].Y2});
     }
+    const TPoint first = tips.front();
+    const TPoint last = tips.back();
     for (const TPoint& tip : tips) {
-      const double along =
-          static_cast<double>(tip.X - tips.front().X) / (tips.back().X - tips.front().X);
-      EXPECT_NEAR(tip.Y, tips.front().Y + along * (tips.back().Y - tips.front().Y), 1.0);
+      const double along = static_cast<double>(tip.X - first.X) / (last.X - first.X);
+      EXPECT_NEAR(tip.Y, first.Y + along * (last.Y - first.Y), 1.0);
     }
     if (cases[g].Slanted)
-      EXPECT_GT(tips.front().Y, tips.back().Y) << g;
+      EXPECT_GT(first.Y, last.Y) << g;
     else
-      EXPECT_EQ(tips.front().Y, tips.back().Y) << g;
+      EXPECT_EQ(first.Y, last.Y) << g;
+    EXPECT_LE(first.Y - last.Y, last.X - first.X) << g;
+    EXPECT_LE((first.Y + last.Y) / 2, kOrigin) << g;  // never on the notes' side of the middle
     // One beam of five one-pixel lines between each pair of stems.
-    EXPECT_EQ(SlantedOrLevelLines().size(), 3u * kSpace / 2) << g;
+    EXPECT_EQ(SlantedOrLevelLines().size(), (positions.size() - 1) * kSpace / 2) << g;
   }
 }
 
