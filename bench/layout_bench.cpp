@@ -21,6 +21,7 @@
 #include "mixed_items.h"
 #include "notation/audit.h"
 #include "notation/score.h"
+#include "notation/song_note.h"
 #include "song_writer.h"
 #include "songfile/song_reader.h"
 
@@ -31,7 +32,21 @@ constexpr int kItemsPerStaff = 2000;
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
 
-std::unique_ptr<ql::TMusicScore> MixedScore() {
+// The mixed items tie a note to the next one at its position however far away that is;
+// with shortTies only ties to the very next note stay, as written music has them.
+void KeepShortTies(ql::TMusicScore& score) {
+  for (auto& staff : score.Staffs) {
+    for (int i = 1; i < staff->LastIndex(); ++i) {
+      auto* note = dynamic_cast<ql::TMusicNote*>(staff->GetItem(i));
+      if (!note || !note->HasAttribute(ql::TSongNote::TieOut)) continue;
+      const ql::TNotatedItem* next = staff->GetItem(staff->NextDurational(i, 1));
+      if (!next || !next->FindNoteAt(note->GetStaffPosition()))
+        note->ClearAttribute(ql::TSongNote::TieOut);
+    }
+  }
+}
+
+std::unique_ptr<ql::TMusicScore> MixedScore(bool shortTies) {
   ql::test::TSongSpec song;
   for (int s = 0; s < kStaffs; ++s) {
     ql::test::TStaffSpec staff;
@@ -46,6 +61,7 @@ std::unique_ptr<ql::TMusicScore> MixedScore() {
   ql::TLoadInfo info;
   auto score = ql::LoadSong(path.c_str(), info);
   std::remove(path.c_str());
+  if (score && shortTies) KeepShortTies(*score);
   if (score) ql::AuditScore(*score, true);
   return score;
 }
@@ -62,42 +78,86 @@ void EnsureApplication() {
   (void)app;
 }
 
-// state.range(0): the tick position of the view's left edge.
-void BM_LayoutAndDrawLine(benchmark::State& state) {
+// The score, its painter and its layout for the whole run.
+struct TBenchView {
+  explicit TBenchView(bool shortTies) : Score(MixedScore(shortTies)) {
+    if (!Score) return;
+    Painter = std::make_unique<ql::TMusicFonts>(Score->Fonts, 8, Colors);
+    Info = std::make_unique<ql::TScoreDrawInfo>(*Score, *Painter);
+    ql::FillGroup(*Score, *Info, "Standard", 25000);
+  }
+  // The view's relayout: the line from ticks, aligned; the device x where it starts.
+  int Relayout(int ticks) {
+    Painter->AcquireMeasureDC();
+    Info->LayoutLine(ticks, kWidth);
+    Info->AlignStaffs();
+    Painter->ReleaseMeasureDC();
+    ql::TStaffDrawInfo& top = Info->Shown(0);
+    return 24 - top.ItemX(top.ItemAtTicks(ticks));
+  }
+  void Paint(QImage& image, int x0) {
+    image.fill(Qt::white);
+    QPainter qpainter(&image);
+    ql::TQtDrawContext draw(&qpainter);
+    Painter->BeginDrawing(draw);
+    Info->DrawScoreLine(ql::TClip{0, kWidth}, x0, 0);
+    Painter->EndDrawing();
+  }
+
+  ql::TStaffColorHandles Colors;
+  std::unique_ptr<ql::TMusicScore> Score;
+  std::unique_ptr<ql::TMusicFonts> Painter;
+  std::unique_ptr<ql::TScoreDrawInfo> Info;
+};
+
+TBenchView* View(benchmark::State& state) {
   EnsureApplication();
   ql::InstallQtDrawDevice();
   if (!ql::RegisterMusicFont()) {
     state.SkipWithError("the music font was not found");
-    return;
+    return nullptr;
   }
-  auto score = MixedScore();
-  if (!score) {
-    state.SkipWithError("the generated song did not load");
-    return;
-  }
-  const ql::TStaffColorHandles colors;
-  ql::TMusicFonts painter(score->Fonts, 8, colors);
-  ql::TScoreDrawInfo info(*score, painter);
-  ql::FillGroup(*score, info, "Standard", 25000);
+  static TBenchView longTies(false);
+  static TBenchView shortTies(true);
+  TBenchView& view = state.range(1) ? shortTies : longTies;
+  if (!view.Score) state.SkipWithError("the generated song did not load");
+  return view.Score ? &view : nullptr;
+}
+
+// state.range(0): the tick position of the view's left edge; state.range(1): 1 for the score
+// with short ties only.
+void BM_LayoutAndDrawLine(benchmark::State& state) {
+  TBenchView* view = View(state);
+  if (!view) return;
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   const int ticks = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    image.fill(Qt::white);
-    QPainter qpainter(&image);
-    ql::TQtDrawContext draw(&qpainter);
-    painter.AcquireMeasureDC();
-    info.LayoutLine(ticks, kWidth);
-    info.AlignStaffs();
-    painter.ReleaseMeasureDC();
-    const int x0 = 24 - info.Shown(0).ItemX(info.Shown(0).ItemAtTicks(ticks));
-    painter.BeginDrawing(draw);
-    info.DrawScoreLine(ql::TClip{0, kWidth}, x0, 0);
-    painter.EndDrawing();
-    qpainter.end();
+    view->Paint(image, view->Relayout(ticks));
     benchmark::DoNotOptimize(image.bits());
   }
-  ql::InstallDrawDevice(nullptr);
 }
-BENCHMARK(BM_LayoutAndDrawLine)->Arg(0)->Arg(768 * 200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutAndDrawLine)
+    ->ArgsProduct({{0, 768 * 200}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The parts on their own: the relayout, and the paint of a line laid out once.
+void BM_LayoutLineOnly(benchmark::State& state) {
+  TBenchView* view = View(state);
+  if (!view) return;
+  for (auto _ : state) benchmark::DoNotOptimize(view->Relayout(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_LayoutLineOnly)->ArgsProduct({{0, 768 * 200}, {0}})->Unit(benchmark::kMillisecond);
+
+void BM_DrawLineOnly(benchmark::State& state) {
+  TBenchView* view = View(state);
+  if (!view) return;
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  const int x0 = view->Relayout(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    view->Paint(image, x0);
+    benchmark::DoNotOptimize(image.bits());
+  }
+}
+BENCHMARK(BM_DrawLineOnly)->ArgsProduct({{0, 768 * 200}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -36,6 +36,8 @@ constexpr int kGroupHeightLimit = 25000;
 constexpr int kMinSpace = 2;
 constexpr int kMaxSpace = 50;
 constexpr int kMaxSide = 32768;
+// An image of more pixels than this would take more than a gigabyte.
+constexpr long long kMaxPixels = 1LL << 28;
 // The interval the player numbers bars at when a song asks for bar numbers.
 constexpr int kBarNumberInterval = 5;
 
@@ -116,6 +118,11 @@ int ParseRequest(const std::vector<std::string>& args, TRenderRequest& request) 
     }
   }
   if (paths.size() != 2) return Usage();
+  if (static_cast<long long>(request.Width) * request.Height > kMaxPixels) {
+    std::fprintf(stderr, "qlplayer-cli render: %d x %d pixels is larger than an image can be\n",
+                 request.Width, request.Height);
+    return kExitUsage;
+  }
   request.In = paths[0];
   request.Out = paths[1];
   const std::string out = Lowered(request.Out);
@@ -145,7 +152,12 @@ std::string GroupList(const TMusicScore& score) {
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
   std::string list;
-  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + ("'" + name + "'");
+  for (const std::string& name : names) {
+    if (!list.empty()) list += ", ";
+    list += '\'';
+    list += name;
+    list += '\'';
+  }
   return list;
 }
 

@@ -81,6 +81,7 @@ TEST_F(RenderCommand, RefusesWhatItCannotUse) {
       {kHymn + " " + out + " --width 0", 2, "--width"},
       {kHymn + " " + out + " --height 40000", 2, "--height"},
       {kHymn + " " + out + " --space eight", 2, "--space"},
+      {kHymn + " " + out + " --width 32768 --height 32768", 2, "larger than an image"},
       {kHymn + " " + out + " --at -1", 2, "--at"},
       {kHymn + " " + out + " --group", 2, "usage"},
       {kHymn + " " + out + " --group Strings", 2, "'Choir', 'Organ'"},

@@ -57,6 +57,9 @@ using TPatch = TSized<TPatchData>;
 constexpr int kSpace = 8;  // the recording device makes every glyph one space wide
 constexpr int kN = kSpace;
 constexpr int kQuarter = 192;
+// One lyric line below a default staff: its boundary (12) less the line's pitch (4), plus
+// half of it.
+constexpr int kLyricPosition = 12 - 4 + 2;
 
 // A staff whose boundary bar lines are sized too.
 TStaffBuilder SizedStaff(int barWidth = 2) {
@@ -80,11 +83,13 @@ TBar& Bar(TStaffBuilder& b, int width = 2) {
   return bar;
 }
 
+// One lyric line; a syllable written "-lu" is joined to the one before by a hyphen.
 std::unique_ptr<TStaffLyrics> Lyrics(const std::vector<std::string>& syllables) {
   std::vector<uint8_t> image{0};
   for (std::size_t i = 0; i < syllables.size(); ++i) {
-    image.push_back(i == 0 ? kSyllableFirst : kSyllableNewWord);
-    image.insert(image.end(), syllables[i].begin(), syllables[i].end());
+    const bool joined = syllables[i].starts_with('-');
+    image.push_back(i == 0 ? kSyllableFirst : joined ? kSyllableHyphen : kSyllableNewWord);
+    image.insert(image.end(), syllables[i].begin() + (joined ? 1 : 0), syllables[i].end());
     image.push_back(0);
   }
   image.push_back(0);
@@ -284,7 +289,7 @@ TEST_F(ScoreLayoutTest, LongSyllablesWidenTheirNotes) {
   Bar(b);
   Note(b);
   TMusicStaff& staff = AddStaff(b);
-  staff.Lyrics = Lyrics({"Hallelujah", "a", "Hallelujah", "men"});
+  staff.Lyrics = Lyrics({"Hallelujah", "a", "Hallelujah", "-men"});
   Layout();
   // Staff Lyric at space 8: an em of 14 pixels, 7 per character.
   const int hyphen = 7;
@@ -295,11 +300,17 @@ TEST_F(ScoreLayoutTest, LongSyllablesWidenTheirNotes) {
   // The last syllable of the bar is settled at the bar line, whose own room counts.
   EXPECT_GE(EntryOf(0, 4)->Width + EntryOf(0, 5)->Width, 3 * 7 + hyphen);
   EXPECT_EQ(EntryOf(0, 6)->Number, 5);  // a note past the last syllable: the line stops
-  // Lyrics are drawn under the notes.
+  // Lyrics are drawn under the notes, a hyphen centred between joined syllables.
   Paint();
-  int syllables = 0;
-  for (const auto& op : Draw.Texts()) syllables += op.Text != "-";
-  EXPECT_EQ(syllables, 4);
+  std::vector<test::TDrawOp> texts = Draw.Texts();
+  ASSERT_EQ(texts.size(), 5u);
+  EXPECT_EQ(texts[2].Text, "Hallelujah");
+  EXPECT_EQ(texts[3].Text, "-");
+  EXPECT_EQ(texts[4].Text, "men");
+  const int end = texts[2].X1 + 70;
+  EXPECT_EQ(texts[3].X1, (end + texts[4].X1) / 2 - hyphen / 2);
+  EXPECT_EQ(texts[4].X1, Info->Shown(0).ItemX(4));
+  EXPECT_EQ(texts[4].Y1, Fonts.PositionY(kLyricPosition) - 7);  // centred on its line
 }
 
 TEST_F(ScoreLayoutTest, LayeredStaffsShareARowAndTheNextRowFollowsTheFirstStaff) {

@@ -132,18 +132,22 @@ TExpressionFields Above(int position = -9) {
   return head;
 }
 
-TExpressionFields Below(int position = 9) {
+// Marks that take no room of their own and stand at the next note, as engraved dynamics
+// and pedal marks do.
+TExpressionFields AtNextNote(int position) {
   TExpressionFields head;
   head.Position = position;
+  head.PreserveWidth = false;
+  head.Placement = 3;
   return head;
 }
 
 Bytes Dynamic(int level) {
-  return DynamicLevelRecord(kRev, {.Head = Below(), .Level = level});
+  return DynamicLevelRecord(kRev, {.Head = AtNextNote(9), .Level = level});
 }
 
-Bytes Text(const std::string& text, int position = -9, int font = 0) {
-  return TextExpressionRecord(kRev, {.Head = Above(position), .FontIndex = font, .Text = text});
+Bytes Pedal(bool down) {
+  return SustainPedalRecord(kRev, {.Head = AtNextNote(10), .PedalDown = down ? 1 : 0});
 }
 
 // --- A piano etude on a grand staff.
@@ -164,18 +168,20 @@ TExampleSong PianoEtude() {
   right.Name = "Right hand";
   right.Group = "Piano";
   right.StaffStyle = kUpperGrand;
-  right.BoundaryTop = -14;  // room for the tempo mark and the bar numbers
+  right.BoundaryTop = -18;  // room for the tempo mark and the bar numbers
   right.BoundaryBottom = 10;
   right.Items = {
       Clef(0),
       Key(sharps),
       Time(3, 2),
-      TempoRecord(kRev, {.Head = Above(-11), .Tempo = 96, .Text = "Allegretto"}),
+      TempoRecord(
+          kRev,
+          {.Head = {.Position = -15, .PreserveWidth = false}, .Tempo = 96, .Text = "Allegretto"}),
       Dynamic(4),
       // Bar 1: a dotted eighth and a sixteenth (a partial beam), eighth-sixteenth-sixteenth,
       // four sixteenths.
-      TN(-2, kEighth).With(kFileDotted).Beam(kFirst),
-      TN(-1, kSixteenth).Beam(kEnd),
+      TN(-2, kEighth).With(kFileDotted).Beam(kFirst).Stem(kUp),
+      TN(-1, kSixteenth).Beam(kEnd).Stem(kUp),
       TN(0, kEighth).Beam(kFirst),
       TN(1, kSixteenth).Beam(kMiddle),
       TN(2, kSixteenth).Beam(kEnd),
@@ -196,8 +202,8 @@ TExampleSong PianoEtude() {
       TN(-3, kEighth).Beam(kEnd).With(kFileSlurOut),
       TN(-2, kEighth).Beam(kFirst).With(kFileSlurOut),
       TN(0, kEighth).Beam(kEnd),
+      DynamicVarianceRecord(kRev, {.Head = AtNextNote(9), .Kind = 1}),
       TN(2).With(kFileStaccato),
-      DynamicVarianceRecord(kRev, {.Head = Below(), .Kind = 1}),
       Bar(),
       // Bar 4: a high half note with its stem down, a quarter rest.
       TN(-7, kHalf).Acc(kNatural),
@@ -226,7 +232,7 @@ TExampleSong PianoEtude() {
       Clef(1),
       Key(sharps),
       Time(3, 2),
-      SustainPedalRecord(kRev, {.Head = Below(10), .PedalDown = 1}),
+      Pedal(true),
       // Bar 1: a dotted half chord of D major.
       TC({{0, kNone}, {-2, kNone}, {-4, kNone}}, kHalf).With(kFileDotted),
       Bar(),
@@ -245,7 +251,7 @@ TExampleSong PianoEtude() {
       TN(-2, kEighth).Beam(kEnd),
       TN(1, kEighth).Beam(kFirst).Acc(kFlat),
       TN(3, kEighth).Beam(kEnd),
-      SustainPedalRecord(kRev, {.Head = Below(10), .PedalDown = 0}),
+      Pedal(false),
       Bar(),
       // Bar 5: a half and a quarter, the half tied into bar 6.
       TN(2, kHalf),
@@ -280,6 +286,7 @@ TExampleSong EveningCanon() {
   soprano.Name = "Soprano";
   soprano.Group = "Choir";
   soprano.Layered = 1;
+  soprano.BoundaryTop = -16;  // room for the marks above the upper voice
   soprano.Program = 53;
   soprano.HasLyrics = 1;
   soprano.LyricsRecord = Lyrics({{1, "Now"},
@@ -296,8 +303,8 @@ TExampleSong EveningCanon() {
       Clef(0),
       Key(0, Letters({kLetterB})),
       Time(4, 2, 1),  // common time
-      PerformanceStyleRecord(kRev, {.Head = Above(-10), .StyleIndex = 3}),
-      DynamicLevelRecord(kRev, {.Head = Above(-7), .Level = 3}),
+      PerformanceStyleRecord(kRev, {.Head = Above(-14), .StyleIndex = 3}),
+      DynamicLevelRecord(kRev, {.Head = AtNextNote(-11), .Level = 3}),
       TN(-2).Stem(kUp),
       TN(-1, kEighth).Stem(kUp).Beam(kFirst),
       TN(-2, kEighth).Stem(kUp).Beam(kEnd),
@@ -309,7 +316,8 @@ TExampleSong EveningCanon() {
       TN(-1).Stem(kUp),
       Bar(),
       TN(0).Stem(kUp),
-      TN(-1).Stem(kUp).With(kFileTieOut),
+      TN(1).Stem(kUp),
+      TN(-1, kHalf).Stem(kUp).With(kFileTieOut),
       Bar(),
       TN(-1, kHalf).Stem(kUp),
       TN(-2, kHalf).Stem(kUp),
@@ -423,14 +431,15 @@ TExampleSong RepeatsAndSigns() {
   staff.Items.push_back(TN(1, kHalf).With(kFileDotted));
   staff.Items.push_back(FlowDirectionRecord(kRev, {.Head = Above(-10), .FlowType = 8}));
   staff.Items.push_back(Bar(3));
-  staff.Items.push_back(FlowDirectionRecord(kRev, {.Head = Above(-10), .FlowType = 0}));  // coda
+  staff.Items.push_back(FlowDirectionRecord(kRev, {.Head = Above(-7), .FlowType = 0}));  // coda
   staff.Items.push_back(Clef(0, 2));  // treble, an octave down
   staff.Items.push_back(Time(4, 2, 2));
   staff.Items.push_back(TN(0, kWhole));
   staff.Items.push_back(Bar(0));
   for (int d = kHalf; d <= k32nd; ++d) staff.Items.push_back(Rest(d));
   staff.Items.push_back(Rest(k32nd));
-  staff.Items.push_back(Text("a tempo", -10, 1));
+  staff.Items.push_back(
+      TextExpressionRecord(kRev, {.Head = AtNextNote(-10), .FontIndex = 1, .Text = "a tempo"}));
   staff.Items.push_back(TN(-1, kEighth));
   staff.Items.push_back(Rest(kQuarter));
   song.Staffs = {staff};
