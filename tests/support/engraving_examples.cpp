@@ -10,6 +10,20 @@ namespace ql::test {
 
 namespace {
 
+// The fonts a new song gets in the editor at staff size 16: the examples should look like
+// the songs people have, not like the writer's neutral defaults.
+std::vector<TFontSpec> EditorFonts() {
+  const TFontSpec italicBold{"Times New Roman", 3, 10, 0};
+  const TFontSpec bold{"Times New Roman", 1, 8, 0};
+  const TFontSpec lyric{"Times New Roman", 0, 7, 0};
+  const TFontSpec title{"Times New Roman", 1, 24, 0};
+  const TFontSpec plain12{"Times New Roman", 0, 12, 0};
+  const TFontSpec plain8{"Times New Roman", 0, 8, 0};
+  std::vector<TFontSpec> fonts{italicBold, bold, lyric, title, plain12};
+  fonts.resize(12, plain8);
+  return fonts;
+}
+
 constexpr int kRev = 15;
 
 enum : int { kWhole = 0, kHalf = 1, kQuarter = 2, kEighth = 3, kSixteenth = 4, k32nd = 5 };
@@ -155,6 +169,7 @@ Bytes Pedal(bool down) {
 TExampleSong PianoEtude() {
   TSongSpec song;
   song.Revision = kRev;
+  song.Fonts = EditorFonts();
   song.Title = "Little Etude";
   song.Author = "Quillor Player examples";
   song.Comments =
@@ -272,6 +287,7 @@ Bytes Lyrics(std::initializer_list<std::pair<int, std::string>> syllables) {
 TExampleSong EveningCanon() {
   TSongSpec song;
   song.Revision = kRev;
+  song.Fonts = EditorFonts();
   song.Title = "Evening Canon";
   song.Author = "Quillor Player examples";
   song.Comments =
@@ -380,6 +396,7 @@ TExampleSong EveningCanon() {
 TExampleSong RepeatsAndSigns() {
   TSongSpec song;
   song.Revision = kRev;
+  song.Fonts = EditorFonts();
   song.Title = "Repeats and Signs";
   song.Author = "Quillor Player examples";
   song.Comments =
