@@ -81,8 +81,13 @@ void InsertBarLines(TMusicStaff& staff) {
       const int length = BarLengthOf(static_cast<const TTimeSignatureData&>(*item));
       barEnd += length - barLength;
       barLength = length;
-      // A bar that the new signature has already ended starts again here.
-      if (barEnd <= time) barEnd = time + barLength;
+      if (barEnd <= time) {
+        // The new signature would have ended the bar already: the bar ends short here and
+        // the new one starts with the signature.
+        out.push_back(std::make_unique<TBarLineData>(kBarSingle));
+        lastBar = out.size() - 1;
+        barEnd = time + barLength;
+      }
       out.push_back(std::move(item));
       continue;
     }

@@ -26,7 +26,11 @@ inline std::string BarProblem(const TMusicStaff& staff) {
     if (item.GetItemType() == kTimeSignatureItem)
       barLength = static_cast<const TTimeSignatureData&>(item).BarTicks();
     if (item.GetItemType() == kBarLineItem && i > 0) {
-      if (inBar != 0 && inBar != barLength)
+      // A bar may end short where the file changes its meter before the bar is full.
+      const bool meterChanges = i + 1 < staff.ItemCount() &&
+                                staff.GetItem(i + 1)->GetItemType() == kTimeSignatureItem &&
+                                inBar < barLength;
+      if (inBar != 0 && inBar != barLength && !meterChanges)
         return "bar ending at item " + std::to_string(i) + " (tick " + std::to_string(time) +
                ") holds " + std::to_string(inBar) + " ticks of " + std::to_string(barLength);
       inBar = 0;
