@@ -129,7 +129,9 @@ void SplitByBeats(TMusicStaff& staff, bool compoundBeats, int restMergeTicks) {
       while (after < end && old[after] && IsPlainRest(*old[after]))
         rests += old[after++]->GetDuration();
       const long long absorbed = std::min(clock.ToNextBoundary(clock.Time + run), rests);
-      if (absorbed > 0 && absorbed < restMergeTicks) {
+      // What stays of the rests must fit one explicit length until it is resized.
+      if (absorbed > 0 && absorbed < restMergeTicks &&
+          rests - absorbed <= TRestNote::kMaxExplicitLength) {
         run += absorbed;
         for (std::size_t j = next + 1; j < after; ++j) old[j].reset();
         if (absorbed == rests)

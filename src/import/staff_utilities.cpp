@@ -145,12 +145,13 @@ void InsertAtTimes(TMusicStaff& staff, std::vector<TTimedItem> items, bool after
   out.reserve(old.size() + items.size());
   out.push_back(std::move(old.front()));
   std::size_t next = 0;  // the next item to insert
+  std::size_t at = 1;    // the old item being placed; those after it are still to come
   auto roomLeft = [&] {
-    return static_cast<int>(out.size() + (old.size() - 1)) <= TMusicStaff::kFullAbove;
+    return static_cast<int>(out.size() + (old.size() - at)) <= TMusicStaff::kFullAbove;
   };
   int time = 0;
-  for (std::size_t i = 1; i + 1 < old.size(); ++i) {
-    std::unique_ptr<TNotatedItem> item = std::move(old[i]);
+  for (; at + 1 < old.size(); ++at) {
+    std::unique_ptr<TNotatedItem> item = std::move(old[at]);
     int length = item->GetDuration();
     const bool durational = item->IsDurational();
     // Insertions due at or before this item's start.

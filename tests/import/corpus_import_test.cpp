@@ -85,6 +85,9 @@ TEST(CorpusImport, RealPiecesReadAsSoundNotation) {
       EXPECT_EQ(BarProblem(staff), "");
       EXPECT_EQ(TieProblem(staff), "");
       if (s + 1 == score->StaffCount()) continue;
+      // Every staff shows the meters of the conductor.
+      const TMusicStaff& conductor = *score->GetStaff(score->StaffCount() - 1);
+      EXPECT_EQ(staff.CountOfType(kTimeSignatureItem), conductor.CountOfType(kTimeSignatureItem));
 
       const TFileNotes file = NotesFor(*data, instructions[static_cast<std::size_t>(s)]);
       int unmatched = 0;

@@ -89,8 +89,10 @@ inline std::string Describe(const TNotatedItem& item) {
 
 inline std::string Describe(const TMusicStaff& staff) {
   std::string text;
-  for (int i = 1; i < staff.LastIndex(); ++i)
-    text += (i > 1 ? " " : "") + Describe(*staff.GetItem(i));
+  for (int i = 1; i < staff.LastIndex(); ++i) {
+    if (i > 1) text += ' ';
+    text += Describe(*staff.GetItem(i));
+  }
   return text;
 }
 
