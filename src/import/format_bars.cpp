@@ -58,7 +58,7 @@ void InsertBarLines(TMusicStaff& staff) {
     }
     if (out.size() >= static_cast<std::size_t>(kFormattedStaffLimit)) {
       // Full: the staff ends with its last whole bar; what follows is not shown.
-      out.resize(lastBar + 1);
+      EndItemsAt(out, lastBar);
       barStart = true;
       break;
     }

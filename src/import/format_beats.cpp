@@ -100,7 +100,7 @@ void SplitByBeats(TMusicStaff& staff, bool compoundBeats, int restMergeTicks) {
   for (std::size_t i = 0; i < end; ++i) {
     if (!old[i]) continue;  // absorbed into a note before it
     if (out.size() >= static_cast<std::size_t>(kFormattedStaffLimit)) {
-      out.resize(lastBar + 1);  // full: the staff ends with its last whole bar
+      EndItemsAt(out, lastBar);  // full: the staff ends with its last whole bar
       break;
     }
     std::unique_ptr<TNotatedItem> item = std::move(old[i]);

@@ -82,6 +82,15 @@ void AppendRests(TItemList& out, int ticks, std::size_t limit) {
   }
 }
 
+void EndItemsAt(TItemList& out, std::size_t last) {
+  out.resize(std::min(out.size(), last + 1));
+  for (std::size_t i = out.size(); i-- > 0;) {
+    if (!out[i]->IsDurational()) continue;
+    SetTieOut(*out[i], false);
+    return;
+  }
+}
+
 bool HasTieOut(const TNotatedItem& item) {
   const auto* note = dynamic_cast<const TSongNote*>(&item);
   return note && item.IsNote() && note->HasAttribute(TSongNote::TieOut);

@@ -41,6 +41,10 @@ void AppendResized(TItemList& out, std::unique_ptr<TNotatedItem> item, int ticks
 // Appends rests, longest first, that fill ticks; not past the limit of items.
 void AppendRests(TItemList& out, int ticks, std::size_t limit = kFormattedStaffLimit);
 
+// Ends a list being built after the item at index last (a bar line), when the staff has no
+// room for more: the tie of the last note before it, which led into what is dropped, goes.
+void EndItemsAt(TItemList& out, std::size_t last);
+
 bool HasTieOut(const TNotatedItem& item);
 // Sets or clears the tie onward of a note, or of every note of a chord.
 void SetTieOut(TNotatedItem& item, bool on);

@@ -67,6 +67,11 @@ TEST(BadMidiInput, GivesAScoreThatDisplays) {
          t.NoteOn(0, 0, 66, 90).NoteOff(1000, 0, 66);
        },
        2},
+      {"notes that formatting splits past what a staff holds",
+       [](TSmfTrackWriter& t) {
+         for (int i = 0; i < 6000; ++i) t.NoteOn(0, 0, 60 + i % 5, 90).NoteOff(780, 0, 60 + i % 5);
+       },
+       1},
       {"more notes than a staff holds",
        [](TSmfTrackWriter& t) {
          for (int i = 0; i < 15000; ++i) t.NoteOn(12, 0, 60 + i % 3, 90).NoteOff(4, 0, 60 + i % 3);
