@@ -3,11 +3,11 @@
 
 #include "cli/commands.h"
 #include "cli/json_writer.h"
+#include "import/open_midi_score.h"
 #include "midifile/midi_file_open.h"
-#include "notation/fixed_text.h"
+#include "midifile/smf_data.h"
 #include "notation/score.h"
 #include "platform/text_encoding.h"
-#include "platform/ui_services.h"
 #include "songfile/open_song_file.h"
 
 namespace ql::cli {
@@ -164,24 +164,18 @@ int InfoCommand(const std::vector<std::string>& args) {
   }
 
   if (IsMidiFileName(path)) {
-    std::unique_ptr<TSMFData> midi = OpenMidiFileData(path);
-    if (!midi) {
-      Ui().ShowMessage("There was a problem reading the file!", path, TMessageKind::Exclamation);
-      return kExitUnusable;
-    }
-    // Its staffs come from the conversion to notation; until then the song has none.
-    TMusicScore score;
-    CopyText(score.Title, midi->Title.c_str());
-    CopyText(score.Author, midi->Author.c_str());
-    CopyText(score.Copyright1, midi->Copyright1.c_str());
-    CopyText(score.Copyright2, midi->Copyright2.c_str());
+    TOpenedMidiScore opened = OpenMidiFileScore(path);
+    if (opened.Result == TMidiOpenResult::Cancelled)
+      std::fprintf(stderr, "qlplayer-cli: the conversion of %s was cancelled\n", path.c_str());
+    if (opened.Result != TMidiOpenResult::Opened) return kExitUnusable;
+    TMusicScore& score = *opened.Score;
     score.SetSaveCompressed(false);
     TLoadInfo info;
     info.Status = kLoadComplete;
     if (asJson)
-      WriteJson(score, info, midi.get());
+      WriteJson(score, info, opened.Data.get());
     else
-      WriteText(path, score, info, false, midi.get());
+      WriteText(path, score, info, false, opened.Data.get());
     return kExitOk;
   }
 

@@ -21,6 +21,7 @@
 #include "display/qt/render_targets.h"
 #include "display/score_layout.h"
 #include "display/staff_colors.h"
+#include "import/open_midi_score.h"
 #include "midifile/midi_file_open.h"
 #include "notation/cursors.h"
 #include "notation/score.h"
@@ -165,9 +166,10 @@ std::string GroupList(const TMusicScore& score) {
 
 std::unique_ptr<TMusicScore> OpenScoreForView(const std::string& path) {
   if (IsMidiFileName(path)) {
-    Ui().ShowMessage("MIDI files cannot be shown as notation by this build yet.", path,
-                     TMessageKind::Exclamation);
-    return nullptr;
+    TOpenedMidiScore opened = OpenMidiFileScore(path);
+    if (opened.Result == TMidiOpenResult::Cancelled)
+      std::fprintf(stderr, "qlplayer-cli: the conversion of %s was cancelled\n", path.c_str());
+    return std::move(opened.Score);
   }
   TOpenedSong song = OpenSongFile(path);
   if (song.Score && song.Score->MeasureNumberStyle != 0)

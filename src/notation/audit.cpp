@@ -71,7 +71,8 @@ void AuditBarLine(TAuditNtnIdx& at, TBarLineData& bar) {
   auto* rest = static_cast<TRestNote*>(staff.GetItem(at.LastRest));
   rest->ClearExplicitLength();
   // A whole rest alone in its bar fills the bar, whatever the time signature.
-  const bool alone = at.PrevDurational < at.LastBar;
+  // No durational item before the rest (0) counts as alone too: the staff's first bar.
+  const bool alone = at.PrevDurational == 0 || at.PrevDurational < at.LastBar;
   const bool plainWhole = rest->DurationCode == kDurationWhole && !rest->IsDotted() &&
                           rest->TripletPart == kGroupPartNone && !rest->HasPitches();
   if (alone && plainWhole) {

@@ -38,6 +38,8 @@ class TChordData : public TMusicNote {
   void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   void Audit(TStaffPlayState& state, TMusicStaff& staff, int index) override;
   void Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) const override;  // display/
+  void SetAccidentalMode(TStaffPlayState& state, bool explicitMode) override;
+  void Transpose(TStaffPlayState& state, int semitones) override;
 
   // Puts the note at its sorted place: by position descending, and at one position a
   // stem-down note before a stem-up one. Nothing else about the chord changes.
@@ -85,6 +87,8 @@ class TRestChord : public TRestNote {
   void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   void Audit(TStaffPlayState& state, TMusicStaff& staff, int index) override;
   void Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) const override;  // display/
+  void SetAccidentalMode(TStaffPlayState& state, bool explicitMode) override;
+  void Transpose(TStaffPlayState& state, int semitones) override;
 
   // Takes the part and marks it as the sounding part of a rest-chord, which keeps it from
   // moving the staff's time on its own.

@@ -211,6 +211,8 @@ class TMusicNote : public TSongNote {
   void UpdatePlayState(TStaffPlayState& state) override;
   void Audit(TStaffPlayState& state, TMusicStaff& staff, int index) override;
   void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
+  void SetAccidentalMode(TStaffPlayState& state, bool explicitMode) override;
+  void Transpose(TStaffPlayState& state, int semitones) override;
 
   void SetAccidental(int accidental);
   int TieDirection() const;

@@ -2,7 +2,22 @@
 
 #include <unistd.h>
 
+#include <atomic>
+
 namespace ql {
+
+namespace {
+
+// All the interrupt handler may touch: the long task polls it.
+std::atomic<bool> g_interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free,
+              "the interrupt handler may only set a lock-free flag");
+
+extern "C" void OnLongTaskInterrupt(int) {
+  g_interrupted.store(true, std::memory_order_relaxed);
+}
+
+}  // namespace
 
 TTerminalUiServices::TTerminalUiServices(std::FILE* out)
     : Out(out), IsTerminal(::isatty(::fileno(out)) == 1) {}
@@ -20,6 +35,11 @@ bool TTerminalUiServices::ShowMessage(const std::string& text, const std::string
 }
 
 void TTerminalUiServices::BeginLongTask(const std::string& title) {
+  g_interrupted.store(false, std::memory_order_relaxed);
+  struct sigaction action = {};
+  action.sa_handler = OnLongTaskInterrupt;
+  sigemptyset(&action.sa_mask);
+  InterruptCaught = ::sigaction(SIGINT, &action, &PreviousInterrupt) == 0;
   TaskShown = IsTerminal;
   TaskText = title;
   TaskPercent = 0;
@@ -36,7 +56,14 @@ void TTerminalUiServices::SetLongTaskProgress(int percent) {
   DrawBar();
 }
 
+bool TTerminalUiServices::LongTaskCancelled() {
+  return g_interrupted.load(std::memory_order_relaxed);
+}
+
 void TTerminalUiServices::EndLongTask() {
+  if (InterruptCaught) ::sigaction(SIGINT, &PreviousInterrupt, nullptr);
+  InterruptCaught = false;
+  g_interrupted.store(false, std::memory_order_relaxed);
   if (TaskShown) std::fprintf(Out, "\r\033[K");
   std::fflush(Out);
   TaskShown = false;

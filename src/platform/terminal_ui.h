@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <cstdio>
 
 #include "platform/ui_services.h"
@@ -8,7 +9,8 @@ namespace ql {
 
 // The front end of a terminal: messages go to stderr, questions are answered yes (a
 // terminal tool is asked to do the job, so it does it and says so), and a long task
-// draws a progress bar when stderr is a terminal.
+// draws a progress bar when stderr is a terminal. Ctrl-C during a long task cancels it, as
+// the Cancel of a progress dialog does.
 class TTerminalUiServices : public TUiServices {
  public:
   explicit TTerminalUiServices(std::FILE* out = stderr);
@@ -19,7 +21,7 @@ class TTerminalUiServices : public TUiServices {
   void BeginLongTask(const std::string& title) override;
   void SetLongTaskText(const std::string& text) override;
   void SetLongTaskProgress(int percent) override;
-  bool LongTaskCancelled() override { return false; }
+  bool LongTaskCancelled() override;
   void EndLongTask() override;
 
  private:
@@ -30,6 +32,8 @@ class TTerminalUiServices : public TUiServices {
   bool TaskShown = false;
   std::string TaskText;
   int TaskPercent = 0;
+  bool InterruptCaught = false;
+  struct sigaction PreviousInterrupt = {};
 };
 
 }  // namespace ql

@@ -71,9 +71,6 @@ TEST_F(RenderCommand, RefusesWhatItCannotUse) {
     std::string Says;
   };
   const std::string out = Dir.File("out.png");
-  test::TSmfTrackWriter track;
-  track.NoteOn(0, 0, 60, 100).NoteOff(192, 0, 60).EndOfTrack();
-  test::WriteFile(Dir.File("song.mid"), test::WriteSmf(0, 192, {track.bytes()}));
   const Case cases[] = {
       {"", 2, "usage"},
       {kHymn, 2, "usage"},
@@ -86,7 +83,7 @@ TEST_F(RenderCommand, RefusesWhatItCannotUse) {
       {kHymn + " " + out + " --group", 2, "usage"},
       {kHymn + " " + out + " --group Strings", 2, "'Choir', 'Organ'"},
       {Dir.File("missing.qlc") + " " + out, 1, ""},
-      {Dir.File("song.mid") + " " + out, 1, "MIDI"},
+      {Dir.File("missing.mid") + " " + out, 1, "There was a problem reading the file!"},
       {kHymn + " " + Dir.File("no/such/dir/out.png"), 1, "cannot write"},
   };
   for (const Case& c : cases) {
@@ -95,6 +92,19 @@ TEST_F(RenderCommand, RefusesWhatItCannotUse) {
     EXPECT_NE(run.Err.find(c.Says), std::string::npos) << c.Args << "\n" << run.Err;
   }
   EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(RenderCommand, DrawsAMidiFileAsItsConvertedScore) {
+  test::TSmfTrackWriter track;
+  for (int i = 0; i < 8; ++i) track.NoteOn(0, 0, 60 + i, 100).NoteOff(192, 0, 60 + i);
+  track.EndOfTrack();
+  test::WriteFile(Dir.File("scale.mid"), test::WriteSmf(0, 192, {track.bytes()}));
+  const std::string png = Dir.File("scale.png");
+  const TRun run = Run(Dir.File("scale.mid") + " " + png + " --width 800 --height 200");
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  const QImage image(QString::fromStdString(png));
+  ASSERT_EQ(image.size(), QSize(800, 200));
+  EXPECT_GT(Ink(image), 1000);
 }
 
 TEST_F(RenderCommand, ZoomsOutsideTheViewsRangeAreClamped) {

@@ -1,0 +1,26 @@
+// Any bytes at all must convert to notation: never a crash or a hang, and every staff within
+// what a staff holds, its bars in step with its time signatures.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "import/import_instructions.h"
+#include "import/midi_to_notation.h"
+#include "midifile/smf_data.h"
+#include "notation/score.h"
+#include "songfile/seg_ram_stream.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ql::TQLTSegRamStream memory(ql::kSMFSegmentSize);
+  memory.Write(data, static_cast<uint32_t>(size));
+  memory.Rewind();
+  ql::TSMFData smf;
+  ql::ReadMidiFile(smf, memory);
+  ql::TImportInstructionList instructions;
+  ql::BuildImportInstructions(smf, true, 16, instructions);
+  const auto score = ql::ConvertToNotation(smf, instructions);
+  if (score->StaffCount() != static_cast<int>(instructions.size()) + 1) __builtin_trap();
+  for (const auto& staff : score->Staffs)
+    if (staff->ItemCount() > ql::TMusicStaff::kMaxItems) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "import/import_instructions.h"
+
+namespace ql {
+
+class TMusicStaff;
+
+// The steps that make a converted staff read as notation, each over the whole staff.
+
+// Every note's accidental written out (explicitMode) or only where the bar needs it.
+void SetAccidentalModes(TMusicStaff& staff, bool explicitMode);
+// Every note spelled again by the key signature and clef in force.
+void RespellByKey(TMusicStaff& staff);
+
+// A treble or a bass clef at the start, by where the notes lie; for a bass clef the notes
+// move up to stay the same pitches.
+void InsertClef(TMusicStaff& staff);
+
+// Bar lines by the time signatures, notes split and tied across them, the last bar
+// completed with rests.
+void InsertBarLines(TMusicStaff& staff);
+
+// Ticks of one beat of a time signature: in 6/8, 9/8, 12/8 ... with compoundBeats three
+// of its note values.
+int BeatLength(int beats, int beatValue, bool compoundBeats);
+
+// Tied notes and runs of rests merged, short rests after a note absorbed up to the beat,
+// and everything re-split so that what starts off the beat ends on it.
+void SplitByBeats(TMusicStaff& staff, bool compoundBeats, int restMergeTicks);
+
+// A bar of rests only becomes one whole-bar rest.
+void MergeWholeBarRests(TMusicStaff& staff);
+
+// Eighths and shorter beamed within each beat; runs of grace notes beamed together.
+void BeamByBeats(TMusicStaff& staff, bool compoundBeats);
+
+// The highest and lowest positions the staff's durational items reach.
+struct TStaffExtents {
+  int Top = 0;
+  int Bottom = 0;
+};
+TStaffExtents StaffExtents(const TMusicStaff& staff);
+
+}  // namespace ql

@@ -1,0 +1,56 @@
+#include "import/import_instructions.h"
+
+#include "midifile/smf_data.h"
+
+namespace ql {
+
+namespace {
+
+constexpr unsigned kNoteMessageTypes = (1u << kMidiNoteOff) | (1u << kMidiNoteOn);
+
+void Append(TImportInstructionList& list, const TSMFImportInstructions& instruction) {
+  if (static_cast<int>(list.size()) < kMaxImportedStaffs) list.push_back(instruction);
+}
+
+void AppendForChannels(const TMidiSongEventBuf& events, int track, uint16_t channels, int spanLimit,
+                       TImportInstructionList& list) {
+  TSMFImportInstructions instruction;
+  instruction.Track = static_cast<uint16_t>(track);
+  instruction.ChannelMask = channels;
+  const int widest = events.WidestChord(channels);
+  if (widest <= spanLimit) {
+    Append(list, instruction);
+    return;
+  }
+  const int split = events.KeyExtreme(false, channels) + widest / 2;
+  TSMFImportInstructions upper = instruction;
+  upper.LowKey = static_cast<uint8_t>(split);
+  upper.HighKey = 127;
+  TSMFImportInstructions lower = instruction;
+  lower.LowKey = 0;
+  lower.HighKey = static_cast<uint8_t>(split - 1);
+  Append(list, upper);
+  Append(list, lower);
+}
+
+}  // namespace
+
+void BuildImportInstructions(const TSMFData& data, bool splitByChannel, int spanLimit,
+                             TImportInstructionList& list) {
+  const int tracks = static_cast<int>(data.Tracks.size());
+  for (int i = 0; i < tracks && static_cast<int>(list.size()) < kMaxImportedStaffs; ++i) {
+    const TMidiSongEventBuf& events = data.Tracks[static_cast<std::size_t>(i)]->Events;
+    if (events.IsEmpty()) continue;
+    const uint16_t used = events.ChannelsUsed(kNoteMessageTypes);
+    if (used == 0) continue;
+    if (!splitByChannel) {
+      AppendForChannels(events, i, used, spanLimit, list);
+      continue;
+    }
+    for (int channel = 0; channel < 16; ++channel)
+      if (used & (1u << channel))
+        AppendForChannels(events, i, static_cast<uint16_t>(1u << channel), spanLimit, list);
+  }
+}
+
+}  // namespace ql

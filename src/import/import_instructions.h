@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace ql {
+
+class TSMFData;
+
+// What one staff of a converted MIDI file takes from the file.
+struct TSMFImportInstructions {
+  uint16_t ChannelMask = 0xFFFF;  // bit c: channel c goes to the staff
+  // The source track. Wider than a byte so that a file of more than 256 tracks shows its
+  // later tracks instead of repeating its first ones.
+  uint16_t Track = 0;
+  uint8_t HighKey = 127;
+  uint8_t LowKey = 0;
+  uint8_t Quantum = 5;         // duration code of the time grid: thirty-seconds
+  uint8_t RestMergeLimit = 2;  // duration code of the longest rest a note may absorb
+  bool ImportPedal = false;
+  bool ImportPatches = false;
+  bool BeamNotes = true;
+  bool CompoundBeats = true;  // 6/8, 9/8, 12/8 ... beat in three note values
+};
+
+using TImportInstructionList = std::vector<TSMFImportInstructions>;
+
+// The most note staffs one conversion makes. Every staff is padded to the longest and
+// gets every time signature, so staffs cost memory whether or not they hold notes; past
+// this many a file could exhaust memory, and the views could not select them anyway.
+constexpr int kMaxImportedStaffs = 254;
+
+// Appends one instruction per track with notes (per channel with splitByChannel), two
+// when the chords of those notes span more than spanLimit semitones: one staff for the
+// upper keys and one for the lower. Stops at kMaxImportedStaffs instructions in all.
+void BuildImportInstructions(const TSMFData& data, bool splitByChannel, int spanLimit,
+                             TImportInstructionList& list);
+
+}  // namespace ql

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "import/import_instructions.h"
+
+namespace ql {
+
+class TMusicStaff;
+class TNotatedItem;
+class TChordData;
+class TSMFData;
+class TImportProgress;
+struct TMidiEvent;
+
+// Writes one track's events onto a staff as raw notation: notes, chords and rests of
+// greedy lengths on a time grid, and the signatures and marks the events ask for.
+class TStaffConverter {
+ public:
+  // A staff holds no more converted items than this, so that formatting has room left.
+  static constexpr int kConvertedItemLimit = 10500;
+  // Notes sounding at once that a chord takes; later ones are dropped.
+  static constexpr int kMaxHeldNotes = 30;
+
+  // keySpelling is the key met last, carried from one staff to the next.
+  TStaffConverter(TMusicStaff& staff, const TSMFImportInstructions& instruction, int& keySpelling);
+
+  // A note staff: the track's notes, pedal and programs on the instruction's channels and
+  // keys, and its key signatures.
+  void ConvertNotes(const TSMFData& data, TImportProgress& progress);
+  // The conductor: tempo, time and key signatures of track 0.
+  void ConvertConductor(const TSMFData& data, TImportProgress& progress);
+
+  bool CanTakeMore() const;
+  int WrittenTime() const { return Written; }
+
+ private:
+  struct THeldNote {
+    int Key;
+    bool Flats;
+  };
+
+  int GridTime(int eventTime) const;
+  int SixtyFourthTime(int eventTime) const;
+  void FillTo(int time);
+  std::unique_ptr<TNotatedItem> ItemFromHeldNotes(int code, bool dotted);
+  // Gives an earlier held note spelled at position its other spelling when that is free.
+  bool MoveEarlierNote(const TChordData& chord, int position, std::size_t before,
+                       std::vector<bool>& moved);
+  void KeySignature(int time, int sharps);
+  void NoteOn(int time, int key);
+  void NoteOff(int time, int key);
+  void Pedal(int time, bool down);
+  void Program(int time, int program);
+  bool InKeyRange(int key) const;
+
+  TMusicStaff& Staff;
+  const TSMFImportInstructions& Instruction;
+  int& KeySpelling;
+  int Quantum;
+  int Written = 0;
+  std::vector<THeldNote> Held;
+  bool PedalHeld = false;
+};
+
+}  // namespace ql
