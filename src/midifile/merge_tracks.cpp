@@ -63,7 +63,7 @@ class TTrackMerge {
       present |= 1u << Ranks[i];
     }
     TMidiEvent* to = out.data() + used;
-    if (std::has_single_bit(present)) {
+    if ((present & (present - 1)) == 0) {  // one rank only
       std::copy(Group.begin(), Group.end(), to);
       return end;
     }
@@ -89,6 +89,7 @@ class TTrackMerge {
   static constexpr uint64_t kLastTrack = (uint64_t{1} << kTrackBits) - 1;
   static_assert(kMergeMaxTracks <= (1 << kTrackBits));
   static constexpr int64_t kEarliest = std::numeric_limits<int32_t>::min();
+  static constexpr std::ptrdiff_t kFetchAhead = 64;  // events: eight cache lines
 
   // The time made unsigned, with the later track winning a tie.
   static uint64_t Order(int32_t time, std::size_t c) {
@@ -121,6 +122,9 @@ class TTrackMerge {
   // The track's events of that time, its next ones, go to the group in their order.
   void TakeRun(std::size_t c, int32_t time) {
     TSource& source = Sources[c];
+    // The tracks were written long before, and each is read a few events at a time, too
+    // little for the processor to see sixteen of them streaming: fetch ahead by hand.
+    if (source.End - source.At > kFetchAhead) __builtin_prefetch(source.At + kFetchAhead);
     while (source.At != source.End) {
       const TMidiEvent* runEnd = source.At;
       while (runEnd != source.End && runEnd->Time == time) ++runEnd;
