@@ -1,5 +1,6 @@
 // Reading and merging a generated MIDI file of 16 tracks, from memory and, as the player
-// opens it, from a file.
+// opens it, from a file. The sizes show whether the time grows in step with the file;
+// from about 3 MB on, the file holds more events than the song buffer takes.
 
 #include <benchmark/benchmark.h>
 
@@ -68,7 +69,7 @@ void ReadAndMerge(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(file.size()));
 }
-BENCHMARK(ReadAndMerge)->Arg(2 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadAndMerge)->Arg(1 << 20)->Arg(10 << 20)->Arg(40 << 20)->Unit(benchmark::kMillisecond);
 
 void ReadAndMergeFile(benchmark::State& state) {
   const std::vector<uint8_t> file = MakeFile(static_cast<std::size_t>(state.range(0)), 16);
@@ -96,6 +97,10 @@ void ReadAndMergeFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(file.size()));
 }
-BENCHMARK(ReadAndMergeFile)->Arg(2 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadAndMergeFile)
+    ->Arg(1 << 20)
+    ->Arg(10 << 20)
+    ->Arg(40 << 20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,8 +9,8 @@ namespace ql {
 
 // Only this many tracks are played; the display of a file is not limited by it.
 constexpr int kMergeMaxTracks = 256;
-// One 4/4 bar: the merge adds every track's events of one window before the next, so
-// that each Add lands near the end of the song buffer.
+// One 4/4 bar: the song's order is that of adding every track's events of one window
+// before those of the next.
 constexpr int kMergeWindowTicks = 768;
 
 // A merge cursor over one track's events.

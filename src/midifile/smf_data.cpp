@@ -10,6 +10,9 @@ namespace {
 
 constexpr int kTrackGrowBy = 5;
 constexpr uint32_t kMicrosecondsPerMinute = 60000000;
+// Later than this, a file time converts past the largest time at any division, so it is
+// taken as this: the products of the conversion then stay far inside 64 bits.
+constexpr int64_t kFarFileTime = int64_t{1} << 40;
 
 void PutInt32(TQLTStream& out, uint32_t v) {
   const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
@@ -41,13 +44,38 @@ TSMFImport::TSMFImport(TSMFData& target, TQLTStream& input, TQLTStream* log)
 
 TSMFImport::~TSMFImport() = default;
 
-int32_t TSMFImport::ConvertTime(int64_t fileTime) const {
-  const int64_t d = DivisionInUse;
-  const int64_t t = std::max<int64_t>(fileTime, 0);
+int32_t TSMFImport::Ticks(int64_t t, int64_t quarters, int64_t within) const {
   // Split so that the rounding is that of the remainder alone, as a MulDiv would do it.
-  const int64_t part = (t % d) * Rest;
-  const int64_t ticks = t * Quotient + (t / d) * Rest + (part + d / 2) / d;
+  // The remainder times the rest is below the division squared, so 32 bits divide it.
+  const auto part = static_cast<uint32_t>(within * Rest + DivisionInUse / 2);
+  const int64_t ticks =
+      t * Quotient + quarters * Rest + part / static_cast<uint32_t>(DivisionInUse);
   return static_cast<int32_t>(std::min<int64_t>(ticks, std::numeric_limits<int32_t>::max()));
+}
+
+int32_t TSMFImport::ConvertTime(int64_t fileTime) const {
+  const int64_t t = std::clamp<int64_t>(fileTime, 0, kFarFileTime);
+  return Ticks(t, t / DivisionInUse, t % DivisionInUse);
+}
+
+// A track's time only grows, mostly by less than a quarter at a time: the quarters and
+// the rest then follow from the last ones without dividing the whole time.
+void TSMFImport::ConvertNow() {
+  const int64_t step = CurrentTime - ConvertedFrom;
+  if (ConvertedFrom >= 0 && step > 0 && step < DivisionInUse && CurrentTime <= kFarFileTime) {
+    Within += step;
+    if (Within >= DivisionInUse) {
+      Within -= DivisionInUse;
+      ++Quarters;
+    }
+    Converted = Ticks(CurrentTime, Quarters, Within);
+  } else {
+    const int64_t t = std::clamp<int64_t>(CurrentTime, 0, kFarFileTime);
+    Quarters = t / DivisionInUse;
+    Within = t % DivisionInUse;
+    Converted = Ticks(t, Quarters, Within);
+  }
+  ConvertedFrom = CurrentTime;
 }
 
 void TSMFImport::OnHeader(int format, int tracks, int division) {

@@ -76,12 +76,12 @@ class TSMFImport : public TSMFInStream {
  private:
   // Most events share the time of the one before, and the conversion divides.
   int32_t Now() {
-    if (CurrentTime != ConvertedFrom) {
-      ConvertedFrom = CurrentTime;
-      Converted = ConvertTime(CurrentTime);
-    }
+    if (CurrentTime != ConvertedFrom) ConvertNow();
     return Converted;
   }
+  void ConvertNow();
+  // The conversion of file time t, given its whole quarters and the ticks left over.
+  int32_t Ticks(int64_t t, int64_t quarters, int64_t within) const;
   // Where tempo and time signatures go: the first track, or this one until there is one.
   TSMFTrackData& ConductorTrack();
   void AddSysExRecord(uint8_t kind, const uint8_t* data, uint32_t length);
@@ -93,6 +93,8 @@ class TSMFImport : public TSMFInStream {
   int Rest = 0;
   int64_t ConvertedFrom = -1;  // no file time is negative
   int32_t Converted = 0;
+  int64_t Quarters = 0;  // of ConvertedFrom: divided by the division, and the rest
+  int64_t Within = 0;
 };
 
 // The division the time conversion works with: the header's when it counts ticks per

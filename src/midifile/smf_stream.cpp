@@ -119,14 +119,12 @@ uint32_t TSMFInStream::ReadInt32() {
   return value;
 }
 
-uint32_t TSMFInStream::ReadVarLen() {
-  uint8_t b = ReadByte();
-  if ((b & 0x80) == 0) return b;
+uint32_t TSMFInStream::ReadVarLenRest(uint8_t first) {
   // The number of bytes is not limited, so the value saturates rather than wraps: a
   // runaway length is then simply longer than any chunk.
-  uint64_t value = b & 0x7F;
+  uint64_t value = first & 0x7F;
   for (;;) {
-    b = ReadByte();
+    const uint8_t b = ReadByte();
     if (Input.Failed() || ErrorFlag || Remaining == 0) break;
     value = value * 128 + (b & 0x7F);
     if (value > std::numeric_limits<uint32_t>::max()) value = std::numeric_limits<uint32_t>::max();

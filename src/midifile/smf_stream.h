@@ -78,7 +78,11 @@ class TSMFInStream : public TSMFStream {
   }
   uint16_t ReadInt16();
   uint32_t ReadInt32();
-  uint32_t ReadVarLen();
+  uint32_t ReadVarLen() {
+    // Most delta times fit one byte: the longer numbers take the call.
+    const uint8_t first = ReadByte();
+    return (first & 0x80) == 0 ? first : ReadVarLenRest(first);
+  }
 
   void Error(const char* text);
   void Warning(const char* text);
@@ -94,6 +98,7 @@ class TSMFInStream : public TSMFStream {
  private:
   void Report(const char* kind, const char* text, bool error);
   uint8_t ReadByteSlow();
+  uint32_t ReadVarLenRest(uint8_t first);
   // Up to length bytes of the chunk, fewer when it ends first.
   void ReadMessage(uint32_t length);
   void DispatchMeta(int type);

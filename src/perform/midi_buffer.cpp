@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -41,6 +42,17 @@ int SlotFor(const TMidiEvent* events, int count, const TMidiEvent& event) {
 
 bool SortsBefore(const TMidiEvent& a, const TMidiEvent& b) {
   return a.Time != b.Time ? a.Time < b.Time : a.SortRank() < b.SortRank();
+}
+
+// In playing order. Each key once, rather than both of every pair.
+bool InPlayingOrder(std::span<const TMidiEvent> events) {
+  int64_t previous = std::numeric_limits<int64_t>::min();
+  for (const TMidiEvent& event : events) {
+    const int64_t key = MidiSortKey(event);
+    if (key < previous) return false;
+    previous = key;
+  }
+  return true;
 }
 
 void ShiftUp(TMidiEvent* events, int from, int to) {
@@ -164,17 +176,7 @@ void TMidiSongEventBuf::InsertAt(int block, int slot, TMidiEvent carried) {
   }
 }
 
-void TMidiSongEventBuf::Add(const TMidiEvent& event) {
-  // Events mostly come in order: one that sorts after every event held goes at the end.
-  if (LastUsedBlock >= 0 && Waiting.empty()) {
-    TSingleMidiBuf& last = *Blocks[LastUsedBlock];
-    if (last.Count < kMidiBlockEvents &&
-        MidiSortKey(last.Events[last.Count - 1]) <= MidiSortKey(event)) {
-      last.Events[last.Count++] = event;
-      ++EventCount;
-      return;
-    }
-  }
+void TMidiSongEventBuf::AddSearching(const TMidiEvent& event) {
   MakeRoom(1);
   if (LastUsedBlock < 0) {
     InsertAt(0, 0, event);
@@ -221,7 +223,7 @@ void TMidiSongEventBuf::InsertAnywhere(const TMidiEvent& event) {
 }
 
 void TMidiSongEventBuf::AddSorted(std::span<const TMidiEvent> events) {
-  if (!std::is_sorted(events.begin(), events.end(), SortsBefore)) {
+  if (!InPlayingOrder(events)) {
     for (const TMidiEvent& event : events) Add(event);
     return;
   }

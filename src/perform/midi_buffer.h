@@ -51,7 +51,9 @@ class TMidiSongEventBuf {
   // Empties the buffer; the blocks stay allocated for the next song.
   void Reset();
 
-  void Add(const TMidiEvent& event);
+  void Add(const TMidiEvent& event) {
+    if (!AddNearEnd(event)) AddSearching(event);
+  }
   // The same as adding each event in turn, but in one pass over the events it passes.
   // Events that are not in playing order are simply added one by one.
   void AddSorted(std::span<const TMidiEvent> events);
@@ -96,6 +98,9 @@ class TMidiSongEventBuf {
                   std::span<uint16_t, kMidiKeys> drumKeyMasks) const;
 
  private:
+  // How many events Add moves up, at most, to place one without a search.
+  static constexpr int kNearEndEvents = 4;
+
   int Capacity() const { return (LastAllocatedBlock + 1) * kMidiBlockEvents; }
   int64_t HeldEvents() const {
     return static_cast<int64_t>(EventCount) + static_cast<int64_t>(Waiting.size());
@@ -104,6 +109,33 @@ class TMidiSongEventBuf {
     return Blocks[static_cast<std::size_t>(index / kMidiBlockEvents)]
         ->Events[index % kMidiBlockEvents];
   }
+  // Events mostly come in order, or a few places early, as a file's note that ends where
+  // the next one starts: Add puts those into the last block's free room by hand, inline,
+  // without the search and the block carrying of AddSearching. With room to spare nothing
+  // grows, and the event goes where AddSearching would put it, behind every event that
+  // does not sort after it. False, and nothing done, for any other event.
+  bool AddNearEnd(const TMidiEvent& event) {
+    if (LastUsedBlock < 0 || HeldEvents() >= Capacity()) return false;
+    TSingleMidiBuf& last = *Blocks[LastUsedBlock];
+    const int count = last.Count;
+    if (count >= kMidiBlockEvents) return false;
+    int slot = count;
+    // A later time goes last whatever the ranks, which are then not worked out.
+    if (last.Events[count - 1].Time >= event.Time) {
+      const int64_t key = MidiSortKey(event);
+      const int lowest = count > kNearEndEvents ? count - kNearEndEvents : 1;
+      while (MidiSortKey(last.Events[slot - 1]) > key) {
+        if (slot == lowest) return false;
+        --slot;
+      }
+    }
+    for (int i = count; i > slot; --i) last.Events[i] = last.Events[i - 1];
+    last.Events[slot] = event;
+    last.Count = static_cast<int16_t>(count + 1);
+    ++EventCount;
+    return true;
+  }
+  void AddSearching(const TMidiEvent& event);
   int AddBlocks(int count);
   void FreeBlocks();
   void MakeRoom(int64_t incoming);

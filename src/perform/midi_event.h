@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +47,17 @@ constexpr uint32_t kMaxTempoMicroseconds = 0xFFFFFF;
 constexpr uint8_t MidiStatus(int type, int channel) {
   return static_cast<uint8_t>(0x80 + ((type & 0x07) << 4) + (channel & 0x0F));
 }
+
+// A channel message's rank by its status byte's high nibble and whether byte 6 is above
+// 0, for each nibble in turn; the sustain pedal's rank hangs on more than that.
+inline constexpr std::array<uint8_t, 32> kMidiRankByStatus = [] {
+  std::array<uint8_t, 32> ranks{};
+  ranks.fill(kRankOther);
+  ranks[0x8 * 2] = ranks[0x8 * 2 + 1] = kRankNoteEnd;
+  ranks[0x9 * 2] = kRankNoteEnd;  // a note on of velocity 0
+  ranks[0x9 * 2 + 1] = kRankNoteStart;
+  return ranks;
+}();
 
 // One timed event exactly as the engine reads it: the blocks are handed over as bytes,
 // so the layout is fixed and little-endian.
@@ -119,19 +131,13 @@ struct TMidiEvent {
 
   friend constexpr bool operator==(const TMidiEvent&, const TMidiEvent&) = default;
 
+  // Worked out for every comparison of a sort or merge, where note starts and ends follow
+  // each other at random: so it is looked up rather than branched to.
   constexpr int SortRank() const {
-    if (!IsChannelMessage()) return kRankOther;
-    switch (Payload[0] & 0xF0) {
-      case 0x80:
-        return kRankNoteEnd;
-      case 0x90:
-        return Payload[2] > 0 ? kRankNoteStart : kRankNoteEnd;
-      case 0xB0:
-        if (Payload[1] != kSustainController) return kRankOther;
-        return Payload[2] > 64 ? kRankPedalDown : kRankPedalUp;
-      default:
-        return kRankOther;
-    }
+    int rank = kMidiRankByStatus[(Payload[0] >> 4) * 2 + (Payload[2] > 0 ? 1 : 0)];
+    if ((Payload[0] & 0xF0) == 0xB0 && Payload[1] == kSustainController)
+      rank = Payload[2] > 64 ? kRankPedalDown : kRankPedalUp;
+    return IsChannelMessage() ? rank : kRankOther;
   }
 };
 

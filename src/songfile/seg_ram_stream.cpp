@@ -1,5 +1,6 @@
 #include "songfile/seg_ram_stream.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +45,33 @@ uint32_t TQLTSegRamStream::SegmentCount() const {
   return count;
 }
 
+uint32_t TQLTSegRamStream::TakenFromWindow() const {
+  if (ReadyBegin == nullptr) return 0;
+  return static_cast<uint32_t>(ReadyBegin - (CurrentSegment->Data + SegmentOffset));
+}
+
+// The MIDI file reader takes its bytes one at a time; a virtual call for each would cost
+// more than the parsing.
+void TQLTSegRamStream::OpenWindow() {
+  const uint8_t* at = CurrentSegment->Data + SegmentOffset;
+  ReadyBegin = at;
+  ReadyEnd = at + std::min<uint32_t>(SegmentSize - SegmentOffset, StreamLength - StreamPosition);
+}
+
+void TQLTSegRamStream::CloseWindow() {
+  const uint32_t taken = TakenFromWindow();
+  SegmentOffset = static_cast<uint16_t>(SegmentOffset + taken);
+  StreamPosition += taken;
+  ReadyBegin = nullptr;
+  ReadyEnd = nullptr;
+}
+
+uint32_t TQLTSegRamStream::Tell() {
+  return StreamPosition + TakenFromWindow();
+}
+
 void TQLTSegRamStream::PutByte(uint8_t b) {
+  CloseWindow();
   if (SegmentOffset == SegmentSize) {
     if (!CurrentSegment->Next) CurrentSegment->Next = NewSegment();
     CurrentSegment = CurrentSegment->Next;
@@ -56,6 +83,7 @@ void TQLTSegRamStream::PutByte(uint8_t b) {
 }
 
 uint8_t TQLTSegRamStream::GetByte() {
+  CloseWindow();
   if (StreamPosition >= StreamLength) {
     SetError();
     return 0;
@@ -69,10 +97,13 @@ uint8_t TQLTSegRamStream::GetByte() {
     SegmentOffset = 0;
   }
   ++StreamPosition;
-  return CurrentSegment->Data[SegmentOffset++];
+  const uint8_t b = CurrentSegment->Data[SegmentOffset++];
+  OpenWindow();
+  return b;
 }
 
 void TQLTSegRamStream::Write(const void* buf, uint32_t n) {
+  CloseWindow();
   const auto* bytes = static_cast<const uint8_t*>(buf);
   while (n > 0) {
     if (SegmentOffset == SegmentSize) {
@@ -94,6 +125,7 @@ void TQLTSegRamStream::Write(const void* buf, uint32_t n) {
 uint32_t TQLTSegRamStream::Read(void* buf, uint32_t n) {
   // A stream that has already failed hands out nothing, as the byte-wise read does.
   if (Failed()) return 0;
+  CloseWindow();
   auto* bytes = static_cast<uint8_t*>(buf);
   uint32_t taken = 0;
   while (taken < n) {
@@ -113,10 +145,12 @@ uint32_t TQLTSegRamStream::Read(void* buf, uint32_t n) {
     StreamPosition += run;
     taken += run;
   }
+  if (!Failed()) OpenWindow();
   return taken;
 }
 
 bool TQLTSegRamStream::Seek(uint32_t pos) {
+  CloseWindow();
   if (pos > StreamLength) return false;
   // Segments are linked forward only, so a seek walks from the first one.
   CurrentSegment = FirstSegment;
@@ -131,6 +165,7 @@ bool TQLTSegRamStream::Seek(uint32_t pos) {
 }
 
 void TQLTSegRamStream::Reset() {
+  CloseWindow();
   Rewind();
   StreamLength = 0;
   FreeSegmentsAfter(FirstSegment);

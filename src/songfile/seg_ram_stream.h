@@ -16,6 +16,7 @@ class TQLTSegRamStream : public TQLTSizerStream {
   void PutByte(uint8_t b) override;
   uint8_t GetByte() override;
   bool Seek(uint32_t pos) override;
+  uint32_t Tell() override;
   void Reset() override;
   // Whole runs of a segment at a time; the same bytes and error as byte by byte.
   void Write(const void* buf, uint32_t n) override;
@@ -32,6 +33,13 @@ class TQLTSegRamStream : public TQLTSizerStream {
 
   Segment* NewSegment();
   void FreeSegmentsAfter(Segment* segment);
+  // The ready window is the rest of the current segment that holds data. It starts at
+  // SegmentOffset, so what was taken from it is how far ReadyBegin has moved since.
+  uint32_t TakenFromWindow() const;
+  void OpenWindow();
+  // Counts what was taken from the window into the position; every operation but the
+  // window's own reads starts with it.
+  void CloseWindow();
 
   uint16_t SegmentSize;
   uint32_t TotalCapacity = 0;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "midifile/merge_tracks.h"
@@ -100,6 +105,91 @@ TEST(MergeTracks, MoreEventsThanTheSongBufferHoldsSetOverflow) {
   // What is lost is the end of the song.
   EXPECT_LE(song.EventAt(kMidiMaxEvents - 1).Time, 600000);
   EXPECT_GE(song.EventAt(kMidiMaxEvents - 1).Time, 524288 - 1);
+}
+
+// The merge as the player defines it: bar by bar, the tracks of each bar from the last to
+// the first, every event added on its own.
+void MergeBarByBar(const TSMFData& data, TMidiSongEventBuf& song) {
+  song.Reset();
+  std::vector<std::pair<const TMidiSongEventBuf*, int>> cursors;
+  for (std::size_t i = 0; i < data.Tracks.size() && i < kMergeMaxTracks; ++i)
+    if (!data.Tracks[i]->Events.IsEmpty()) cursors.emplace_back(&data.Tracks[i]->Events, 0);
+  for (int64_t windowEnd = kMergeWindowTicks; !cursors.empty(); windowEnd += kMergeWindowTicks) {
+    for (std::size_t k = cursors.size(); k-- > 0;) {
+      auto& [events, index] = cursors[k];
+      while (index < events->Count() && events->EventAt(index).Time < windowEnd)
+        song.Add(events->EventAt(index++));
+      if (index == events->Count()) cursors.erase(cursors.begin() + static_cast<long>(k));
+    }
+  }
+}
+
+// Tracks of every kind of event at few distinct times, so that tracks and ranks tie all
+// the time; some tracks are empty, start late or stop early.
+std::unique_ptr<TSMFData> RandomTracks(std::mt19937& rng, int trackCount, int eventsPerTrack) {
+  auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto byte = [&below](int n) { return static_cast<uint8_t>(below(n)); };
+  auto data = std::make_unique<TSMFData>();
+  for (int t = 0; t < trackCount; ++t) {
+    auto track = std::make_unique<TSMFTrackData>();
+    const int count = below(5) == 0 ? 0 : below(eventsPerTrack);
+    int32_t time = below(4) == 0 ? below(20000) : 0;
+    for (int i = 0; i < count; ++i) {
+      time += below(3) == 0 ? below(400) : 0;
+      const auto channel = static_cast<uint8_t>(t % 16);
+      const auto key = static_cast<uint8_t>(60 + below(4));
+      switch (below(8)) {
+        case 0:
+          track->Events.Add(TMidiEvent::Message(time, 0x80 | channel, key, 0));
+          break;
+        case 1:
+          track->Events.Add(TMidiEvent::Message(time, 0xB0 | channel, 64, below(2) ? 127 : 0));
+          break;
+        case 2:
+          track->Events.Add(TMidiEvent::Message(time, 0xB0 | channel, 7, 100));
+          break;
+        case 3:
+          track->Events.AddTempo(time, 60 + below(120));
+          break;
+        case 4:
+          track->Events.AddKeySignature(time, below(15) - 7, below(2) == 1);
+          break;
+        default:
+          track->Events.Add(TMidiEvent::Message(time, 0x90 | channel, key, byte(127) + 1));
+          break;
+      }
+    }
+    data->Tracks.push_back(std::move(track));
+  }
+  return data;
+}
+
+TEST(MergeTracks, GivesWhatAddingBarByBarFromTheLastTrackGives) {
+  struct TShape {
+    int GrowBy;
+    int Blocks;
+  };
+  const TShape shapes[] = {
+      {16, 16},  // the player's song buffer
+      {0, 2},    // no growth: the end of the song is lost
+      {1, 1},    // growing a block at a time
+  };
+  std::mt19937 rng(20261218);
+  for (const int trackCount : {1, 2, 3, 17, 40}) {
+    const auto data = RandomTracks(rng, trackCount, trackCount < 17 ? 3000 : 300);
+    for (const TShape& shape : shapes) {
+      SCOPED_TRACE(std::to_string(trackCount) + " tracks, grow by " + std::to_string(shape.GrowBy));
+      TMidiSongEventBuf expected(shape.GrowBy);
+      expected.Allocate(shape.Blocks);
+      MergeBarByBar(*data, expected);
+      TMidiSongEventBuf song(shape.GrowBy);
+      song.Allocate(shape.Blocks);
+      MergeTracks(*data, song);
+      EXPECT_EQ(EventsOf(song), EventsOf(expected));
+      EXPECT_EQ(song.Overflowed(), expected.Overflowed());
+      EXPECT_EQ(song.LastAllocated(), expected.LastAllocated());
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -166,6 +168,37 @@ TEST(SmfImport, TimesConvertToTheProgramTick) {
     ASSERT_EQ(r.Data->Tracks.size(), 1u);
     EXPECT_EQ(r.Data->Tracks[0]->Events.EventAt(0).Time, c.Ticks);
     EXPECT_TRUE(r.Errors.empty());
+  }
+}
+
+// The conversion follows a track's time from one event to the next; every time must
+// still come out as if converted from the start: 192 ticks a quarter, rounded.
+TEST(SmfImport, TimesAlongATrackConvertAsFromTheStart) {
+  const uint32_t deltas[] = {0,   1,   1,   0,   2,   95, 96,   97, 0,  191,      192,
+                             193, 383, 479, 480, 481, 1,  7000, 0,  13, 0x0FFFFFF};
+  for (const int division : {480, 96, 7, 1, 383, -6360}) {
+    SCOPED_TRACE(division);
+    TSmfTrackWriter t;
+    for (const uint32_t delta : deltas) t.NoteOn(delta, 0, 60, 1);
+    // A second track starts over at 0.
+    TSmfTrackWriter second;
+    second.NoteOn(5, 1, 60, 1).NoteOn(500, 1, 60, 1);
+    TReadResult r = ReadBytes(WriteSmf(1, division & 0xFFFF, {t.bytes(), second.bytes()}));
+    ASSERT_EQ(r.Data->Tracks.size(), 2u);
+    const int64_t d = division > 0 ? division : 500;
+    auto ticks = [d](int64_t fileTime) {
+      return static_cast<int32_t>(std::min<int64_t>((2 * fileTime * 192 + d) / (2 * d), INT32_MAX));
+    };
+    int64_t fileTime = 0;
+    std::vector<TMidiEvent> expected;
+    for (const uint32_t delta : deltas) {
+      fileTime += delta;
+      expected.push_back(TMidiEvent::Message(ticks(fileTime), 0x90, 60, 1));
+    }
+    EXPECT_EQ(EventsOf(r.Data->Tracks[0]->Events), expected);
+    EXPECT_EQ(EventsOf(r.Data->Tracks[1]->Events),
+              (std::vector<TMidiEvent>{TMidiEvent::Message(ticks(5), 0x91, 60, 1),
+                                       TMidiEvent::Message(ticks(505), 0x91, 60, 1)}));
   }
 }
 

@@ -318,6 +318,50 @@ TEST(StreamSegRam, ResetKeepsOnlyTheFirstSegment) {
   EXPECT_EQ(Drain(s, 4000), Bytes(data.begin(), data.begin() + 1500));
 }
 
+// The reader takes bytes straight from the window of the current segment; every other
+// operation must go on from where those reads left off.
+TEST(StreamSegRam, BytesTakenFromTheReadyWindowCountAsRead) {
+  TQLTSegRamStream s(4);
+  const Bytes data = Pattern(10);
+  s.Write(data.data(), 10);
+  ASSERT_TRUE(s.Seek(0));
+  uint8_t b[3] = {};
+  EXPECT_FALSE(s.TakeReady(b, 1));  // nothing is ready before a read
+  EXPECT_EQ(s.GetByte(), data[0]);
+  ASSERT_TRUE(s.TakeReady(b, 3));  // the rest of the first segment
+  EXPECT_EQ(Bytes(b, b + 3), Bytes(data.begin() + 1, data.begin() + 4));
+  EXPECT_EQ(s.Tell(), 4u);
+  EXPECT_FALSE(s.TakeReady(b, 1));  // the window ends with its segment
+  EXPECT_EQ(s.GetByte(), data[4]);
+  ASSERT_TRUE(s.TakeReady(b, 2));
+  EXPECT_EQ(s.Tell(), 7u);
+  EXPECT_EQ(Drain(s, 2), (Bytes{data[7], data[8]}));
+  ASSERT_TRUE(s.TakeReady(b, 1));  // a read leaves a window too
+  EXPECT_EQ(b[0], data[9]);
+  EXPECT_FALSE(s.TakeReady(b, 1));  // and none past the end
+  EXPECT_EQ(s.Tell(), 10u);
+
+  ASSERT_TRUE(s.Seek(5));
+  EXPECT_EQ(s.GetByte(), data[5]);
+  ASSERT_TRUE(s.TakeReady(b, 2));
+  s.PutByte(0xAA);  // byte 8, where the window left off
+  s.Write("xyz", 3);
+  EXPECT_EQ(s.Tell(), 12u);
+  EXPECT_EQ(s.Size(), 12u);
+  s.Seek(0);
+  Bytes expected(data.begin(), data.begin() + 8);
+  expected.insert(expected.end(), {0xAA, 'x', 'y', 'z'});
+  EXPECT_EQ(Drain(s, 20), expected);
+  EXPECT_TRUE(s.Failed());
+  EXPECT_FALSE(s.TakeReady(b, 1));  // a failed stream hands out nothing
+
+  s.Rewind();
+  EXPECT_EQ(s.GetByte(), data[0]);
+  s.Reset();  // frees the segments the window could point into
+  EXPECT_FALSE(s.TakeReady(b, 1));
+  EXPECT_EQ(s.Tell(), 0u);
+}
+
 class StreamFile : public ::testing::Test {
  protected:
   std::string Path(const char* name = "f.bin") const { return Dir.File(name); }
