@@ -2,14 +2,21 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
+#include "display/qt/shaped_text_cache.h"
+#include "display/qt/visible_path.h"
 #include "platform/text_encoding.h"
 
 namespace ql {
@@ -20,9 +27,17 @@ namespace {
 // build glyph caches for them that nothing can show.
 constexpr int kMaxPixelSize = 4096;
 constexpr int kDefaultPixelSize = 12;
+// How far beyond the device an arc may reach and still be drawn whole.
+constexpr qreal kArcSlack = 256;
 
 QString FromWindows1252(std::string_view text) {
   return QString::fromStdString(Windows1252ToUtf8(text));
+}
+
+// Coordinates whose differences cannot overflow; lines beyond them are far off any device
+// and go the slow way.
+bool Near(int v) {
+  return std::abs(v) < (1 << 28);
 }
 
 QColor ToQColor(TColorRef c) {
@@ -57,6 +72,39 @@ TQtDrawContext::TQtDrawContext(QPainter* painter) : Painter(painter) {
   }
 }
 
+void TQtDrawContext::UseLinePen() {
+  if (PainterPen == TPainterPen::Line) return;
+  Painter->setPen(Pen);
+  PainterPen = TPainterPen::Line;
+}
+
+void TQtDrawContext::UseTextPen() {
+  if (PainterPen == TPainterPen::Text) return;
+  // Qt draws text with the pen; GDI keeps a text colour of its own.
+  Painter->setPen(TextColor);
+  PainterPen = TPainterPen::Text;
+}
+
+void TQtDrawContext::Smooth(bool on) {
+  // Setting a hint makes the engine work out its state again, even when nothing changed.
+  if (Painter->testRenderHint(QPainter::Antialiasing) != on)
+    Painter->setRenderHint(QPainter::Antialiasing, on);
+}
+
+bool TQtDrawContext::FillsLinesAsRects() const {
+  if (!OnRaster() || Pen.style() != Qt::SolidLine || Pen.widthF() != 1) return false;
+  // A shift by whole pixels moves lines and rectangles alike; anything else rounds them
+  // each in its own way.
+  const QTransform t = Painter->deviceTransform();
+  return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+         t.dy() == std::floor(t.dy());
+}
+
+bool TQtDrawContext::OnRaster() const {
+  const QPaintEngine* engine = Painter->paintEngine();
+  return engine && engine->type() == QPaintEngine::Raster;
+}
+
 TQtDrawContext::~TQtDrawContext() = default;
 
 QFont TQtDrawContext::ToQFont(const TFontDesc& wanted) {
@@ -89,12 +137,13 @@ std::string TQtDrawContext::SelectedFontFace() {
 
 void TQtDrawContext::SetTextColor(TColorRef color) {
   TextColor = ToQColor(color);
+  if (PainterPen == TPainterPen::Text) PainterPen = TPainterPen::Stale;
 }
 
 void TQtDrawContext::SelectPen(const TPenDesc& pen) {
   Pen = QPen(ToQColor(pen.Color), std::max(pen.Width, 1), pen.Dotted ? Qt::DotLine : Qt::SolidLine,
              Qt::FlatCap, Qt::MiterJoin);
-  if (Painter) Painter->setPen(Pen);
+  if (PainterPen == TPainterPen::Line) PainterPen = TPainterPen::Stale;
 }
 
 void TQtDrawContext::SetTextAlign(TTextAlign align) {
@@ -103,12 +152,17 @@ void TQtDrawContext::SetTextAlign(TTextAlign align) {
 
 void TQtDrawContext::TextOut(int x, int y, std::string_view text) {
   if (!Painter || text.empty()) return;
+  UseTextPen();
+  // Other devices (SVG) get the text itself, which they keep as text.
+  if (const TShapedText* shaped =
+          OnRaster() ? ShapedText(FontDesc, Font, *Painter, text) : nullptr) {
+    if (Align == TTextAlign::LeftTop) y += shaped->Ascent;
+    for (const QGlyphRun& run : shaped->Runs) Painter->drawGlyphRun(QPointF(x, y), run);
+    return;
+  }
   Painter->setFont(Font);
   if (Align == TTextAlign::LeftTop) y += MetricsOf(Font, Painter).ascent();
-  // Qt draws text with the pen; GDI keeps a text colour of its own.
-  Painter->setPen(TextColor);
   Painter->drawText(QPoint(x, y), FromWindows1252(text));
-  Painter->setPen(Pen);
 }
 
 TSize TQtDrawContext::TextExtent(std::string_view text) {
@@ -126,10 +180,19 @@ void TQtDrawContext::Line(int x1, int y1, int x2, int y2) {
   if (!Painter) return;
   if (x1 == x2 && y1 == y2) return;  // GDI leaves the end point out, so nothing is drawn
   // The pen's flat cap leaves the end point out, as GDI does, so that strokes laid end to
-  // end meet without a gap or an overlap.
+  // end meet without a gap or an overlap. Qt's one-pixel level and upright lines cover
+  // the pixels from the lower coordinate up to the higher, which they leave out.
+  if ((x1 == x2 || y1 == y2) && FillsLinesAsRects() && Near(x1) && Near(y1) && Near(x2) &&
+      Near(y2)) {
+    const QRect pixels = x1 == x2 ? QRect(x1, std::min(y1, y2), 1, std::abs(y2 - y1))
+                                  : QRect(std::min(x1, x2), y1, std::abs(x2 - x1), 1);
+    Painter->fillRect(pixels, Pen.color());
+    return;
+  }
   // Thick lines and beams are stacks of one-pixel lines; smoothed lines would leave
   // light seams between the layers.
-  Painter->setRenderHint(QPainter::Antialiasing, false);
+  UseLinePen();
+  Smooth(false);
   Painter->drawLine(QPoint(x1, y1), QPoint(x2, y2));
 }
 
@@ -140,20 +203,35 @@ void TQtDrawContext::Arc(const TRect& box, TPoint start, TPoint end) {
   const double from = ArcAngle(rect, start);
   double span = ArcAngle(rect, end) - from;
   while (span <= 0) span += 360;
+  // In sixteenths of a degree, as QPainter::drawArc takes them, so that the curve is the one
+  // it would draw.
+  const double a = static_cast<double>(std::lround(from * 16)) / 16;
+  const double alen = static_cast<double>(std::lround(span * 16)) / 16;
+  QPainterPath arc;
+  arc.arcMoveTo(rect, a);
+  arc.arcTo(rect, a, alen);
   // Curves are drawn as stacks of one-pixel arcs a pixel apart; smoothed, a little wider
   // than a pixel each, they close up without seams.
   QPen wide = Pen;
   wide.setWidthF(std::max(Pen.widthF(), 1.0) + 0.5);
-  Painter->setPen(wide);
-  Painter->setRenderHint(QPainter::Antialiasing, true);
-  Painter->drawArc(rect, static_cast<int>(std::lround(from * 16)),
-                   static_cast<int>(std::lround(span * 16)));
-  Painter->setPen(Pen);
+  if (OnRaster()) {
+    // A tie in a damaged file can span thousands of pixels beyond the view, and the raster
+    // engine would stroke all of it, at a cost that grows faster than its length; only what
+    // can reach the device is drawn. A cut curve is smoothed a shade differently along its
+    // edge, so curves that reach only a little way out are drawn whole.
+    if (const std::optional<QRectF> area = PaintableArea(*Painter))
+      arc = VisiblePart(arc, area->adjusted(-kArcSlack, -kArcSlack, kArcSlack, kArcSlack),
+                        wide.widthF() + 2);
+    if (arc.isEmpty()) return;
+  }
+  Smooth(true);
+  Painter->strokePath(arc, wide);
 }
 
 void TQtDrawContext::Ellipse(const TRect& box) {
   if (!Painter) return;
-  Painter->setRenderHint(QPainter::Antialiasing, true);
+  UseLinePen();
+  Smooth(true);
   Painter->setBrush(Qt::NoBrush);
   Painter->drawEllipse(
       QRectF(box.Left + 0.5, box.Top + 0.5, box.Right - box.Left - 1, box.Bottom - box.Top - 1));
@@ -161,7 +239,8 @@ void TQtDrawContext::Ellipse(const TRect& box) {
 
 void TQtDrawContext::Rectangle(const TRect& box) {
   if (!Painter) return;
-  Painter->setRenderHint(QPainter::Antialiasing, false);
+  UseLinePen();
+  Smooth(false);
   Painter->setBrush(Qt::NoBrush);
   Painter->drawRect(QRect(box.Left, box.Top, box.Right - box.Left - 1, box.Bottom - box.Top - 1));
 }
