@@ -15,7 +15,7 @@
 #include <numbers>
 #include <optional>
 
-#include "display/qt/shaped_text_cache.h"
+#include "display/qt/text_cache.h"
 #include "display/qt/visible_path.h"
 #include "platform/text_encoding.h"
 
@@ -154,10 +154,13 @@ void TQtDrawContext::TextOut(int x, int y, std::string_view text) {
   if (!Painter || text.empty()) return;
   UseTextPen();
   // Other devices (SVG) get the text itself, which they keep as text.
-  if (const TShapedText* shaped =
-          OnRaster() ? ShapedText(FontDesc, Font, *Painter, text) : nullptr) {
-    if (Align == TTextAlign::LeftTop) y += shaped->Ascent;
-    for (const QGlyphRun& run : shaped->Runs) Painter->drawGlyphRun(QPointF(x, y), run);
+  TTextForms* forms =
+      OnRaster() ? CachedText(FontDesc, Painter->device(), Painter->layoutDirection(), text)
+                 : nullptr;
+  if (forms) {
+    if (!forms->Shaped) forms->Shaped = ShapeText(Font, *Painter, text);
+    if (Align == TTextAlign::LeftTop) y += forms->Shaped->Ascent;
+    for (const QGlyphRun& run : forms->Shaped->Runs) Painter->drawGlyphRun(QPointF(x, y), run);
     return;
   }
   Painter->setFont(Font);
@@ -166,8 +169,13 @@ void TQtDrawContext::TextOut(int x, int y, std::string_view text) {
 }
 
 TSize TQtDrawContext::TextExtent(std::string_view text) {
+  QPaintDevice* device = Painter ? Painter->device() : nullptr;
+  TTextForms* forms = CachedText(FontDesc, device, Qt::LeftToRight, text);
+  if (forms && forms->Extent) return *forms->Extent;
   const QFontMetrics metrics = MetricsOf(Font, Painter);
-  return {metrics.horizontalAdvance(FromWindows1252(text)), metrics.height()};
+  const TSize extent{metrics.horizontalAdvance(FromWindows1252(text)), metrics.height()};
+  if (forms) forms->Extent = extent;
+  return extent;
 }
 
 int TQtDrawContext::CharBlackBoxWidth(unsigned char c) {

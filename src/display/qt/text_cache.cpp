@@ -1,4 +1,4 @@
-#include "display/qt/shaped_text_cache.h"
+#include "display/qt/text_cache.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -24,8 +24,8 @@ namespace {
 // could otherwise grow it without end.
 constexpr std::size_t kMaxEntries = 8192;
 
-std::unordered_map<std::string, TShapedText>& Cache() {
-  static std::unordered_map<std::string, TShapedText> cache;
+std::unordered_map<std::string, TTextForms>& Cache() {
+  static std::unordered_map<std::string, TTextForms> cache;
   return cache;
 }
 
@@ -46,20 +46,29 @@ bool WatchApplication() {
   return true;
 }
 
-std::string KeyOf(const TFontDesc& desc, const QPainter& painter, std::string_view text) {
-  std::string key = desc.Face;
+std::string KeyOf(const TFontDesc& desc, const QPaintDevice* device, Qt::LayoutDirection direction,
+                  std::string_view text) {
+  const int numbers[] = {desc.Height,
+                         desc.Weight,
+                         int(desc.Italic),
+                         int(desc.CharSet),
+                         int(desc.OutlineOnly),
+                         device ? device->logicalDpiX() : -1,
+                         device ? device->logicalDpiY() : -1,
+                         int(direction)};
+  // Looked up for every glyph drawn, so built without formatting: the numbers as they lie
+  // in memory, then the face (which holds no NUL) and the text.
+  std::string key(reinterpret_cast<const char*>(numbers), sizeof numbers);
+  key.reserve(key.size() + desc.Face.size() + 1 + text.size());
+  key += desc.Face;
   key += '\0';
-  for (int v : {desc.Height, desc.Weight, int(desc.Italic), int(desc.CharSet),
-                int(desc.OutlineOnly), painter.device()->logicalDpiX(),
-                painter.device()->logicalDpiY(), int(painter.layoutDirection())}) {
-    key += std::to_string(v);
-    key += ',';
-  }
   key += text;
   return key;
 }
 
-TShapedText Shape(const QFont& font, QPainter& painter, std::string_view text) {
+}  // namespace
+
+TShapedText ShapeText(const QFont& font, QPainter& painter, std::string_view text) {
   QTextLayout layout(QString::fromStdString(Windows1252ToUtf8(text)), font, painter.device());
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
@@ -82,17 +91,14 @@ TShapedText Shape(const QFont& font, QPainter& painter, std::string_view text) {
   return shaped;
 }
 
-}  // namespace
-
-const TShapedText* ShapedText(const TFontDesc& desc, const QFont& font, QPainter& painter,
-                              std::string_view text) {
-  if (!painter.device() || !WatchApplication() || QThread::currentThread() != qGuiApp->thread())
-    return nullptr;
-  std::unordered_map<std::string, TShapedText>& cache = Cache();
-  std::string key = KeyOf(desc, painter, text);
+TTextForms* CachedText(const TFontDesc& desc, const QPaintDevice* device,
+                       Qt::LayoutDirection direction, std::string_view text) {
+  if (!WatchApplication() || QThread::currentThread() != qGuiApp->thread()) return nullptr;
+  std::unordered_map<std::string, TTextForms>& cache = Cache();
+  std::string key = KeyOf(desc, device, direction, text);
   if (auto found = cache.find(key); found != cache.end()) return &found->second;
   if (cache.size() >= kMaxEntries) cache.clear();
-  return &cache.emplace(std::move(key), Shape(font, painter, text)).first->second;
+  return &cache.emplace(std::move(key), TTextForms()).first->second;
 }
 
 }  // namespace ql
