@@ -29,6 +29,9 @@ constexpr int kMaxPixelSize = 4096;
 constexpr int kDefaultPixelSize = 12;
 // How far beyond the device an arc may reach and still be drawn whole.
 constexpr qreal kArcSlack = 256;
+// The width of the strips a cut arc is stroked in: narrow enough that the raster engine's
+// cost for each stays small, wide enough that the strips do not multiply.
+constexpr int kArcStrip = 128;
 
 QString FromWindows1252(std::string_view text) {
   return QString::fromStdString(Windows1252ToUtf8(text));
@@ -222,18 +225,40 @@ void TQtDrawContext::Arc(const TRect& box, TPoint start, TPoint end) {
   // than a pixel each, they close up without seams.
   QPen wide = Pen;
   wide.setWidthF(std::max(Pen.widthF(), 1.0) + 0.5);
-  if (OnRaster()) {
-    // A tie in a damaged file can span thousands of pixels beyond the view, and the raster
-    // engine would stroke all of it, at a cost that grows faster than its length; only what
-    // can reach the device is drawn. A cut curve is smoothed a shade differently along its
-    // edge, so curves that reach only a little way out are drawn whole.
-    if (const std::optional<QRectF> area = PaintableArea(*Painter))
-      arc = VisiblePart(arc, area->adjusted(-kArcSlack, -kArcSlack, kArcSlack, kArcSlack),
-                        wide.widthF() + 2);
-    if (arc.isEmpty()) return;
-  }
   Smooth(true);
-  Painter->strokePath(arc, wide);
+  // A tie in a damaged file can span thousands of pixels beyond the view, and the raster
+  // engine would stroke all of it, at a cost that grows faster than its length; only what
+  // can reach the device is drawn. A cut curve is smoothed a shade differently along its
+  // edge, so curves that reach only a little way out are drawn whole.
+  const qreal margin = wide.widthF() + 2;
+  const std::optional<QRectF> area = OnRaster() ? PaintableArea(*Painter) : std::nullopt;
+  if (!area || area->adjusted(-kArcSlack, -kArcSlack, kArcSlack, kArcSlack)
+                   .contains(arc.controlPointRect().adjusted(-margin, -margin, margin, margin))) {
+    Painter->strokePath(arc, wide);
+    return;
+  }
+  // What is left of such a curve is still as wide as the view; it goes in strips, each
+  // stroked from the pieces that reach it and kept to its own columns, so that every pixel
+  // is inked once. Columns are whole pixels only where the painter's shift is.
+  const QTransform t = Painter->deviceTransform();
+  const bool wholePixels = t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+                           t.dy() == std::floor(t.dy());
+  if (!wholePixels) {
+    const QPainterPath visible = VisiblePart(arc, *area, margin);
+    if (!visible.isEmpty()) Painter->strokePath(visible, wide);
+    return;
+  }
+  const QRect columns = area->toAlignedRect();
+  for (int x = columns.left(); x <= columns.right(); x += kArcStrip) {
+    const QRect strip(x, columns.top(), std::min(kArcStrip, columns.right() + 1 - x),
+                      columns.height());
+    const QPainterPath piece = VisiblePart(arc, QRectF(strip), margin);
+    if (piece.isEmpty()) continue;
+    Painter->save();
+    Painter->setClipRect(strip, Qt::IntersectClip);
+    Painter->strokePath(piece, wide);
+    Painter->restore();
+  }
 }
 
 void TQtDrawContext::Ellipse(const TRect& box) {
