@@ -51,6 +51,14 @@ QFontMetrics MetricsOf(const QFont& font, QPainter* painter) {
   return painter && painter->device() ? QFontMetrics(font, painter->device()) : QFontMetrics(font);
 }
 
+// Whether the painter's coordinates are the device's shifted by whole pixels, which moves
+// lines, rectangles and clips alike; anything else rounds each in its own way.
+bool ShiftsByWholePixels(const QPainter& painter) {
+  const QTransform t = painter.deviceTransform();
+  return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+         t.dy() == std::floor(t.dy());
+}
+
 // The angle, in degrees counter-clockwise from three o'clock, at which the ray from the
 // centre of box toward p meets the ellipse inscribed in box, in the parametric form Qt's
 // arcs use.
@@ -95,12 +103,8 @@ void TQtDrawContext::Smooth(bool on) {
 }
 
 bool TQtDrawContext::FillsLinesAsRects() const {
-  if (!OnRaster() || Pen.style() != Qt::SolidLine || Pen.widthF() != 1) return false;
-  // A shift by whole pixels moves lines and rectangles alike; anything else rounds them
-  // each in its own way.
-  const QTransform t = Painter->deviceTransform();
-  return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
-         t.dy() == std::floor(t.dy());
+  return OnRaster() && Pen.style() == Qt::SolidLine && Pen.widthF() == 1 &&
+         ShiftsByWholePixels(*Painter);
 }
 
 bool TQtDrawContext::OnRaster() const {
@@ -240,10 +244,7 @@ void TQtDrawContext::Arc(const TRect& box, TPoint start, TPoint end) {
   // What is left of such a curve is still as wide as the view; it goes in strips, each
   // stroked from the pieces that reach it and kept to its own columns, so that every pixel
   // is inked once. Columns are whole pixels only where the painter's shift is.
-  const QTransform t = Painter->deviceTransform();
-  const bool wholePixels = t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
-                           t.dy() == std::floor(t.dy());
-  if (!wholePixels) {
+  if (!ShiftsByWholePixels(*Painter)) {
     const QPainterPath visible = VisiblePart(arc, *area, margin);
     if (!visible.isEmpty()) Painter->strokePath(visible, wide);
     return;
