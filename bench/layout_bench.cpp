@@ -1,5 +1,8 @@
 // One repaint of a score view after a move: the line laid out, aligned and drawn onto an
-// image, for a 1600-pixel view of a 16-staff score of mixed music.
+// image, for a 1600-pixel view of a 16-staff score of mixed music. The score ties each tied
+// note to the next one, as written music does; a second score keeps the generator's ties to
+// the next note at the same pitch however far away, ties thousands of pixels long such as
+// damaged files can have.
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +24,6 @@
 #include "mixed_items.h"
 #include "notation/audit.h"
 #include "notation/score.h"
-#include "notation/song_note.h"
 #include "song_writer.h"
 #include "songfile/song_reader.h"
 
@@ -32,26 +34,13 @@ constexpr int kItemsPerStaff = 2000;
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
 
-// The mixed items tie a note to the next one at its position however far away that is;
-// with shortTies only ties to the very next note stay, as written music has them.
-void KeepShortTies(ql::TMusicScore& score) {
-  for (auto& staff : score.Staffs) {
-    for (int i = 1; i < staff->LastIndex(); ++i) {
-      auto* note = dynamic_cast<ql::TMusicNote*>(staff->GetItem(i));
-      if (!note || !note->HasAttribute(ql::TSongNote::TieOut)) continue;
-      const ql::TNotatedItem* next = staff->GetItem(staff->NextDurational(i, 1));
-      if (!next || !next->FindNoteAt(note->GetStaffPosition()))
-        note->ClearAttribute(ql::TSongNote::TieOut);
-    }
-  }
-}
-
-std::unique_ptr<ql::TMusicScore> MixedScore(bool shortTies) {
+std::unique_ptr<ql::TMusicScore> MixedScore(bool farTies) {
   ql::test::TSongSpec song;
   for (int s = 0; s < kStaffs; ++s) {
     ql::test::TStaffSpec staff;
     staff.Name = "Staff " + std::to_string(s + 1);
-    staff.Items = ql::test::MixedItems(15, kItemsPerStaff, static_cast<unsigned>(s + 1));
+    staff.Items = ql::test::MixedItems(15, kItemsPerStaff, static_cast<unsigned>(s + 1),
+                                       {.TiesEndOnNextNote = !farTies});
     song.Staffs.push_back(staff);
   }
   const std::string path = (std::filesystem::temp_directory_path() /
@@ -61,7 +50,6 @@ std::unique_ptr<ql::TMusicScore> MixedScore(bool shortTies) {
   ql::TLoadInfo info;
   auto score = ql::LoadSong(path.c_str(), info);
   std::remove(path.c_str());
-  if (score && shortTies) KeepShortTies(*score);
   if (score) ql::AuditScore(*score, true);
   return score;
 }
@@ -80,7 +68,7 @@ void EnsureApplication() {
 
 // The score, its painter and its layout for the whole run.
 struct TBenchView {
-  explicit TBenchView(bool shortTies) : Score(MixedScore(shortTies)) {
+  explicit TBenchView(bool farTies) : Score(MixedScore(farTies)) {
     if (!Score) return;
     Painter = std::make_unique<ql::TMusicFonts>(Score->Fonts, 8, Colors);
     Info = std::make_unique<ql::TScoreDrawInfo>(*Score, *Painter);
@@ -117,15 +105,15 @@ TBenchView* View(benchmark::State& state) {
     state.SkipWithError("the music font was not found");
     return nullptr;
   }
-  static TBenchView longTies(false);
-  static TBenchView shortTies(true);
-  TBenchView& view = state.range(1) ? shortTies : longTies;
+  static TBenchView writtenTies(false);
+  static TBenchView farTies(true);
+  TBenchView& view = state.range(1) ? farTies : writtenTies;
   if (!view.Score) state.SkipWithError("the generated song did not load");
   return view.Score ? &view : nullptr;
 }
 
 // state.range(0): the tick position of the view's left edge; state.range(1): 1 for the score
-// with short ties only.
+// with far ties.
 void BM_LayoutAndDrawLine(benchmark::State& state) {
   TBenchView* view = View(state);
   if (!view) return;

@@ -1,5 +1,7 @@
 #include "mixed_items.h"
 
+#include <optional>
+
 #include "note_records_writer.h"
 #include "signature_records_writer.h"
 
@@ -20,14 +22,14 @@ class TDice {
   unsigned State;
 };
 
-Bytes Note(int revision, TDice& dice) {
+TNoteFields Note(TDice& dice) {
   TNoteFields note;
   note.Position = dice.Roll(13) - 6;
   note.DurationCode = 2 + dice.Roll(2);
   note.Accidental = dice.Roll(4) == 0 ? dice.Roll(3) : 5;
   if (dice.Roll(8) == 0) note.AttributeWord |= kFileStaccato;
   if (dice.Roll(10) == 0) note.AttributeWord |= kFileTieOut;
-  return MusicNoteRecord(revision, note);
+  return note;
 }
 
 Bytes Chord(int revision, TDice& dice) {
@@ -75,7 +77,7 @@ Bytes Expression(int revision, TDice& dice) {
 
 }  // namespace
 
-std::vector<Bytes> MixedItems(int revision, int count, unsigned seed) {
+std::vector<Bytes> MixedItems(int revision, int count, unsigned seed, TMixOptions options) {
   TDice dice(seed);
   std::vector<Bytes> items;
   items.reserve(static_cast<std::size_t>(count));
@@ -83,6 +85,7 @@ std::vector<Bytes> MixedItems(int revision, int count, unsigned seed) {
   if (count > 1) items.push_back(KeyRecord(revision, {.Sharps = 1 << 5}));
   if (count > 2) items.push_back(TimeSignatureRecord(revision, {}));
   int beat = 0;
+  std::optional<int> tiedPosition;  // the pitch the next note takes up from a tie
   while (static_cast<int>(items.size()) < count) {
     if (beat == 4) {
       items.push_back(BarLineRecord(revision, 0));
@@ -90,8 +93,16 @@ std::vector<Bytes> MixedItems(int revision, int count, unsigned seed) {
       continue;
     }
     const int roll = dice.Roll(20);
-    if (roll < 11) {
-      items.push_back(Note(revision, dice));
+    if (roll < 11 || (tiedPosition && roll < 17)) {
+      TNoteFields note = Note(dice);
+      if (tiedPosition) {
+        note.Position = *tiedPosition;
+        note.Accidental = 5;
+        tiedPosition.reset();
+      }
+      if (options.TiesEndOnNextNote && (note.AttributeWord & kFileTieOut))
+        tiedPosition = note.Position;
+      items.push_back(MusicNoteRecord(revision, note));
       ++beat;
     } else if (roll < 14) {
       items.push_back(Chord(revision, dice));

@@ -9,8 +9,15 @@
 
 namespace ql::test {
 
+struct TMixOptions {
+  // By default a tied note's tie runs on to wherever the next note at its pitch happens to
+  // come, often lines later. With this, the note after a tied one repeats its pitch, as
+  // written music has it.
+  bool TiesEndOnNextNote = false;
+};
+
 // count item records (type codes included) as the given revision lays them out. The same
-// seed gives the same items.
-std::vector<Bytes> MixedItems(int revision, int count, unsigned seed = 1);
+// seed and options give the same items.
+std::vector<Bytes> MixedItems(int revision, int count, unsigned seed = 1, TMixOptions options = {});
 
 }  // namespace ql::test

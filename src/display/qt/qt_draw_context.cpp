@@ -2,14 +2,21 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
+#include "display/qt/text_cache.h"
+#include "display/qt/visible_path.h"
 #include "platform/text_encoding.h"
 
 namespace ql {
@@ -20,9 +27,20 @@ namespace {
 // build glyph caches for them that nothing can show.
 constexpr int kMaxPixelSize = 4096;
 constexpr int kDefaultPixelSize = 12;
+// How far beyond the device an arc may reach and still be drawn whole.
+constexpr qreal kArcSlack = 256;
+// The width of the strips a cut arc is stroked in: narrow enough that the raster engine's
+// cost for each stays small, wide enough that the strips do not multiply.
+constexpr int kArcStrip = 128;
 
 QString FromWindows1252(std::string_view text) {
   return QString::fromStdString(Windows1252ToUtf8(text));
+}
+
+// Coordinates whose differences cannot overflow; lines beyond them are far off any device
+// and go the slow way.
+bool Near(int v) {
+  return std::abs(v) < (1 << 28);
 }
 
 QColor ToQColor(TColorRef c) {
@@ -31,6 +49,14 @@ QColor ToQColor(TColorRef c) {
 
 QFontMetrics MetricsOf(const QFont& font, QPainter* painter) {
   return painter && painter->device() ? QFontMetrics(font, painter->device()) : QFontMetrics(font);
+}
+
+// Whether the painter's coordinates are the device's shifted by whole pixels, which moves
+// lines, rectangles and clips alike; anything else rounds each in its own way.
+bool ShiftsByWholePixels(const QPainter& painter) {
+  const QTransform t = painter.deviceTransform();
+  return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+         t.dy() == std::floor(t.dy());
 }
 
 // The angle, in degrees counter-clockwise from three o'clock, at which the ray from the
@@ -55,6 +81,35 @@ TQtDrawContext::TQtDrawContext(QPainter* painter) : Painter(painter) {
     Painter->setPen(Pen);
     Painter->setBackgroundMode(Qt::TransparentMode);
   }
+}
+
+void TQtDrawContext::UseLinePen() {
+  if (PainterPen == TPainterPen::Line) return;
+  Painter->setPen(Pen);
+  PainterPen = TPainterPen::Line;
+}
+
+void TQtDrawContext::UseTextPen() {
+  if (PainterPen == TPainterPen::Text) return;
+  // Qt draws text with the pen; GDI keeps a text colour of its own.
+  Painter->setPen(TextColor);
+  PainterPen = TPainterPen::Text;
+}
+
+void TQtDrawContext::Smooth(bool on) {
+  // Setting a hint makes the engine work out its state again, even when nothing changed.
+  if (Painter->testRenderHint(QPainter::Antialiasing) != on)
+    Painter->setRenderHint(QPainter::Antialiasing, on);
+}
+
+bool TQtDrawContext::FillsLinesAsRects() const {
+  return OnRaster() && Pen.style() == Qt::SolidLine && Pen.widthF() == 1 &&
+         ShiftsByWholePixels(*Painter);
+}
+
+bool TQtDrawContext::OnRaster() const {
+  const QPaintEngine* engine = Painter->paintEngine();
+  return engine && engine->type() == QPaintEngine::Raster;
 }
 
 TQtDrawContext::~TQtDrawContext() = default;
@@ -89,12 +144,13 @@ std::string TQtDrawContext::SelectedFontFace() {
 
 void TQtDrawContext::SetTextColor(TColorRef color) {
   TextColor = ToQColor(color);
+  if (PainterPen == TPainterPen::Text) PainterPen = TPainterPen::Stale;
 }
 
 void TQtDrawContext::SelectPen(const TPenDesc& pen) {
   Pen = QPen(ToQColor(pen.Color), std::max(pen.Width, 1), pen.Dotted ? Qt::DotLine : Qt::SolidLine,
              Qt::FlatCap, Qt::MiterJoin);
-  if (Painter) Painter->setPen(Pen);
+  if (PainterPen == TPainterPen::Line) PainterPen = TPainterPen::Stale;
 }
 
 void TQtDrawContext::SetTextAlign(TTextAlign align) {
@@ -103,17 +159,30 @@ void TQtDrawContext::SetTextAlign(TTextAlign align) {
 
 void TQtDrawContext::TextOut(int x, int y, std::string_view text) {
   if (!Painter || text.empty()) return;
+  UseTextPen();
+  // Other devices (SVG) get the text itself, which they keep as text.
+  TTextForms* forms =
+      OnRaster() ? CachedText(FontDesc, Painter->device(), Painter->layoutDirection(), text)
+                 : nullptr;
+  if (forms) {
+    if (!forms->Shaped) forms->Shaped = ShapeText(Font, *Painter, text);
+    if (Align == TTextAlign::LeftTop) y += forms->Shaped->Ascent;
+    for (const QGlyphRun& run : forms->Shaped->Runs) Painter->drawGlyphRun(QPointF(x, y), run);
+    return;
+  }
   Painter->setFont(Font);
   if (Align == TTextAlign::LeftTop) y += MetricsOf(Font, Painter).ascent();
-  // Qt draws text with the pen; GDI keeps a text colour of its own.
-  Painter->setPen(TextColor);
   Painter->drawText(QPoint(x, y), FromWindows1252(text));
-  Painter->setPen(Pen);
 }
 
 TSize TQtDrawContext::TextExtent(std::string_view text) {
+  QPaintDevice* device = Painter ? Painter->device() : nullptr;
+  TTextForms* forms = CachedText(FontDesc, device, Qt::LeftToRight, text);
+  if (forms && forms->Extent) return *forms->Extent;
   const QFontMetrics metrics = MetricsOf(Font, Painter);
-  return {metrics.horizontalAdvance(FromWindows1252(text)), metrics.height()};
+  const TSize extent{metrics.horizontalAdvance(FromWindows1252(text)), metrics.height()};
+  if (forms) forms->Extent = extent;
+  return extent;
 }
 
 int TQtDrawContext::CharBlackBoxWidth(unsigned char c) {
@@ -126,10 +195,19 @@ void TQtDrawContext::Line(int x1, int y1, int x2, int y2) {
   if (!Painter) return;
   if (x1 == x2 && y1 == y2) return;  // GDI leaves the end point out, so nothing is drawn
   // The pen's flat cap leaves the end point out, as GDI does, so that strokes laid end to
-  // end meet without a gap or an overlap.
+  // end meet without a gap or an overlap. Qt's one-pixel level and upright lines cover
+  // the pixels from the lower coordinate up to the higher, which they leave out.
+  if ((x1 == x2 || y1 == y2) && FillsLinesAsRects() && Near(x1) && Near(y1) && Near(x2) &&
+      Near(y2)) {
+    const QRect pixels = x1 == x2 ? QRect(x1, std::min(y1, y2), 1, std::abs(y2 - y1))
+                                  : QRect(std::min(x1, x2), y1, std::abs(x2 - x1), 1);
+    Painter->fillRect(pixels, Pen.color());
+    return;
+  }
   // Thick lines and beams are stacks of one-pixel lines; smoothed lines would leave
   // light seams between the layers.
-  Painter->setRenderHint(QPainter::Antialiasing, false);
+  UseLinePen();
+  Smooth(false);
   Painter->drawLine(QPoint(x1, y1), QPoint(x2, y2));
 }
 
@@ -140,20 +218,54 @@ void TQtDrawContext::Arc(const TRect& box, TPoint start, TPoint end) {
   const double from = ArcAngle(rect, start);
   double span = ArcAngle(rect, end) - from;
   while (span <= 0) span += 360;
+  // In sixteenths of a degree, as QPainter::drawArc takes them, so that the curve is the one
+  // it would draw.
+  const double a = static_cast<double>(std::lround(from * 16)) / 16;
+  const double alen = static_cast<double>(std::lround(span * 16)) / 16;
+  QPainterPath arc;
+  arc.arcMoveTo(rect, a);
+  arc.arcTo(rect, a, alen);
   // Curves are drawn as stacks of one-pixel arcs a pixel apart; smoothed, a little wider
   // than a pixel each, they close up without seams.
   QPen wide = Pen;
   wide.setWidthF(std::max(Pen.widthF(), 1.0) + 0.5);
-  Painter->setPen(wide);
-  Painter->setRenderHint(QPainter::Antialiasing, true);
-  Painter->drawArc(rect, static_cast<int>(std::lround(from * 16)),
-                   static_cast<int>(std::lround(span * 16)));
-  Painter->setPen(Pen);
+  Smooth(true);
+  // A tie in a damaged file can span thousands of pixels beyond the view, and the raster
+  // engine would stroke all of it, at a cost that grows faster than its length; only what
+  // can reach the device is drawn. A cut curve is smoothed a shade differently along its
+  // edge, so curves that reach only a little way out are drawn whole.
+  const qreal margin = wide.widthF() + 2;
+  const std::optional<QRectF> area = OnRaster() ? PaintableArea(*Painter) : std::nullopt;
+  if (!area || area->adjusted(-kArcSlack, -kArcSlack, kArcSlack, kArcSlack)
+                   .contains(arc.controlPointRect().adjusted(-margin, -margin, margin, margin))) {
+    Painter->strokePath(arc, wide);
+    return;
+  }
+  // What is left of such a curve is still as wide as the view; it goes in strips, each
+  // stroked from the pieces that reach it and kept to its own columns, so that every pixel
+  // is inked once. Columns are whole pixels only where the painter's shift is.
+  if (!ShiftsByWholePixels(*Painter)) {
+    const QPainterPath visible = VisiblePart(arc, *area, margin);
+    if (!visible.isEmpty()) Painter->strokePath(visible, wide);
+    return;
+  }
+  const QRect columns = area->toAlignedRect();
+  for (int x = columns.left(); x <= columns.right(); x += kArcStrip) {
+    const QRect strip(x, columns.top(), std::min(kArcStrip, columns.right() + 1 - x),
+                      columns.height());
+    const QPainterPath piece = VisiblePart(arc, QRectF(strip), margin);
+    if (piece.isEmpty()) continue;
+    Painter->save();
+    Painter->setClipRect(strip, Qt::IntersectClip);
+    Painter->strokePath(piece, wide);
+    Painter->restore();
+  }
 }
 
 void TQtDrawContext::Ellipse(const TRect& box) {
   if (!Painter) return;
-  Painter->setRenderHint(QPainter::Antialiasing, true);
+  UseLinePen();
+  Smooth(true);
   Painter->setBrush(Qt::NoBrush);
   Painter->drawEllipse(
       QRectF(box.Left + 0.5, box.Top + 0.5, box.Right - box.Left - 1, box.Bottom - box.Top - 1));
@@ -161,7 +273,8 @@ void TQtDrawContext::Ellipse(const TRect& box) {
 
 void TQtDrawContext::Rectangle(const TRect& box) {
   if (!Painter) return;
-  Painter->setRenderHint(QPainter::Antialiasing, false);
+  UseLinePen();
+  Smooth(false);
   Painter->setBrush(Qt::NoBrush);
   Painter->drawRect(QRect(box.Left, box.Top, box.Right - box.Left - 1, box.Bottom - box.Top - 1));
 }

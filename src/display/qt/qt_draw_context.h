@@ -39,12 +39,28 @@ class TQtDrawContext : public TDrawContext {
   static QFont ToQFont(const TFontDesc& font);
 
  private:
+  // Which of the context's pens the painter holds; switching costs the engine a new setup,
+  // so text after text and lines after lines keep the one they have.
+  enum class TPainterPen { Line, Text, Stale };
+
+  void UseLinePen();
+  void UseTextPen();
+  void Smooth(bool on);
+  // Level and upright lines of the pen filled as the one-pixel rectangles they are: the
+  // raster engine steps its lines pixel by pixel, a staff line costing as much as a hundred
+  // rectangles.
+  bool FillsLinesAsRects() const;
+  // The raster engine (images and the screen), where drawing can take shortcuts that give
+  // the same pixels.
+  bool OnRaster() const;
+
   QPainter* Painter;
   TFontDesc FontDesc;
   QFont Font;
   QPen Pen;
   QColor TextColor;
   TTextAlign Align = TTextAlign::LeftBaseline;
+  TPainterPen PainterPen = TPainterPen::Line;
 };
 
 // Measuring contexts for the painter, from Qt's idea of the screen (offscreen or not).

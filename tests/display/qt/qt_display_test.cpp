@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "contact_sheet.h"
@@ -43,6 +45,36 @@ bool AnyInk(const QImage& image, const TRect& box) {
     for (int x = box.Left; x < box.Right; ++x)
       if (Ink(image, x, y)) return true;
   return false;
+}
+
+// How far two images of one size differ: the pixels that differ at all, and the largest
+// difference of any channel.
+struct TImageDiff {
+  int Pixels = 0;
+  int MaxChannel = 0;
+};
+
+TImageDiff Compare(const QImage& a, const QImage& b) {
+  TImageDiff diff;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+      if (d > 0) ++diff.Pixels;
+      diff.MaxChannel = std::max(diff.MaxChannel, d);
+    }
+  }
+  return diff;
+}
+
+// An image painted by Qt itself, as the reference for what the context draws.
+QImage QtReference(int width, int height, const std::function<void(QPainter&)>& paint) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  paint(painter);
+  return image;
 }
 
 class QtDisplayTest : public ::testing::Test {
@@ -201,6 +233,153 @@ TEST_F(QtDisplayTest, RendersToPngAndSvg) {
   EXPECT_TRUE(text.contains("<svg"));
   EXPECT_TRUE(text.contains("Allegro"));
   EXPECT_FALSE(RenderPng(dir.File("missing/staff.png"), 200, 80, paint));
+}
+
+TEST_F(QtDisplayTest, LevelAndUprightLinesArePixelsQtWouldDraw) {
+  struct TCase {
+    const char* What;
+    TPoint From, To;
+    QPointF Shift;  // of the painter's coordinates
+  };
+  const TCase cases[] = {
+      {"level", {5, 10}, {30, 10}, {}},
+      {"level, drawn leftward", {30, 12}, {5, 12}, {}},
+      {"upright, drawn upward", {8, 30}, {8, 2}, {}},
+      {"one pixel", {9, 9}, {10, 9}, {}},
+      {"running off both sides", {-50, 20}, {90, 20}, {}},
+      {"wholly outside", {-50, -3}, {-10, -3}, {}},
+      {"shifted by whole pixels", {5, 10}, {30, 10}, {3, -2}},
+      {"shifted by half a pixel", {5, 10}, {30, 10}, {0.5, 0.5}},
+  };
+  for (const TCase& c : cases) {
+    const TColorRef red = Rgb(200, 0, 0);
+    const QImage mine = QtReference(40, 40, [&](QPainter& painter) {
+      painter.translate(c.Shift);
+      TQtDrawContext draw(&painter);
+      draw.SelectPen({red, 1, false});
+      draw.Line(c.From.X, c.From.Y, c.To.X, c.To.Y);
+    });
+    const QImage qt = QtReference(40, 40, [&](QPainter& painter) {
+      painter.translate(c.Shift);
+      painter.setPen(QPen(QColor(200, 0, 0), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+      painter.drawLine(QPoint(c.From.X, c.From.Y), QPoint(c.To.X, c.To.Y));
+    });
+    EXPECT_EQ(Compare(mine, qt).Pixels, 0) << c.What;
+  }
+}
+
+TEST_F(QtDisplayTest, ArcsReachingFarOutDrawWhatQtDrawsInsideTheImage) {
+  // Ties as damaged files can have them, thousands of pixels beyond the image, beside
+  // ordinary ones; each the upper or lower half of the ellipse in its box.
+  struct TCase {
+    const char* What;
+    TRect Box;
+    bool Upper;
+    bool Whole;  // drawn as Qt draws it, not cut down to the image
+  };
+  const TCase cases[] = {
+      {"inside", {20, 40, 180, 60}, true, true},
+      {"a little way out", {-100, 30, 150, 50}, false, true},
+      {"far out on both sides", {-6000, 40, 6200, 60}, true, false},
+      {"far out to the right", {30, 50, 9000, 70}, false, false},
+      {"wholly beyond the image", {600, 40, 9000, 60}, true, true},
+  };
+  for (const TCase& c : cases) {
+    const int cy = (c.Box.Top + c.Box.Bottom) / 2;
+    const TPoint left{c.Box.Left, cy}, right{c.Box.Right, cy};
+    const QImage mine = RenderImage(200, 100, [&](TDrawContext& draw) {
+      draw.SelectPen({0, 1, false});
+      draw.Arc(c.Box, c.Upper ? right : left, c.Upper ? left : right);
+    });
+    const QImage qt = QtReference(200, 100, [&](QPainter& painter) {
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(QPen(Qt::black, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+      painter.drawArc(QRectF(c.Box.Left + 0.5, c.Box.Top + 0.5, c.Box.Right - c.Box.Left - 1,
+                             c.Box.Bottom - c.Box.Top - 1),
+                      c.Upper ? 0 : -180 * 16, 180 * 16);
+    });
+    const TImageDiff diff = Compare(mine, qt);
+    if (c.Whole) {
+      EXPECT_EQ(diff.Pixels, 0) << c.What;
+    } else {
+      // Cut curves are smoothed a shade differently along their edges, never more.
+      EXPECT_LE(diff.MaxChannel, 48) << c.What;
+      EXPECT_TRUE(AnyInk(mine, {0, 0, 200, 100})) << c.What;
+    }
+  }
+}
+
+TEST_F(QtDisplayTest, TextOnImagesIsWhatQtDrawsForIt) {
+  TFontDesc music;
+  music.Face = kMusicFontFace;
+  music.Height = -40;
+  music.OutlineOnly = true;
+  TFontDesc words;
+  words.Face = "Times New Roman";
+  words.Height = -18;
+  words.Weight = 700;
+  const std::string glyphs(kGlyphChars + 1, kGlyphChars + 8);
+  struct TCase {
+    const TFontDesc& Font;
+    std::string Text;  // Windows-1252
+    QString Qt;
+    TTextAlign Align;
+  };
+  const TCase cases[] = {
+      {music, glyphs, QString::fromLatin1(glyphs.data(), glyphs.size()), TTextAlign::LeftBaseline},
+      {words, "fff caf\xe9 \x80", QString::fromUtf8("fff caf\u00e9 \u20ac"), TTextAlign::LeftTop},
+      {words, "Allegro", QString("Allegro"), TTextAlign::LeftBaseline},
+  };
+  for (const TCase& c : cases) {
+    auto mine = [&] {
+      return RenderImage(400, 100, [&](TDrawContext& draw) {
+        draw.SelectFont(c.Font);
+        draw.SetTextColor(Rgb(0, 0, 128));
+        draw.SetTextAlign(c.Align);
+        draw.TextOut(10, 60, c.Text);
+      });
+    };
+    const QImage qt = QtReference(400, 100, [&](QPainter& painter) {
+      const QFont font = TQtDrawContext::ToQFont(c.Font);
+      painter.setFont(font);
+      painter.setPen(QColor(0, 0, 128));
+      const int top =
+          c.Align == TTextAlign::LeftTop ? QFontMetrics(font, painter.device()).ascent() : 0;
+      painter.drawText(QPoint(10, 60 + top), c.Qt);
+    });
+    ASSERT_TRUE(AnyInk(qt, {0, 0, 400, 100}));
+    // The first drawing shapes the text, the second finds it shaped.
+    EXPECT_EQ(Compare(mine(), qt).Pixels, 0) << c.Text;
+    EXPECT_EQ(Compare(mine(), qt).Pixels, 0) << c.Text;
+  }
+}
+
+TEST_F(QtDisplayTest, TextDrawnAfterTheFontsChangeUsesTheFontsThen) {
+  TFontDesc music;
+  music.Face = kMusicFontFace;
+  music.Height = -40;
+  music.OutlineOnly = true;
+  const std::string clef(1, kGlyphChars[kGlyphTrebleClef]);
+  auto mine = [&] {
+    return RenderImage(100, 100, [&](TDrawContext& draw) {
+      draw.SelectFont(music);
+      draw.TextOut(10, 60, clef);
+    });
+  };
+  auto qt = [&] {
+    return QtReference(100, 100, [&](QPainter& painter) {
+      painter.setFont(TQtDrawContext::ToQFont(music));
+      painter.setPen(Qt::black);
+      painter.drawText(QPoint(10, 60), QString::fromLatin1(clef.data(), 1));
+    });
+  };
+  const QImage withFont = mine();
+  UnregisterMusicFont();
+  const QImage withoutFont = mine();
+  EXPECT_EQ(Compare(withoutFont, qt()).Pixels, 0);
+  EXPECT_GT(Compare(withoutFont, withFont).Pixels, 0) << "the music font was still drawn";
+  ASSERT_TRUE(RegisterMusicFont());
+  EXPECT_EQ(Compare(mine(), withFont).Pixels, 0);
 }
 
 }  // namespace
