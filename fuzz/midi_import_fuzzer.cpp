@@ -6,16 +6,12 @@
 
 #include "import/import_instructions.h"
 #include "import/midi_to_notation.h"
-#include "midifile/smf_data.h"
+#include "midi_bytes.h"
 #include "notation/score.h"
-#include "songfile/seg_ram_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ql::TQLTSegRamStream memory(ql::kSMFSegmentSize);
-  memory.Write(data, static_cast<uint32_t>(size));
-  memory.Rewind();
   ql::TSMFData smf;
-  ql::ReadMidiFile(smf, memory);
+  ReadMidiBytes(data, size, smf);
   ql::TImportInstructionList instructions;
   ql::BuildImportInstructions(smf, true, 16, instructions);
   const auto score = ql::ConvertToNotation(smf, instructions);

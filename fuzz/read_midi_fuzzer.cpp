@@ -4,16 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "midi_bytes.h"
 #include "midifile/merge_tracks.h"
-#include "midifile/smf_data.h"
-#include "songfile/seg_ram_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ql::TQLTSegRamStream memory(ql::kSMFSegmentSize);
-  memory.Write(data, static_cast<uint32_t>(size));
-  memory.Rewind();
   ql::TSMFData smf;
-  ql::ReadMidiFile(smf, memory);
+  ReadMidiBytes(data, size, smf);
   ql::TMidiSongEventBuf song(16);
   ql::MergeTracks(smf, song);
   for (int i = 1; i < song.Count(); ++i)

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "midifile/smf_data.h"
+#include "songfile/seg_ram_stream.h"
+
+// The fuzzer's bytes read as a MIDI file from memory, as far as they go.
+inline void ReadMidiBytes(const uint8_t* data, size_t size, ql::TSMFData& smf) {
+  ql::TQLTSegRamStream memory(ql::kSMFSegmentSize);
+  memory.Write(data, static_cast<uint32_t>(size));
+  memory.Rewind();
+  ql::ReadMidiFile(smf, memory);
+}
