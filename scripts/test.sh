@@ -29,7 +29,7 @@ fuzz_dir=build/fuzz/fuzz
 seeds=build/fuzz/seeds
 rm -rf "$seeds" && mkdir -p "$seeds"
 "$fuzz_dir/make_fuzz_seeds" "$seeds"
-for target in read_song_fuzzer read_midi_fuzzer; do
+for target in read_song_fuzzer read_midi_fuzzer draw_song_fuzzer; do
   echo "== fuzzing $target for ${fuzz_seconds}s"
   corpus=build/fuzz/corpus/$target
   mkdir -p "$corpus"

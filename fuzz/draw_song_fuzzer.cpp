@@ -1,0 +1,87 @@
+// Any song that loads must lay out and draw as a view would show it, from its start and
+// from the middle, and redraw its items for the play highlight: never a crash or a hang.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "display/draw_context.h"
+#include "display/music_fonts.h"
+#include "display/score_layout.h"
+#include "display/staff_colors.h"
+#include "notation/audit.h"
+#include "notation/score.h"
+#include "notation/staff.h"
+#include "songfile/seg_ram_stream.h"
+#include "songfile/song_reader.h"
+
+namespace {
+
+// Measures every text and glyph with plain, non-zero figures so that widths, spacing and
+// alignment all do real work; draws nothing.
+class TFixedMetricsContext : public ql::TNullDrawContext {
+ public:
+  void SelectFont(const ql::TFontDesc& font) override { Font = font; }
+  std::string SelectedFontFace() override { return Font.Face; }
+  ql::TSize TextExtent(std::string_view text) override {
+    return {static_cast<int>(text.size()) * std::max(Em() / 2, 1), Em()};
+  }
+  int CharBlackBoxWidth(unsigned char c) override { return c ? std::max(Em() / 4, 1) : 0; }
+
+ private:
+  int Em() const { return std::clamp(Font.Height ? std::abs(Font.Height) : 16, 1, 4096); }
+  ql::TFontDesc Font;
+};
+
+class TFixedMetricsDevice : public ql::TDrawDevice {
+ public:
+  std::unique_ptr<ql::TDrawContext> CreateMeasureContext() override {
+    return std::make_unique<TFixedMetricsContext>();
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ql::TQLTSegRamStream memory(2048);
+  memory.Write(data, static_cast<uint32_t>(size));
+  memory.Rewind();
+  ql::TLoadInfo info;
+  auto score = ql::ReadSongFile(memory, info);
+  if (!score || score->StaffCount() < 1) return 0;
+  ql::AuditScore(*score, true);
+
+  static TFixedMetricsDevice device;
+  ql::InstallDrawDevice(&device);
+  const ql::TStaffColorHandles colors;
+  ql::TMusicFonts painter(score->Fonts, score->ViewStaffSpace, colors);
+  ql::TScoreDrawInfo view(*score, painter);
+  const ql::TMusicStaff& first = *score->Staffs[0];
+  const std::string group(first.GroupName, strnlen(first.GroupName, sizeof first.GroupName));
+  ql::FillGroup(*score, view, group, 25000);
+
+  constexpr int kWidth = 1600;
+  TFixedMetricsContext paint;
+  for (const int ticks : {0, 768 * 6}) {
+    painter.AcquireMeasureDC();
+    view.LayoutLine(ticks, kWidth);
+    view.AlignStaffs();
+    const int margin = view.NameMargin();
+    painter.ReleaseMeasureDC();
+    painter.BeginDrawing(paint);
+    view.DrawScoreLine(ql::TClip{0, kWidth}, margin, 0);
+    view.DrawStaffNames(0, 0, margin);
+    for (int s = 0; s < view.ShownStaffCount; ++s) {
+      ql::TStaffDrawInfo& staff = view.Shown(s);
+      for (int i = 0; i < std::min(staff.Staff->ItemCount(), 64); ++i)
+        staff.RedrawItem(i, 1 + i % 3, margin, 0, i % 2 ? ql::kColorPlayHighlight : 0);
+    }
+    painter.EndDrawing();
+  }
+  ql::InstallDrawDevice(nullptr);
+  return 0;
+}
