@@ -10,6 +10,7 @@
 #include "display/note_glyphs.h"
 #include "notation/chord.h"
 #include "notation/cursors.h"
+#include "notation/item_clearance.h"
 
 namespace ql {
 
@@ -244,50 +245,6 @@ void DrawNoteGroup(TStaffDrawInfo& info, TClip clip, const TLayoutEntry& first, 
   }
 }
 
-namespace {
-
-// The notes of an item that a slur has to clear.
-const TMusicNote* PitchedPart(const TSongNote& item) {
-  if (const TMusicNote* note = AsNote(item)) return note;
-  if (item.GetItemType() == kRestChordItem)
-    return static_cast<const TRestChord&>(item).ChordPart.get();
-  return nullptr;
-}
-
-// The staff position a slur above (direction > 0) or below must keep to in order to clear
-// the item: its outer note with the stem, flags and marks on that side.
-int SlurClearance(const TSongNote& item, int direction) {
-  const bool above = direction > 0;
-  const int outer = above ? item.GetTopPosition() : item.GetBottomPosition();
-  const TMusicNote* part = PitchedPart(item);
-  const TMusicNote* note = part ? (above ? part->LastNote() : part->FirstNote()) : nullptr;
-  if (!note) return outer;
-
-  const int b = note->Position;
-  const int stemSign = part->HasSplitStem() ? note->StemSign() : part->StemSign();
-  const bool accent = item.HasAttribute(TSongNote::Accent);
-  const bool mark = item.HasAttribute(TSongNote::Staccato) || item.HasAttribute(TSongNote::Tenuto);
-  int clearance;
-  if ((above && stemSign > 0) || (!above && stemSign < 0)) {
-    if (note->DurationCode == kDurationWhole) {
-      clearance = 2;
-    } else {
-      clearance = note->FlagCount() + 8;
-      if (item.HasAttribute(TSongNote::Grace)) clearance /= 2;
-      // A stem that reaches the middle line ends there, however far the head is.
-      if ((above && b >= 0) || (!above && b < 0)) clearance = std::max(clearance, std::abs(b) + 1);
-    }
-    if (item.TripletPart != kGroupPartNone) clearance += 2;
-    if (accent && mark) clearance += 2;
-  } else {
-    // The marks stand on the head's side, one above the other.
-    clearance = 2 + (accent ? 2 : 0) + (mark ? 2 : 0);
-  }
-  return above ? b - clearance : b + clearance;
-}
-
-}  // namespace
-
 int DrawSlur(TStaffDrawInfo& info, TClip, const TLayoutEntry& entry, int x) {
   const int at = LineEntryIndex(info, entry);
   const TSongNote* item = at >= 0 ? SongNoteOf(info, entry) : nullptr;
@@ -311,7 +268,8 @@ int DrawSlur(TStaffDrawInfo& info, TClip, const TLayoutEntry& entry, int x) {
   for (int i = start; i <= end; ++i) {
     const TNotatedItem* passed = staff.GetItem(i);
     if (!passed || !passed->IsDurational()) continue;
-    const int b = SlurClearance(*static_cast<const TSongNote*>(passed), direction);
+    // The slur keeps to what the item reaches on its side, as the staff boundaries do.
+    const int b = ItemClearance(*passed, direction > 0 ? -1 : 1);
     height = direction > 0 ? std::min(height, b) : std::max(height, b);
   }
 

@@ -27,7 +27,9 @@ int ItemClearance(const TNotatedItem& item, int side) {
   const bool accent = part->HasAttribute(TSongNote::Accent);
   const bool stroke =
       part->HasAttribute(TSongNote::Staccato) || part->HasAttribute(TSongNote::Tenuto);
-  const bool towardStem = (side < 0) == (part->StemSign() > 0);
+  // Each part of a split stem points away from the other, so the outer note's own stem counts.
+  const int stemSign = part->HasSplitStem() ? note->StemSign() : part->StemSign();
+  const bool towardStem = (side < 0) == (stemSign > 0);
   int reach;
   if (towardStem) {
     if (part->DurationCode == kDurationWhole) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "import/format_imported.h"
 #include "import/format_steps.h"
 #include "import/key_spelling.h"
 #include "import/staff_utilities.h"
 #include "import_test_support.h"
+#include "notation/chord.h"
 #include "notation/item_clearance.h"
 #include "notation/signatures.h"
 #include "notation_checks.h"
@@ -249,6 +252,18 @@ TEST(Formatting, ClearanceOfNotes) {
     EXPECT_EQ(ItemClearance(note, -1), c.Above);
     EXPECT_EQ(ItemClearance(note, 1), c.Below);
   }
+}
+
+// A split stem points away from the chord on both sides: each outer note reaches its stem.
+TEST(Formatting, ClearanceOfASplitStemChord) {
+  auto low = std::make_unique<TMusicNote>(4, kDurationQuarter, 0, kAccidentalNone);
+  low->StemDirection = kStemDown;
+  auto high = std::make_unique<TMusicNote>(-4, kDurationQuarter, 0, kAccidentalNone);
+  high->StemDirection = kStemUp;
+  TChordData chord(low, high);
+  ASSERT_TRUE(chord.HasSplitStem());
+  EXPECT_EQ(ItemClearance(chord, -1), -4 - 8);
+  EXPECT_EQ(ItemClearance(chord, 1), 4 + 8);
 }
 
 }  // namespace
