@@ -16,8 +16,7 @@
 #include "notation/audit.h"
 #include "notation/score.h"
 #include "notation/staff.h"
-#include "songfile/seg_ram_stream.h"
-#include "songfile/song_reader.h"
+#include "song_bytes.h"
 
 namespace {
 
@@ -47,11 +46,8 @@ class TFixedMetricsDevice : public ql::TDrawDevice {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ql::TQLTSegRamStream memory(2048);
-  memory.Write(data, static_cast<uint32_t>(size));
-  memory.Rewind();
   ql::TLoadInfo info;
-  auto score = ql::ReadSongFile(memory, info);
+  auto score = ReadSongBytes(data, size, info);
   if (!score || score->StaffCount() < 1) return 0;
   ql::AuditScore(*score, true);
 

@@ -4,16 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "song_bytes.h"
 #include "songfile/format_revision.h"
-#include "songfile/seg_ram_stream.h"
-#include "songfile/song_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ql::TQLTSegRamStream memory(2048);
-  memory.Write(data, static_cast<uint32_t>(size));
-  memory.Rewind();
   ql::TLoadInfo info;
-  auto score = ql::ReadSongFile(memory, info);
+  auto score = ReadSongBytes(data, size, info);
   if (info.Status < ql::kLoadEmptyFile || info.Status > ql::kLoadDamaged) __builtin_trap();
   const bool scoreExpected =
       info.Status <= ql::kLoadOlderRevision || info.Status == ql::kLoadDamaged;
