@@ -94,6 +94,46 @@ TEST_F(NoteGroupsTest, BeamSlantsOnlyWhenTheNotesMoveOneWay) {
   }
 }
 
+// The group's direction decides the side of every stem: members on the other side of the
+// middle line, whose own default stems would point the other way, still hang a down stem
+// from the left of the head and raise an up stem at its right.
+TEST_F(NoteGroupsTest, EveryStemOfAGroupStandsOnTheGroupsSide) {
+  struct Case {
+    std::vector<int> Positions;  // the first member above the middle line stems down
+    int Side;                    // -1 stems at the heads' left edge, +1 at their right
+  };
+  const Case cases[] = {
+      {{-2, 1, 3}, -1},
+      {{2, -1, -3}, +1},
+      {{-3, -1, 2, 4}, -1},
+  };
+  std::vector<int> groups;
+  for (const Case& c : cases) {
+    groups.push_back(Builder.Last() + 1);
+    for (std::size_t i = 0; i < c.Positions.size(); ++i) {
+      TMusicNote& note = Builder.Note(c.Positions[i], kDurationEighth);
+      note.SetBeamPart(i == 0                        ? kGroupPartFirst
+                       : i + 1 == c.Positions.size() ? kGroupPartEnd
+                                                     : kGroupPartMiddle);
+    }
+    Builder.Bar();
+  }
+  Show();
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    SCOPED_TRACE(g);
+    Draw.Clear();
+    DrawGroup(groups[g], kGroupBeam);
+    const auto stems = VerticalLines();
+    ASSERT_EQ(stems.size(), cases[g].Positions.size());
+    for (std::size_t i = 0; i < stems.size(); ++i) {
+      const int head = XOf(groups[g] + static_cast<int>(i));
+      EXPECT_EQ(stems[i].X1, cases[g].Side < 0 ? head : head + kHead - 1) << i;
+      // Down stems run down from the heads, up stems up.
+      EXPECT_EQ(stems[i].Y2 > stems[i].Y1, cases[g].Side < 0) << i;
+    }
+  }
+}
+
 TEST_F(NoteGroupsTest, ShorterMemberGetsAPartialBeamOfOneHeadWidth) {
   struct Case {
     std::vector<int> Durations;
