@@ -111,7 +111,7 @@ TGroupShape WalkGroup(const TStaffDrawInfo& info, int at, int x, int kind, int s
 }
 
 // The rise of the group's line from its last to its first point: level unless the members
-// move one way and the notes' own rise justifies it, never steeper than 45 degrees.
+// move one way and the notes' own rise justifies it, and never steep.
 int GroupRise(const TGroupShape& shape, const TMusicFonts& painter, int stemSign) {
   int rise = shape.Start.Y - shape.End.Y;
   const int smallest = shape.SmallestStep ? shape.SmallestStep : Sign(shape.LargestStep);
@@ -126,8 +126,11 @@ int GroupRise(const TGroupShape& shape, const TMusicFonts& painter, int stemSign
           std::abs(rise / (painter.Space / 2) * 4 / 3) ||
       farOut)
     rise = 0;
+  // Engraving keeps a beam's slant moderate whatever the leap: at most a staff space over
+  // the group, and no more than a third of its run when the members stand close together.
   const int run = std::abs(shape.End.X - shape.Start.X);
-  if (std::abs(rise) > run) rise = Sign(rise) * run;
+  const int most = std::min(painter.Space, run / 3);
+  if (std::abs(rise) > most) rise = Sign(rise) * most;
   return rise;
 }
 

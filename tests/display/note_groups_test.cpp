@@ -54,7 +54,8 @@ TEST_F(NoteGroupsTest, BeamSlantsOnlyWhenTheNotesMoveOneWay) {
       {{4, 2, 0, -2}, true},      // rising by steps, six positions in all
       {{2, 0, 4, 2}, false},      // up and down again
       {{4, -2, -2, -2}, false},   // a leap and then level: the steps outweigh the rise
-      {{5, -5}, true},            // a leap of ten steps: no steeper than 45 degrees
+      {{5, -5}, true},            // a leap of ten steps: a space at most
+      {{3, 2}, true},             // a step: a third of the run at most
       {{12, 12, 12, 12}, false},  // far below: the beam still reaches the middle line
   };
   std::vector<int> groups;
@@ -87,7 +88,9 @@ TEST_F(NoteGroupsTest, BeamSlantsOnlyWhenTheNotesMoveOneWay) {
       EXPECT_GT(first.Y, last.Y) << g;
     else
       EXPECT_EQ(first.Y, last.Y) << g;
-    EXPECT_LE(first.Y - last.Y, last.X - first.X) << g;
+    // A moderate slant: a staff space over the group at most, a third of its run.
+    EXPECT_LE(first.Y - last.Y, kSpace) << g;
+    EXPECT_LE(first.Y - last.Y, (last.X - first.X) / 3) << g;
     EXPECT_LE((first.Y + last.Y) / 2, kOrigin) << g;  // never on the notes' side of the middle
     // One beam of five one-pixel lines between each pair of stems.
     EXPECT_EQ(SlantedOrLevelLines().size(), (positions.size() - 1) * kSpace / 2) << g;
