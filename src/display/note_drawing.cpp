@@ -144,8 +144,16 @@ void DrawNote(TStaffDrawInfo& info, const TMusicNote& note, const TLayoutEntry& 
   if (note.HasAttribute(TSongNote::TieOut)) {
     const TTieTarget target = FindTieTarget(info, entry, p);
     const int shifted = note.HeadShifted ? 1 : 0;
-    painter.DrawTieArc(p, note.TieDown, x, x + (headColumns - shifted - 1) * w + target.Length,
-                       target.OnLine);
+    int from = x;
+    int to = x + (headColumns - shifted - 1) * w + target.Length;
+    // The ties of a chord stand in the gap between the heads, clear of them, so that
+    // neighbouring ties read as open arcs instead of closing on the heads.
+    const int gap = painter.Space / 4;
+    if (chord && to - from > 4 * gap) {
+      from += gap;
+      to -= gap;
+    }
+    painter.DrawTieArc(p, note.TieDown, from, to, target.OnLine);
   }
 
   if (note.IsDotted()) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "display/bar_line_drawing.h"
 #include "display/music_fonts.h"
 #include "display/score_layout.h"
 #include "notation/bar_line.h"
@@ -35,8 +36,10 @@ int SignHeight(const TMusicFonts& painter) {
 
 // The highest y (relative to the middle line, negative upward) an item of the top staff
 // draws at, or 0 for an item that draws nothing above the staff.
-int ItemTop(const TMusicFonts& painter, const TMusicScore& score, const TNotatedItem& item,
-            int boundaryTop) {
+int ItemTop(const TMusicFonts& painter, const TMusicScore& score, const TMusicStaff& staff,
+            int index) {
+  const TNotatedItem& item = *staff.GetItem(index);
+  const int boundaryTop = staff.BoundaryTop;
   const int half = painter.Space / 2;
   const int text = TextHalfHeight(painter);
   if (item.IsDurational()) {
@@ -63,11 +66,11 @@ int ItemTop(const TMusicFonts& painter, const TMusicScore& score, const TNotated
     case kSpecialEndingItem:
       return std::min((boundaryTop + 3) * half - text, (boundaryTop + 1) * half - painter.Space);
     case kBarLineItem: {
-      int top = 0;
+      const bool repeatCount =
+          static_cast<const TBarLineData&>(item).BarStyle == kBarLocalRepeatClose;
+      int top = repeatCount ? -8 * half - text : 0;
       if (score.MeasureNumberStyle != 0 && score.MeasureNumberInterval > 0)
-        top = -9 * half - painter.Space / 3 - text;
-      if (static_cast<const TBarLineData&>(item).BarStyle == kBarLocalRepeatClose)
-        top = std::min(top, -8 * half - text);
+        top = std::min(top, BarNumberPosition(staff, index) * half - painter.Space / 3 - text);
       return top;
     }
     default:
@@ -86,7 +89,7 @@ int TopMarkReach(const TStaffDrawInfo& info) {
   for (int i = 0; i < staff.ItemCount(); ++i) {
     const TNotatedItem* item = staff.GetItem(i);
     if (!item || !item->IsVisible(true)) continue;
-    top = std::min(top, ItemTop(painter, score, *item, staff.BoundaryTop));
+    top = std::min(top, ItemTop(painter, score, staff, i));
   }
   return -top;
 }
