@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -108,10 +109,16 @@ void TScoreViewWidget::EnsureImage() {
   ShownValid = true;
 }
 
-void TScoreViewWidget::paintEvent(QPaintEvent*) {
+void TScoreViewWidget::paintEvent(QPaintEvent* event) {
   EnsureImage();
   QPainter painter(viewport());
-  painter.drawImage(0, 0, Shown);
+  // Only the boxes asked for: a highlight step repaints a few notes, not the view.
+  const qreal ratio = Shown.devicePixelRatio();
+  for (const QRect& box : event->region()) {
+    const QRectF source(box.x() * ratio, box.y() * ratio, box.width() * ratio,
+                        box.height() * ratio);
+    painter.drawImage(QRectF(box), Shown, source);
+  }
 }
 
 void TScoreViewWidget::resizeEvent(QResizeEvent* event) {
