@@ -12,6 +12,7 @@
 #include "notation/audit.h"
 #include "notation/bar_line.h"
 #include "notation/expressions.h"
+#include "notation/lyrics.h"
 #include "notation/score.h"
 #include "recording_draw_context.h"
 #include "simulated_play.h"
@@ -409,6 +410,46 @@ TEST_F(StaticScoreViewTest, HighlightRedrawsOnlyWhatChangedAndJumpsAtTheEdge) {
   for (const auto& op : paint.Ops)
     highlighted |= op.TextColor == Colors.Colors[kColorPlayHighlight];
   EXPECT_TRUE(highlighted);
+}
+
+// One lyric line of whole words.
+std::unique_ptr<TLyricText> LyricLine(const std::vector<std::string>& words) {
+  std::vector<uint8_t> image{0};
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    image.push_back(i == 0 ? kSyllableFirst : kSyllableNewWord);
+    image.insert(image.end(), words[i].begin(), words[i].end());
+    image.push_back(0);
+  }
+  image.push_back(0);
+  const int length = static_cast<int>(image.size());
+  return std::make_unique<TLyricText>(std::move(image), length);
+}
+
+TEST_F(StaticScoreViewTest, TheSyllableOfEachPassTakesTheHighlight) {
+  TStaffBuilder b;
+  b.Bar(kBarMasterRepeatOpen);
+  b.Note(0, kDurationHalf);
+  b.Note(1, kDurationHalf);
+  b.Bar(kBarMasterRepeatClose);
+  b.Note(2, kDurationWhole);
+  b.Staff->Lyrics = std::make_unique<TStaffLyrics>();
+  // Play leaves the repeat on its second pass: the last note sings the second line.
+  b.Staff->Lyrics->Lines.push_back(LyricLine({"one", "two", "unsung"}));
+  b.Staff->Lyrics->Lines.push_back(LyricLine({"three", "four", "end"}));
+  AddStaff(b);
+  TStaticScoreView& view = Open(2000);
+  test::TSimulatedPlay play(Score);
+  std::vector<std::string> sung;
+  for (int t = 0; t < 12 * kQuarter; t += 48) {
+    const int draws = Host.DirectDraws;
+    play.AdvanceTo(t, view);
+    if (Host.DirectDraws == draws) continue;
+    for (const auto& op : Host.Direct.Texts())
+      if (op.TextColor == Colors.Colors[kColorPlayHighlight] &&
+          op.Font.Face != view.Painter->MusicFont.Face)
+        sung.push_back(op.Text);
+  }
+  EXPECT_EQ(sung, (std::vector<std::string>{"one", "two", "three", "four", "end"}));
 }
 
 TEST_F(StaticScoreViewTest, AReplacedScoreIgnoresTheOldPerformer) {

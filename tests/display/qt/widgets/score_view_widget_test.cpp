@@ -26,6 +26,7 @@
 #include "simulated_play.h"
 #include "smf_writer.h"
 #include "song_writer.h"
+#include "songfile/song_reader.h"
 #include "staff_builder.h"
 #include "temp_dir.h"
 
@@ -239,6 +240,50 @@ TEST_F(ScoreViewWidgetTest, PlayHighlightUpdatesOnlyWhatChangedAndJumpsAtTheEdge
   view.SetScore(next);
   play.PlayTo(t + kBar, view);
   EXPECT_EQ(HighlightPixels(widget.viewport()->grab().toImage()), 0);
+}
+
+// The bundled songs played through: on every staff the view highlights what the performer
+// plays, back through repeats and signs; the screens around the first jump back are kept.
+TEST_F(ScoreViewWidgetTest, BundledSongsHighlightWhatThePerformerPlays) {
+  struct Case {
+    const char* File;
+    bool JumpsBack;
+  };
+  for (const Case& c : {Case{"repeats-and-signs.qlc", true}, Case{"morning-hymn.qlc", false}}) {
+    SCOPED_TRACE(c.File);
+    TLoadInfo info;
+    const std::string path = std::string(QL_EXAMPLES_DIR) + "/" + c.File;
+    std::unique_ptr<TMusicScore> song = LoadSong(path.c_str(), info);
+    ASSERT_TRUE(song);
+    Widget = std::make_unique<TScoreViewWidget>(*song, Colors);
+    Widget->resize(700, 420);
+    Widget->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Widget.get()));
+    TStaticScoreView& view = Widget->View();
+    view.SetStaffLabels(true);
+    test::TSimulatedPlay play(*song);
+    QImage last = Widget->viewport()->grab().toImage();
+    int backJumps = 0;
+    const std::string name(c.File, std::string(c.File).find('.'));
+    for (int t = 0; play.Player.CurrentPosition(view.DrawInfo->Shown(0).ScoreIndex).first >= 0 &&
+                    t < 2000 * kBar;
+         t += 48) {
+      const int left = view.LeftCursor.ElapsedTicks;
+      play.AdvanceTo(t, view);
+      for (int v = 0; v < view.ShownStaffCount(); ++v)
+        ASSERT_EQ(view.HighlightOf(v).Playing,
+                  play.Player.CurrentPosition(view.DrawInfo->Shown(v).ScoreIndex))
+            << "at " << t << " on staff " << v;
+      if (view.LeftCursor.ElapsedTicks < left && backJumps++ == 0) {
+        Keep(last, (name + "-before-jump-back.png").c_str());
+        Keep(Widget->viewport()->grab().toImage(), (name + "-after-jump-back.png").c_str());
+      }
+      if (t == 12 * kBar)
+        Keep(Widget->viewport()->grab().toImage(), (name + "-playing.png").c_str());
+      last = Widget->viewport()->grab().toImage();
+    }
+    EXPECT_EQ(backJumps > 0, c.JumpsBack);
+  }
 }
 
 TEST_F(ScoreViewWidgetTest, ShowsAMidiFileAsItsConvertedScore) {
