@@ -87,6 +87,7 @@ void TScoreMidiPlayer::Generate(TMidiSongEventBuf& buffer) {
       going |= PerformUntil(*StaffIndexes[static_cast<std::size_t>(i)], end, buffer);
     if (!going || buffer.Overflowed()) break;
   }
+  if (buffer.Overflowed()) buffer.EndCutNotes();
 }
 
 bool TScoreMidiPlayer::SeekStaff(TStaffMidiPlayerIndex& index, int ticks) {
