@@ -14,6 +14,7 @@
 #include "capture_lines.h"
 #include "mididev/notice_queue.h"
 #include "recording_ui.h"
+#include "session/play_session.h"
 #include "temp_dir.h"
 
 namespace ql {
@@ -30,8 +31,11 @@ TEST(MidiManagerTest, WithoutTheLibraryShowsTheMessageAndEveryOperationFails) {
     song.Allocate(1);
     song.Add(TMidiEvent::Tempo(0, 500000));
     song.Add(TMidiEvent::Message(0, 0x90, 60, 100));
+    EXPECT_FALSE(TMidiManager(path).Loaded());
+    EXPECT_TRUE(ui.Messages.empty());  // the manager tells no one; starting it as the player does
     {
-      TMidiManager manager(path);
+      const auto started = StartMidiManager(path);
+      TMidiManager& manager = *started;
       ASSERT_EQ(ui.Messages.size(), 1u);
       EXPECT_EQ(ui.Messages[0].Text,
                 "Unable to load the MIDI utility library DLL!\n\nMIDI input and output functions "

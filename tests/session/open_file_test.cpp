@@ -68,6 +68,18 @@ TEST(OpenFile, UnreadableAndCancelledMidiFiles) {
     EXPECT_FALSE(opened.Score);
     EXPECT_EQ(ui.WaitCursorDepth, 0);
   }
+  {
+    // Cancelled while the file is read, through the reading's own receiver.
+    struct TCancelReading : TProgressReceiver {
+      bool Cancelled(uint64_t, uint64_t) override { return true; }
+    } cancel;
+    TRecordingUi ui;
+    const std::string path = dir.File("song.mid");
+    const TOpenedFile opened = OpenFile(path, {.Events = &buffer, .Progress = &cancel});
+    EXPECT_EQ(opened.Result, TOpenResult::Cancelled);
+    EXPECT_TRUE(ui.Messages.empty());
+    EXPECT_EQ(ui.WaitCursorDepth, 0);
+  }
   EXPECT_EQ(buffer.Count(), 1);  // the buffer is filled only after a good conversion
 }
 
