@@ -30,10 +30,8 @@ namespace ql::cli {
 
 namespace {
 
-// What the view asks of the stack of staffs, and its zoom range.
+// What the view asks of the stack of staffs.
 constexpr int kGroupHeightLimit = 25000;
-constexpr int kMinSpace = 2;
-constexpr int kMaxSpace = 50;
 constexpr int kMaxSide = 32768;
 // An image of more pixels than this would take more than a gigabyte.
 constexpr long long kMaxPixels = 1LL << 28;
@@ -97,7 +95,7 @@ int ParseRequest(const std::vector<std::string>& args, TRenderRequest& request) 
     } else if (arg == "--space") {
       // The view clamps its zoom into its range; so does the tool.
       ok = ParseInt(value, INT_MIN, INT_MAX, request.Space);
-      request.Space = std::clamp(request.Space, kMinSpace, kMaxSpace);
+      request.Space = std::clamp(request.Space, TMusicFonts::kMinSpace, TMusicFonts::kMaxSpace);
     } else if (arg == "--width") {
       ok = ParseInt(value, 1, kMaxSide, request.Width);
     } else if (arg == "--height") {
@@ -188,8 +186,9 @@ int RenderCommand(const std::vector<std::string>& args) {
   }
 
   const TStaffColorHandles colors;
-  const int space =
-      request.Space ? request.Space : std::clamp(score->ViewStaffSpace, kMinSpace, kMaxSpace);
+  const int space = request.Space ? request.Space
+                                  : std::clamp(score->ViewStaffSpace, TMusicFonts::kMinSpace,
+                                               TMusicFonts::kMaxSpace);
   TMusicFonts painter(score->Fonts, space, colors);
   TScoreDrawInfo info(*score, painter);
   if (score->StaffCount() > 0) {

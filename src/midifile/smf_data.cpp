@@ -9,7 +9,6 @@ namespace ql {
 namespace {
 
 constexpr int kTrackGrowBy = 5;
-constexpr uint32_t kMicrosecondsPerMinute = 60000000;
 // Later than this, a file time converts past the largest time at any division, so it is
 // taken as this: the products of the conversion then stay far inside 64 bits.
 constexpr int64_t kFarFileTime = int64_t{1} << 40;
