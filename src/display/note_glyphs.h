@@ -40,6 +40,11 @@ int RestGlyph(int durationCode);
 // spacing, for its length.
 int DurationSpace(const TStaffDrawInfo& info, const TSongNote& item);
 
+// A note's or a chord's staccato or tenuto and accent, at x on the head's side of position,
+// away from the stem.
+void DrawArticulations(TMusicFonts& painter, const TSongNote& item, int x, int position,
+                       int stemSign, int headWidth);
+
 // One note on its own or as a member of chord: its accidental (shift columns right of x),
 // head, ledger lines, own stem, articulations, ties and dots. headColumns is the chord's
 // number of head columns (a single note's own: HeadShifted + 1).

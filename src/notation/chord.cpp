@@ -242,27 +242,24 @@ void TChordData::ArrangeHeadColumns() {
   ChordLayout = static_cast<uint8_t>((ChordLayout & 0xF0) | headColumns);
 }
 
-void TChordData::ArrangeAccidentalColumns() {
-  int reference = 10000;
-  int widest = 0;
-  int previous = 0;
-  for (const auto& note : Notes) {
-    const int position = note->Position;
-    int width = note->AccidentalColumns() - note->ExtraAccidentalSpacing;
-    if (width <= 0) continue;
-    if (position != reference) {
-      // Accidentals closer than a seventh would collide: this one moves further left.
-      if (reference - 6 < position) {
-        width += previous;
-      } else {
-        reference = position;
-      }
-    } else {
-      width = std::max(width, previous);
-    }
-    widest = std::max(widest, width);
-    previous = width;
+int TAccidentalColumns::Next(const TMusicNote& note) {
+  const int width = note.AccidentalColumns() - note.ExtraAccidentalSpacing;
+  if (width <= 0) return Columns;
+  if (note.Position == ClusterPosition) {
+    Columns = std::max(Columns, width);
+  } else if (note.Position > ClusterPosition - 6) {
+    Columns += width;
+  } else {
+    Columns = width;
+    ClusterPosition = note.Position;
   }
+  return Columns;
+}
+
+void TChordData::ArrangeAccidentalColumns() {
+  TAccidentalColumns accidentals;
+  int widest = 0;
+  for (const auto& note : Notes) widest = std::max(widest, accidentals.Next(*note));
   // The nibble holds no more; a wider chord would read back as a negative width.
   const int columns = std::min(widest + ExtraAccidentalSpacing, kMaxNibble);
   ChordLayout = static_cast<uint8_t>((columns << 4) | (ChordLayout & 0x0F));

@@ -8,6 +8,19 @@
 
 namespace ql {
 
+// Where the accidentals of a chord's notes stand, taken from the lowest note up: an
+// accidental closer than a seventh above the one that began its cluster would collide
+// with it, so it stands further left; accidentals on one position share a column.
+class TAccidentalColumns {
+ public:
+  // The columns left of the heads that the accidentals up to this note take.
+  int Next(const TMusicNote& note);
+
+ private:
+  int ClusterPosition = 10000;
+  int Columns = 0;
+};
+
 // A note made of notes: its own position, duration, dots and stem follow its members, so
 // everything else can treat it as one durational item.
 class TChordData : public TMusicNote {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "notation/fonts_data.h"
 #include "notation/item.h"
 #include "notation/signatures.h"
 #include "notation/staff.h"
@@ -64,9 +65,12 @@ class TNtnGeneralExpression : public TNotatedItem {
   int MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry& entry) const override;
   void Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) const override;
 
-  // Width and drawing of the label belong to the display.
-  virtual int MeasureLabel(const TStaffDrawInfo&) const { return 0; }
-  virtual void DrawLabel(TStaffDrawInfo&, int /*x*/, int /*position*/) const {}
+  // Width and drawing of the label belong to the display (expression_drawing.cpp): the
+  // label's pieces, text in LabelFont, unless a class draws its label its own way.
+  virtual int MeasureLabel(const TStaffDrawInfo& info) const;
+  virtual void DrawLabel(TStaffDrawInfo& info, int x, int position) const;
+  // The staff font the label's text is drawn in.
+  virtual int LabelFont() const { return kFontStaffItalic; }
 
   virtual TExpressionLabel Label() const = 0;
   // The text runs of the label joined, signs left out.
@@ -122,8 +126,7 @@ class TTextExpression : public TNtnGeneralExpression {
 
   int GetItemType() const override { return kTextExpressionItem; }
   TExpressionLabel Label() const override { return {{kNoSign, Text}}; }
-  int MeasureLabel(const TStaffDrawInfo& info) const override;
-  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
+  int LabelFont() const override { return FontIndex; }
 
   uint8_t FontIndex = 0;  // a font of the score, as name list 34 numbers them
   std::string Text = kPlaceholderText;
@@ -137,8 +140,7 @@ class TPatchData : public TNtnGeneralExpression {
   void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   int DefaultVisibility() const override { return kVisibilityNever; }
   TExpressionLabel Label() const override;
-  int MeasureLabel(const TStaffDrawInfo& info) const override;
-  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
+  int LabelFont() const override { return kFontStaffBold; }
 
   TPatchRecord Patch;
 };
@@ -150,8 +152,6 @@ class TPerformanceStyle : public TNtnGeneralExpression {
   int GetItemType() const override { return kPerformanceStyleItem; }
   void UpdatePlayState(TStaffPlayState& state) override;
   TExpressionLabel Label() const override;
-  int MeasureLabel(const TStaffDrawInfo& info) const override;
-  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
 
   void SetStyleIndex(int index) { StyleIndex = static_cast<int8_t>(InRangeOrZero(index, 0, 22)); }
 
@@ -209,8 +209,6 @@ class TTempoVariance : public TNtnGeneralExpression {
   void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   // A breath mark or fermata is its sign, followed by ":%d" with a pause length.
   TExpressionLabel Label() const override;
-  int MeasureLabel(const TStaffDrawInfo& info) const override;
-  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
 
   void SetTempoVarianceKind(int kind) {
     TempoVarianceKind = static_cast<int8_t>(InRangeOrZero(kind, 0, 8));
@@ -238,8 +236,6 @@ class TDynamicLevelData : public TNtnGeneralExpression {
   void UpdatePlayState(TStaffPlayState& state) override;
   // "mf", followed by the values the user gave: "(%d,%d)", "(%d,-)" or "(-,%d)".
   TExpressionLabel Label() const override;
-  int MeasureLabel(const TStaffDrawInfo& info) const override;
-  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
 
   void SetDynamicLevel(int level) {
     DynamicLevel = static_cast<uint8_t>(InRangeOrZero(level, 0, 7));
@@ -261,8 +257,6 @@ class TDynamicVariance : public TNtnGeneralExpression {
   void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   void UpdatePlayState(TStaffPlayState& state) override;
   TExpressionLabel Label() const override;
-  int MeasureLabel(const TStaffDrawInfo& info) const override;
-  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
 
   int8_t DynamicVarianceKind;  // name list 19; no range is enforced
   // Derived by the audit from the dynamic levels around the variance.
@@ -305,8 +299,7 @@ class TGenericControl : public TNtnGeneralExpression {
   void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   int DefaultVisibility() const override { return kVisibilityNever; }
   TExpressionLabel Label() const override;
-  int MeasureLabel(const TStaffDrawInfo& info) const override;
-  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
+  int LabelFont() const override { return kFontStaffBold; }
 
   // The MIDI controller the kind sends; -1 for the tempo and the pitch bend, which are
   // not controllers, and for an unknown kind.
@@ -335,8 +328,6 @@ class TSustainPedal : public TNtnGeneralExpression {
   TExpressionLabel Label() const override {
     return {{PedalDown ? kSignPedalDown : kSignPedalRelease, {}}};
   }
-  int MeasureLabel(const TStaffDrawInfo& info) const override;
-  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
 
   uint8_t PedalDown;  // nonzero: pressed
 };
