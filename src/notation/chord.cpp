@@ -280,9 +280,9 @@ void TChordData::TakeValuesOf(const TMusicNote& note, int stemDirection) {
 
 bool TChordData::AddNote(std::unique_ptr<TMusicNote>& note) {
   if (!note) return false;
-  const int position = note->Position;  // a
-  int stem = note->StemDirection;       // b
-  int chordStem = StemDirection;        // c
+  const int position = note->Position;
+  int stem = note->StemDirection;
+  int chordStem = StemDirection;
   const bool held = std::any_of(Notes.begin(), Notes.end(),
                                 [&](const auto& n) { return n->Position == position; });
   if (held && GetNoteCount() >= 2) return false;
@@ -300,13 +300,13 @@ bool TChordData::AddNote(std::unique_ptr<TMusicNote>& note) {
 
   const TMusicNote& first = *Notes.front();
   const TMusicNote& last = *Notes.back();
-  const int firstPosition = first.Position;       // d
-  const int lastPosition = last.Position;         // e
-  const int firstDuration = first.GetDuration();  // f
-  const int lastDuration = last.GetDuration();    // g
-  const int duration = note->GetDuration();       // h
-  const int firstStem = first.StemDirection;      // l
-  const int lastStem = last.StemDirection;        // m
+  const int firstPosition = first.Position;
+  const int lastPosition = last.Position;
+  const int firstDuration = first.GetDuration();
+  const int lastDuration = last.GetDuration();
+  const int duration = note->GetDuration();
+  const int firstStem = first.StemDirection;
+  const int lastStem = last.StemDirection;
 
   // A length the chord does not have, or the lowest position again: the note becomes a
   // second voice with a stem of its own.
@@ -329,8 +329,8 @@ bool TChordData::AddNote(std::unique_ptr<TMusicNote>& note) {
     int upper = 1;  // the lowest note of the upper voice
     while (upper < GetNoteCount() && Notes[upper]->StemDirection == kStemDown) ++upper;
     if (upper >= GetNoteCount()) return false;
-    const int lowerTop = Notes[upper - 1]->Position;  // s
-    const int upperBottom = Notes[upper]->Position;   // t
+    const int lowerTop = Notes[upper - 1]->Position;
+    const int upperBottom = Notes[upper]->Position;
     if (stem == kStemDefault) {
       if (firstDuration == lastDuration) {
         stem = lowerTop < position ? kStemDown : kStemUp;
