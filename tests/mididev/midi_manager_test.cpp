@@ -65,20 +65,10 @@ TEST(MidiManagerTest, WithoutTheLibraryShowsTheMessageAndEveryOperationFails) {
 
 class MidiManagerCaptureTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // The play lock is machine-wide; tests running side by side must not see each other play.
-    setenv("XDG_RUNTIME_DIR", Dir.path().c_str(), 1);
-    setenv("QLMID_CAPTURE", Capture.c_str(), 1);
-    setenv("QLMID_MAPPER", "Capture", 1);
-  }
-  void TearDown() override {
-    unsetenv("QLMID_CAPTURE");
-    unsetenv("QLMID_MAPPER");
-  }
-  std::vector<test::TCapturedMessage> Captured() const { return test::ReadCaptureFile(Capture); }
+  std::vector<test::TCapturedMessage> Captured() const { return Capture.Lines(); }
 
   test::TTempDir Dir;
-  std::string Capture = Dir.File("capture.txt");
+  test::TCaptureDevice Capture{Dir.path()};
   test::TRecordingUi Ui;
 };
 
