@@ -1,5 +1,7 @@
 #pragma once
 
+// Internal to display/: only the files of that folder, and their tests, include this header.
+
 // What the drawing slots of notes, rests and chords share: which glyph stands for what, the
 // spacing unit and the marks of one note.
 

@@ -51,6 +51,8 @@ struct TLabelPiece {
 using TExpressionLabel = std::vector<TLabelPiece>;
 
 // Base of the expression family: marks with a label at a staff position of their own.
+// Defined in notation/expressions.cpp; the drawing slots (Draw, DrawLabel, MeasureLabel,
+// MeasureWidth) in display/expression_drawing.cpp.
 class TNtnGeneralExpression : public TNotatedItem {
  public:
   bool IsExpression() const override { return true; }
@@ -98,6 +100,9 @@ enum TFlowType : int {
   kFlowDalSegnoAlFine = 9,
 };
 
+// Defined in notation/expressions.cpp; the drawing slots (DrawLabel, MeasureLabel) in
+// display/expression_drawing.cpp; the performance slots (NextPlayIndex, UpdatePlayState) in
+// perform/play_flow.cpp.
 class TFlowDirection : public TNtnGeneralExpression {
  public:
   explicit TFlowDirection(int flowType = kFlowCoda) { SetFlowType(flowType); }
@@ -118,6 +123,7 @@ class TFlowDirection : public TNtnGeneralExpression {
   int FlowType = kFlowCoda;  // TFlowType
 };
 
+// Defined in notation/expressions.cpp.
 class TTextExpression : public TNtnGeneralExpression {
  public:
   static constexpr const char* kPlaceholderText = "<Text Expression>";
@@ -132,6 +138,8 @@ class TTextExpression : public TNtnGeneralExpression {
   std::string Text = kPlaceholderText;
 };
 
+// Defined in notation/expressions.cpp; the performance slots (Perform) in
+// perform/expression_performance.cpp.
 class TPatchData : public TNtnGeneralExpression {
  public:
   TPatchData() { ExpressionPosition = -8; }
@@ -145,6 +153,8 @@ class TPatchData : public TNtnGeneralExpression {
   TPatchRecord Patch;
 };
 
+// Defined in notation/expressions.cpp; the performance slots (UpdatePlayState) in
+// perform/expression_performance.cpp.
 class TPerformanceStyle : public TNtnGeneralExpression {
  public:
   explicit TPerformanceStyle(int styleIndex = 0) { SetStyleIndex(styleIndex); }
@@ -167,6 +177,9 @@ enum TTempoBase : uint8_t {
   kTempoBaseDottedHalf = 5,
 };
 
+// Defined in notation/expressions.cpp; the drawing slots (DrawLabel, MeasureLabel) in
+// display/expression_drawing.cpp; the performance slots (Perform) in
+// perform/expression_performance.cpp.
 class TTempoData : public TNtnGeneralExpression {
  public:
   explicit TTempoData(int tempo = 120);
@@ -201,6 +214,8 @@ enum TTempoVarianceKind : int {
   kTempoStringendo = 8,
 };
 
+// Defined in notation/expressions.cpp; the performance slots (Perform) in
+// perform/expression_performance.cpp.
 class TTempoVariance : public TNtnGeneralExpression {
  public:
   explicit TTempoVariance(int kind = kTempoBreathMark);
@@ -225,6 +240,8 @@ class TTempoVariance : public TNtnGeneralExpression {
   int SweepTicks = 0;  // 0: no sweep
 };
 
+// Defined in notation/expressions.cpp; the performance slots (Perform, UpdatePlayState) in
+// perform/expression_performance.cpp.
 class TDynamicLevelData : public TNtnGeneralExpression {
  public:
   static constexpr int8_t kNoVolume = -1;
@@ -249,6 +266,8 @@ class TDynamicLevelData : public TNtnGeneralExpression {
   int8_t Volume = kNoVolume;  // controller 7 value, or none
 };
 
+// Defined in notation/expressions.cpp; the performance slots (Perform, UpdatePlayState) in
+// perform/expression_performance.cpp.
 class TDynamicVariance : public TNtnGeneralExpression {
  public:
   explicit TDynamicVariance(int kind = 0) : DynamicVarianceKind(static_cast<int8_t>(kind)) {}
@@ -289,6 +308,8 @@ enum TControllerKind : int {
 
 // A multi-point controller: up to four values sent at offsets from the item, or swept
 // from one to the next.
+// Defined in notation/expressions.cpp; the performance slots (Perform) in
+// perform/expression_performance.cpp.
 class TGenericControl : public TNtnGeneralExpression {
  public:
   static constexpr int kPointCount = 4;
@@ -319,6 +340,8 @@ class TGenericControl : public TNtnGeneralExpression {
   int PointValue[kPointCount] = {100, 100, 100, 100};
 };
 
+// Its model is inline here; the performance slots (Perform) in
+// perform/expression_performance.cpp.
 class TSustainPedal : public TNtnGeneralExpression {
  public:
   explicit TSustainPedal(bool down = true) : PedalDown(down ? 1 : 0) {}
