@@ -17,7 +17,7 @@ namespace {
 
 using test::TRun;
 
-const std::string kHymn = std::string(QL_EXAMPLES_DIR) + "/morning-hymn.qlc";
+const std::string kHymn = std::string(QL_EXAMPLES_DIR) + "/old-hundredth.qlc";
 
 class RenderCommand : public ::testing::Test {
  protected:
