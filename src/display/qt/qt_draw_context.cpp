@@ -6,6 +6,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QRectF>
 #include <QString>
 #include <QTransform>
@@ -15,6 +16,7 @@
 #include <numbers>
 #include <optional>
 
+#include "display/music_fonts.h"
 #include "display/qt/text_cache.h"
 #include "display/qt/visible_path.h"
 #include "platform/text_encoding.h"
@@ -170,9 +172,31 @@ void TQtDrawContext::TextOut(int x, int y, std::string_view text) {
     for (const QGlyphRun& run : forms->Shaped->Runs) Painter->drawGlyphRun(QPointF(x, y), run);
     return;
   }
+  // A file's viewer has no music font, and would show its symbols as letters of another:
+  // they go as the outlines they are. Other text stays text.
+  if (FontDesc.Face == kMusicFontFace) {
+    DrawOutlines(x, y, text);
+    return;
+  }
   Painter->setFont(Font);
   if (Align == TTextAlign::LeftTop) y += MetricsOf(Font, Painter).ascent();
   Painter->drawText(QPoint(x, y), FromWindows1252(text));
+}
+
+void TQtDrawContext::DrawOutlines(int x, int y, std::string_view text) {
+  const TShapedText shaped = ShapeText(Font, *Painter, text);
+  if (Align == TTextAlign::LeftTop) y += shaped.Ascent;
+  QPainterPath outlines;
+  outlines.setFillRule(Qt::WindingFill);
+  for (const QGlyphRun& run : shaped.Runs) {
+    const QRawFont font = run.rawFont();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+      outlines.addPath(font.pathForGlyph(glyphs[i]).translated(positions[i] + QPointF(x, y)));
+  }
+  Smooth(true);
+  Painter->fillPath(outlines, TextColor);
 }
 
 TSize TQtDrawContext::TextExtent(std::string_view text) {
