@@ -35,8 +35,8 @@ constexpr qreal kArcSlack = 256;
 // cost for each stays small, wide enough that the strips do not multiply.
 constexpr int kArcStrip = 128;
 
-QString FromWindows1252(std::string_view text) {
-  return QString::fromStdString(Windows1252ToUtf8(text));
+QString QStringOfText(std::string_view text) {
+  return QString::fromStdString(TextToUtf8(text));
 }
 
 // Coordinates whose differences cannot overflow; lines beyond them are far off any device
@@ -118,7 +118,7 @@ TQtDrawContext::~TQtDrawContext() = default;
 
 QFont TQtDrawContext::ToQFont(const TFontDesc& wanted) {
   QFont font;
-  font.setFamilies({FromWindows1252(wanted.Face)});
+  font.setFamilies({QStringOfText(wanted.Face)});
   int pixels = std::abs(wanted.Height);
   if (pixels == 0) pixels = kDefaultPixelSize;
   font.setPixelSize(std::min(pixels, kMaxPixelSize));
@@ -180,7 +180,7 @@ void TQtDrawContext::TextOut(int x, int y, std::string_view text) {
   }
   Painter->setFont(Font);
   if (Align == TTextAlign::LeftTop) y += MetricsOf(Font, Painter).ascent();
-  Painter->drawText(QPoint(x, y), FromWindows1252(text));
+  Painter->drawText(QPoint(x, y), QStringOfText(text));
 }
 
 void TQtDrawContext::DrawOutlines(int x, int y, std::string_view text) {
@@ -204,14 +204,14 @@ TSize TQtDrawContext::TextExtent(std::string_view text) {
   TTextForms* forms = CachedText(FontDesc, device, Qt::LeftToRight, text);
   if (forms && forms->Extent) return *forms->Extent;
   const QFontMetrics metrics = MetricsOf(Font, Painter);
-  const TSize extent{metrics.horizontalAdvance(FromWindows1252(text)), metrics.height()};
+  const TSize extent{metrics.horizontalAdvance(QStringOfText(text)), metrics.height()};
   if (forms) forms->Extent = extent;
   return extent;
 }
 
 int TQtDrawContext::CharBlackBoxWidth(unsigned char c) {
   if (c == 0) return 0;
-  const QString ch = FromWindows1252(std::string_view(reinterpret_cast<const char*>(&c), 1));
+  const QString ch = QStringOfText(std::string_view(reinterpret_cast<const char*>(&c), 1));
   return MetricsOf(Font, Painter).boundingRect(ch.at(0)).width();
 }
 
