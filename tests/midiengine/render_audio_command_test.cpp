@@ -45,10 +45,12 @@ TEST(RenderAudioCommandTest, WritesTheSongAndRefusesBadInput) {
       {kSong + " " + dir.File("b.wav") + " --soundfont", "", 2},
       {kSong + " " + dir.File("c.wav"), "QLMID_SOUNDFONT=/nonexistent.sf2", 1},
       {dir.File("missing.qlc") + " " + dir.File("d.wav"), "", 1},
+      {kSong + " " + dir.File("e.mp3"), "", 2},  // not a format it writes
   };
   for (const TCase& c : cases) EXPECT_EQ(RunTool(c.Arguments, c.Env), c.Exit) << c.Arguments;
   EXPECT_FALSE(std::filesystem::exists(dir.File("c.wav")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("d.wav")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("e.mp3")));
 }
 
 }  // namespace
