@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release --target qlplayer-cli
-build/release/src/qlplayer-cli info "${1:-examples/morning-hymn.qlc}"
+build/release/src/qlplayer-cli info "${1:-examples/old-hundredth.qlc}"
