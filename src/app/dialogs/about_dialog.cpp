@@ -76,7 +76,7 @@ TAboutDlg::TAboutDlg(QWidget* owner) : TPlayerDialog(owner, "About QLPlayer") {
   layout->addWidget(licence);
   layout->addWidget(libraries);
   layout->addWidget(buttons);
-  setMinimumWidth(fontMetrics().averageCharWidth() * 72);
+  setMinimumWidth(fontMetrics().averageCharWidth() * 90);
 }
 
 }  // namespace ql
