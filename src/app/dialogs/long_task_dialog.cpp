@@ -90,4 +90,27 @@ void TLongTaskDlg::closeEvent(QCloseEvent* event) {
   reject();
 }
 
+void TCurrentLongTask::Begin(QWidget* owner, const std::string& title) {
+  End();
+  Current = std::make_unique<TLongTaskDlg>(owner, QString::fromStdString(title));
+  Current->show();
+  QCoreApplication::processEvents();  // shown before the work starts
+}
+
+void TCurrentLongTask::SetStatusText(const std::string& text) {
+  if (Current) Current->SetStatusText(text);
+}
+
+void TCurrentLongTask::SetProgress(int percent) {
+  if (Current) Current->SetProgress(percent);
+}
+
+bool TCurrentLongTask::Cancelled() {
+  return Current && Current->Cancelled();
+}
+
+void TCurrentLongTask::End() {
+  Current.reset();
+}
+
 }  // namespace ql

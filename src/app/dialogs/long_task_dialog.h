@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <memory>
 #include <string>
 
 class QLabel;
@@ -24,9 +25,6 @@ class TLongTaskReceiver {
 // running on the same thread and asks Cancelled() now and then, which lets the dialog repaint
 // and answer its button. While shown, its owner takes no input. Cancel asks "Are you sure?";
 // Yes marks the task cancelled (the question is not asked again), No lets it go on.
-//
-// The window's user-interface services make one in BeginLongTask and delete it in
-// EndLongTask, passing the text, progress and cancel calls on to it in between.
 class TLongTaskDlg : public QDialog, public TLongTaskReceiver {
  public:
   explicit TLongTaskDlg(QWidget* owner, const QString& caption = "Working");
@@ -49,6 +47,22 @@ class TLongTaskDlg : public QDialog, public TLongTaskReceiver {
   QPushButton* Cancel;
   bool WasCancelled = false;
   bool Asking = false;
+};
+
+// The window's current long task, for its user-interface services (BeginLongTask and the
+// rest): at most one at a time, and without one the calls do nothing and nothing is cancelled.
+class TCurrentLongTask {
+ public:
+  void Begin(QWidget* owner, const std::string& title);  // ends one that is still running
+  void SetStatusText(const std::string& text);
+  void SetProgress(int percent);
+  bool Cancelled();
+  void End();
+
+  TLongTaskDlg* Dialog() const { return Current.get(); }
+
+ private:
+  std::unique_ptr<TLongTaskDlg> Current;
 };
 
 }  // namespace ql

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -70,6 +71,27 @@ TEST(LongTaskDialog, YesStopsTheTaskAtItsNextCheckAndIsNotAskedAgain) {
   EXPECT_FALSE(askedAgain);
   EXPECT_TRUE(dialog.Cancelled());
   EXPECT_TRUE(dialog.isVisible());  // it goes with the task, not with the answer
+}
+
+TEST(CurrentLongTask, OneAtATimeAndNothingWithoutOne) {
+  TCurrentLongTask task;
+  EXPECT_FALSE(task.Cancelled());
+  task.SetProgress(50);  // no task: nothing to show, and no crash
+
+  QWidget owner;
+  owner.show();
+  task.Begin(&owner, "Working");
+  QPointer<TLongTaskDlg> first = task.Dialog();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->isVisible());
+  task.Begin(&owner, "Working");
+  EXPECT_FALSE(first);  // the earlier one ended
+  task.SetStatusText("Converting MIDI data to notation");
+  EXPECT_EQ(task.Dialog()->findChild<QLabel*>("status")->text(),
+            "Converting MIDI data to notation");
+  task.End();
+  EXPECT_EQ(task.Dialog(), nullptr);
+  EXPECT_FALSE(task.Cancelled());
 }
 
 }  // namespace
