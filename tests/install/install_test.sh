@@ -37,15 +37,17 @@ fi
 
 # A render needs the music font and the engine library; strace shows where they came from.
 render=("$prefix/bin/qlplayer-cli" render "$examples/morning-hymn.qlc" "$work/hymn.png")
+"${render[@]}" || fail "the render failed"
 if strace -f -o /dev/null true 2>/dev/null; then
-  strace -f -e trace=openat -o "$work/opened.txt" "${render[@]}" || fail "the render failed"
+  # The leak checker of a sanitizer build cannot run under a tracer.
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    strace -f -e trace=openat -o "$work/opened.txt" "${render[@]}" || fail "the render failed"
   for file in lib/libqlmid32b.so share/qlplayer/qlcv15.ttf; do
     grep -v ENOENT "$work/opened.txt" | grep -q "$prefix/bin/../$file" ||
       fail "the installed program did not use its own $file"
   done
 else
   echo "install test: strace cannot trace here, so where the files came from is not checked"
-  "${render[@]}" || fail "the render failed"
 fi
 [ -s "$work/hymn.png" ] || fail "the render wrote no PNG"
 
