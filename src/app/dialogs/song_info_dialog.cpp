@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 #include "app/dialogs/display_text.h"
 #include "notation/score.h"
 
@@ -40,7 +42,12 @@ QLabel* Label(const char* text, QWidget* buddy) {
 }  // namespace
 
 TSongInfoText SongInfoOf(const TMusicScore& score) {
-  return {score.Title, score.Author, score.Copyright1, score.Copyright2, score.Comments};
+  // A block filled to its last byte has no NUL; it ends with the block.
+  const auto text = [](const auto& block) {
+    return std::string(block, strnlen(block, sizeof block));
+  };
+  return {text(score.Title), text(score.Author), text(score.Copyright1), text(score.Copyright2),
+          text(score.Comments)};
 }
 
 TSongInfoDlg::TSongInfoDlg(QWidget* owner, const TSongInfoText& info)

@@ -10,10 +10,13 @@
 #include <QScreen>
 #include <QTest>
 
+#include <cstring>
+
 #include "app/dialogs/about_dialog.h"
 #include "app/dialogs/options_dialog.h"
 #include "app/dialogs/song_info_dialog.h"
 #include "app/dialogs/toolbar_dialog.h"
+#include "notation/score.h"
 #include "modal_driver.h"
 
 namespace ql {
@@ -69,6 +72,15 @@ TEST(SongInfoDialog, ShowsTheSongTextAsUtf8WithinTheFieldLimits) {
   EXPECT_TRUE(comments->isReadOnly());
   EXPECT_EQ(comments->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(dialog.windowTitle(), "Song Information");
+}
+
+TEST(SongInfoDialog, TakesABlockFilledToItsLastByte) {
+  TMusicScore score;
+  std::memset(score.Title, 'T', sizeof score.Title);
+  std::memcpy(score.Author, "Ann", 4);
+  const TSongInfoText info = SongInfoOf(score);
+  EXPECT_EQ(info.Title, std::string(64, 'T'));
+  EXPECT_EQ(info.Author, "Ann");
 }
 
 TEST(SongInfoDialog, LabelsLeadToTheirFields) {
