@@ -16,8 +16,8 @@
 #include "app/dialogs/options_dialog.h"
 #include "app/dialogs/song_info_dialog.h"
 #include "app/dialogs/toolbar_dialog.h"
-#include "notation/score.h"
 #include "modal_driver.h"
+#include "notation/score.h"
 
 namespace ql {
 namespace {
