@@ -36,7 +36,7 @@ if [ -x "$prefix/bin/qlplayer" ]; then
 fi
 
 # A render needs the music font and the engine library; strace shows where they came from.
-render=("$prefix/bin/qlplayer-cli" render "$examples/morning-hymn.qlc" "$work/hymn.png")
+render=("$prefix/bin/qlplayer-cli" render "$examples/old-hundredth.qlc" "$work/hymn.png")
 "${render[@]}" || fail "the render failed"
 if strace -f -o /dev/null true 2>/dev/null; then
   # The leak checker of a sanitizer build cannot run under a tracer.
@@ -54,8 +54,8 @@ fi
 # The file types: a song file is known by its header, whatever its name.
 if command -v update-mime-database >/dev/null && command -v gio >/dev/null; then
   update-mime-database "$prefix/share/mime" 2>/dev/null
-  cp "$examples/morning-hymn-compressed.qlc" "$work/renamed.bin"
-  for file in "$examples/morning-hymn.qlc" "$work/renamed.bin"; do
+  cp "$examples/old-hundredth-compressed.qlc" "$work/renamed.bin"
+  for file in "$examples/old-hundredth.qlc" "$work/renamed.bin"; do
     type=$(XDG_DATA_DIRS="$prefix/share:/usr/share" gio info -a standard::content-type "$file" |
       sed -n 's/.*content-type: //p')
     [ "$type" = application/x-quillor-song ] || fail "$file is $type, not a Quillor song"

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
 
   const std::string here = QDir::currentPath().toStdString();
   THistoryListDlg history(nullptr,
-                          {{here + "/examples/morning-hymn.qlc", "Morning Hymn"},
+                          {{here + "/examples/old-hundredth.qlc", "Old Hundredth"},
                            {"/home/ann/My Songs/Evening Canon.qlc", "Evening Canon"},
                            {"/home/ann/Music/midi/the-album.mid", "the-album"},
                            {"/gone/for/good.qlc", "A song that was deleted"}},
