@@ -4,11 +4,20 @@
 #include "notation/bar_line.h"
 
 namespace ql {
+class TMusicStaff;
+}
+
+namespace ql {
 
 // The bar kind a bar line is drawn as where it stands: the opening bar line of a line
 // follows the staff group, and a bar line right after another one leaves out the strokes
 // that the other already drew.
 int EffectiveBarKind(const TBarLineData& bar, const TStaffDrawInfo& info,
                      const TLayoutEntry& entry);
+
+// The staff position a bar number stands on above the bar line at barIndex of staff: two
+// and a quarter spaces above the middle line, raised above a repeat count that stands there
+// and above the notes on either side that reach higher.
+int BarNumberPosition(const TMusicStaff& staff, int barIndex);
 
 }  // namespace ql

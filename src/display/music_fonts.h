@@ -78,7 +78,7 @@ enum TBarNumberFrame : int { kBarNumberPlain = 1, kBarNumberCircled = 2, kBarNum
 // between BeginDrawing and EndDrawing; widths can be asked at any time.
 class TMusicFonts {
  public:
-  // The staff spaces the views zoom within; a larger space (a damaged zoom in a song file)
+  // The staff spaces the views zoom within. A larger space (a damaged zoom in a song file)
   // would ask the device for fonts hundreds of thousands of pixels high.
   static constexpr int kMinSpace = 2;
   static constexpr int kMaxSpace = 50;
@@ -88,8 +88,7 @@ class TMusicFonts {
   TMusicFonts& operator=(const TMusicFonts&) = delete;
   ~TMusicFonts();
 
-  // Rebuilds every font and width for a new staff space (raised to even, kept within
-  // kMinSpace..kMaxSpace).
+  // Rebuilds every font and width for a new staff space (raised to even, kept in 2..50).
   void SetStaffSpace(int space);
 
   // Measuring passes outside a paint bracket themselves with these; the first acquire makes
