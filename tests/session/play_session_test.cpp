@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../mididev/capture_lines.h"
+#include "capture_lines.h"
 #include "mididev/notice_queue.h"
 #include "recording_ui.h"
 #include "session/song_buffer.h"
