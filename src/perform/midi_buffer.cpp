@@ -12,7 +12,6 @@ namespace ql {
 namespace {
 
 constexpr int kMinTempo = 4;
-constexpr int32_t kMicrosecondsPerMinute = 60000000;
 // The performer's slices put most late events a few dozen slots back; beyond that a
 // binary search is cheaper than walking on.
 constexpr int kWalkBack = 128;
