@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/open_for_command.h"
 #include "display/music_fonts.h"
 #include "display/qt/music_font_files.h"
 #include "display/qt/qt_draw_context.h"
@@ -22,11 +23,8 @@
 #include "display/score_layout.h"
 #include "display/score_view_state.h"
 #include "display/staff_colors.h"
-#include "import/open_midi_score.h"
-#include "midifile/midi_file_open.h"
 #include "notation/score.h"
 #include "platform/ui_services.h"
-#include "songfile/open_song_file.h"
 
 namespace ql::cli {
 
@@ -35,8 +33,6 @@ namespace {
 constexpr int kMaxSide = 32768;
 // An image of more pixels than this would take more than a gigabyte.
 constexpr long long kMaxPixels = 1LL << 28;
-// The interval the player numbers bars at when a song asks for bar numbers.
-constexpr int kBarNumberInterval = 5;
 
 struct TRenderRequest {
   std::string In;
@@ -150,16 +146,7 @@ std::string GroupList(const TMusicScore& score) {
 }  // namespace
 
 std::unique_ptr<TMusicScore> OpenScoreForView(const std::string& path) {
-  if (IsMidiFileName(path)) {
-    TOpenedMidiScore opened = OpenMidiFileScore(path);
-    if (opened.Result == TMidiOpenResult::Cancelled)
-      std::fprintf(stderr, "qlplayer-cli: the conversion of %s was cancelled\n", path.c_str());
-    return std::move(opened.Score);
-  }
-  TOpenedSong song = OpenSongFile(path);
-  if (song.Score && song.Score->MeasureNumberStyle != 0)
-    song.Score->MeasureNumberInterval = kBarNumberInterval;
-  return std::move(song.Score);
+  return std::move(OpenForCommand(path, {}).Score);
 }
 
 int RenderCommand(const std::vector<std::string>& args) {
