@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/song_buffer.h"
+#include "cli/open_for_command.h"
 #include "mididev/engine_render.h"
 #include "midiengine/audio_formats.h"
 #include "midiengine/offline_render.h"
+#include "session/song_buffer.h"
 
 namespace ql::cli {
 
@@ -51,11 +52,12 @@ int RenderAudioCommand(const std::vector<std::string>& args) {
     return kExitUsage;
   }
 
-  const TSongBuffer performed = PerformSongFile(paths[0]);
-  if (!performed.Usable()) return kExitUnusable;
+  const auto events = NewSongBuffer();
+  if (!OpenForCommand(paths[0], {.Notation = false, .Events = events.get()}).Opened())
+    return kExitUnusable;
   std::string error;
-  if (!RenderThroughEngine(midiengine::SongEvents(performed.Events), soundFont, sampleRate,
-                           paths[1], error)) {
+  if (!RenderThroughEngine(midiengine::SongEvents(*events), soundFont, sampleRate, paths[1],
+                           error)) {
     std::fprintf(stderr, "qlplayer-cli render-audio: %s\n", error.c_str());
     return kExitUnusable;
   }
