@@ -26,7 +26,7 @@ etude-ties|examples/little-etude.qlc|1900|12|1200x330+0+0|ties in chords, grace 
 canon|examples/evening-canon.qlc|0|12|1400x600+0+0|lyrics under a layered staff, unison heads
 repeats-5|examples/repeats-and-signs.qlc|3000|12|1400x400+0+0|repeat count and bar number after bar 5
 repeats-ds|examples/repeats-and-signs.qlc|4200|12|1400x400+0+0|D.S. al Coda and bar numbers
-hymn|examples/morning-hymn.qlc|0|12|1400x700+0+0|choir and organ
+hymn|examples/old-hundredth.qlc|0|12|1400x700+0+0|choir and organ
 hymn-05|@hymn-nr-05.mid|0|12|1200x400+0+0|bar 2 repeats no time signature
 album-237|@the-album.mid|180000|12|1200x400+0+0|key change after the bar line of bar 237
 joplin|@joplin-entertainer.mid|20000|12|1200x500+0+0|bar number box and the chord heads under it

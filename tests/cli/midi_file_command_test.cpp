@@ -17,6 +17,13 @@ namespace {
 
 using test::TRun;
 
+// Characters of UTF-8 text, as the columns of a terminal count these.
+int DisplayWidthOf(const std::string& text) {
+  int width = 0;
+  for (unsigned char c : text) width += (c & 0xC0) != 0x80;
+  return width;
+}
+
 TRun RunTool(const test::TTempDir& dir, const std::string& args) {
   return test::RunShell(std::string(QLPLAYER_CLI) + " " + args, dir.File("stderr.txt"));
 }
@@ -99,6 +106,44 @@ TEST(MidiFileCommands, AHeaderOf40000TracksIsReadAsSuch) {
   EXPECT_NE(events.Out.find("# events 2 overflow 0\n"), std::string::npos) << events.Out;
 }
 
+// Names in UTF-8 show as UTF-8 and line up by what a terminal shows; the title of a file
+// without one comes from its UTF-8 name, in which a backslash is no folder separator.
+TEST(MidiFileCommands, Utf8NamesAndTitles) {
+  test::TTempDir dir;
+  test::TSmfTrackWriter conductor;
+  conductor.Tempo(0, 500000).EndOfTrack();
+  test::TSmfTrackWriter clarinet;
+  clarinet.Text(0, 3, "B\xE2\x99\xAD Clarinet").NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60);
+  clarinet.EndOfTrack();
+  test::TSmfTrackWriter horn;
+  horn.Text(0, 3, "Horn in F").NoteOn(0, 1, 60, 100).NoteOff(96, 1, 60).EndOfTrack();
+  const std::string path = dir.File(
+      "Ch\xC5\x93ur\\pi\xC3\xA8"
+      "ce.mid");  // Chœur\pièce
+  test::WriteFile(path, test::WriteSmf(1, 96, {conductor.bytes(), clarinet.bytes(), horn.bytes()}));
+
+  const TRun info = RunTool(dir, "info '" + path + "'");
+  ASSERT_EQ(info.Exit, 0) << info.Err;
+  EXPECT_NE(info.Out.find("Title:      Ch\xC5\x93ur\\pi\xC3\xA8"
+                          "ce\n"),
+            std::string::npos)
+      << info.Out;
+  const auto clarinetLine = info.Out.find("B\xE2\x99\xAD Clarinet");
+  const auto hornLine = info.Out.find("Horn in F");
+  ASSERT_NE(clarinetLine, std::string::npos) << info.Out;
+  ASSERT_NE(hornLine, std::string::npos) << info.Out;
+  // The group column starts at the same column on both lines: the flat takes one.
+  const auto column = [&](std::size_t at) {
+    const std::size_t start = info.Out.rfind('\n', at) + 1;
+    const std::string before = info.Out.substr(start, info.Out.find(" group ", at) - start);
+    return DisplayWidthOf(before);
+  };
+  EXPECT_EQ(column(clarinetLine), column(hornLine)) << info.Out;
+
+  const TRun json = RunTool(dir, "info '" + path + "' --json");
+  EXPECT_NE(json.Out.find("\"name\":\"B\xE2\x99\xAD Clarinet\""), std::string::npos) << json.Out;
+}
+
 TEST(MidiFileCommands, AMidiFileThatCannotBeRead) {
   test::TTempDir dir;
   const std::string missing = dir.File("gone.mid");
@@ -106,6 +151,56 @@ TEST(MidiFileCommands, AMidiFileThatCannotBeRead) {
   EXPECT_EQ(run.Exit, 1);
   EXPECT_NE(run.Err.find("There was a problem reading the file!"), std::string::npos) << run.Err;
   EXPECT_EQ(RunTool(dir, "events " + missing).Exit, 1);
+}
+
+// A converted song as info describes it: the file's name as its title, and the staff's
+// items as the conversion made them.
+TEST(MidiFileCommands, InfoListsTheConvertedStaffs) {
+  test::TTempDir dir;
+  test::TSmfTrackWriter conductor;
+  conductor.Tempo(0, 500000).EndOfTrack();
+  test::TSmfTrackWriter piano;
+  piano.NoteOn(0, 0, 60, 100).NoteOff(192, 0, 60).NoteOn(0, 0, 64, 100).NoteOff(192, 0, 64);
+  piano.EndOfTrack();
+  const std::string path = dir.File("two.mid");
+  test::WriteFile(path, test::WriteSmf(1, 192, {conductor.bytes(), piano.bytes()}));
+  const TRun run = RunTool(dir, "info " + path + " --json");
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_NE(run.Out.find("\"title\":\"two\""), std::string::npos) << run.Out;
+  // Boundary bar, clef, time signature, the two quarters, the half rest that completes
+  // the bar, and the closing bar.
+  EXPECT_NE(run.Out.find("\"staffs\":[{\"name\":\"Staff\""), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("\"types\":[2,0,5,8,8,9,2],\"ticks\":768"), std::string::npos) << run.Out;
+}
+
+// What the terminal says of damaged files and of files that are none: one line for a file
+// read only in part, the reader's lines with their byte offsets under --verbose, the problem
+// message and exit 1 for text named .mid.
+TEST(MidiFileCommands, TheToolSaysWhatTheReaderFound) {
+  test::TTempDir dir;
+  test::SmfBytes cut = TwoNoteSong();
+  cut.resize(cut.size() - 6);
+  const std::string cutPath = dir.File("cut.mid");
+  test::WriteFile(cutPath, cut);
+  const std::string page = "<html><body>Not found</body></html>\n";
+  const std::string pagePath = dir.File("page.mid");
+  test::WriteFile(pagePath, test::SmfBytes(page.begin(), page.end()));
+
+  TRun run = RunTool(dir, "events " + cutPath + " >/dev/null");
+  EXPECT_EQ(run.Exit, 0);
+  EXPECT_EQ(run.Err,
+            "qlplayer-cli: " + cutPath +
+                ": damaged; only part of it could be read (--verbose lists the problems)\n");
+
+  run = RunTool(dir, "--verbose info " + cutPath + " >/dev/null");
+  EXPECT_EQ(run.Exit, 0);
+  EXPECT_NE(run.Err.find(cutPath + ": Error["), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("damaged; only part of it could be read\n"), std::string::npos);
+
+  run = RunTool(dir, "info " + pagePath);
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_TRUE(run.Out.empty());
+  EXPECT_NE(run.Err.find("There was a problem reading the file!"), std::string::npos) << run.Err;
 }
 
 }  // namespace

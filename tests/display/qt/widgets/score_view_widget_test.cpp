@@ -186,6 +186,10 @@ TEST_F(ScoreViewWidgetTest, KeysFocusAndScrollBarsMoveTheView) {
   EXPECT_EQ(widget.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   Key(Qt::Key_Right);  // the keys still move it
   EXPECT_EQ(LeftTicks(), kBar);
+  other.setFocus();
+  widget.View().ShowHorizontalScrollBar(true);  // shown again, with the focus
+  EXPECT_TRUE(widget.hasFocus());
+  EXPECT_EQ(widget.horizontalScrollBar()->value(), view.LeftCursor.Index);
 }
 
 TEST_F(ScoreViewWidgetTest, PlayHighlightUpdatesOnlyWhatChangedAndJumpsAtTheEdge) {
@@ -249,7 +253,7 @@ TEST_F(ScoreViewWidgetTest, BundledSongsHighlightWhatThePerformerPlays) {
     const char* File;
     bool JumpsBack;
   };
-  for (const Case& c : {Case{"repeats-and-signs.qlc", true}, Case{"morning-hymn.qlc", false}}) {
+  for (const Case& c : {Case{"repeats-and-signs.qlc", true}, Case{"old-hundredth.qlc", false}}) {
     SCOPED_TRACE(c.File);
     TLoadInfo info;
     const std::string path = std::string(QL_EXAMPLES_DIR) + "/" + c.File;
