@@ -53,6 +53,7 @@ TQLPlayerApp::TQLPlayerApp(const TCommandLine& line, int screenHeight)
 
 TQLPlayerApp::~TQLPlayerApp() {
   IdleTimer.stop();
+  CaptionWindow = nullptr;
   MainFrame.reset();  // the client stops its performance before the manager goes
   Manager.reset();
   InstallUi(nullptr);
@@ -83,6 +84,7 @@ void TQLPlayerApp::RunCommandLine() {
       client.PostCommand(TQLPlayerClient::kCmPlay);
   }
   client.FocusTopView();
+  CommandLineRun = true;
   // A "/play /close" run whose file did not open ends at its first idle moment.
   QTimer::singleShot(0, this, &TQLPlayerApp::OnIdle);
 }
@@ -110,7 +112,8 @@ void TQLPlayerApp::AddToHistory(const std::string& path, const std::string& titl
 void TQLPlayerApp::SetCaption(const std::optional<std::string>& path) {
   DocumentTitle = "Untitled";
   if (path) DocumentTitle = std::filesystem::path(*path).stem().string();
-  if (MainFrame) MainFrame->setWindowTitle(QString::fromStdString(DocumentTitle + " - QLPlayer"));
+  if (CaptionWindow)
+    CaptionWindow->setWindowTitle(QString::fromStdString(DocumentTitle + " - QLPlayer"));
 }
 
 }  // namespace ql

@@ -54,6 +54,9 @@ class TQLPlayerApp : public QObject {
   void SetCaption(const std::optional<std::string>& path);
 
   TQLPlayerFrame& Frame() const { return *MainFrame; }
+  // The window whose caption SetCaption sets; the frame names itself while it is built.
+  void SetCaptionWindow(QWidget* window) { CaptionWindow = window; }
+  bool CommandLineDone() const { return CommandLineRun; }
   TMidiManager& MidiManager() { return *Manager; }
 
   TPlayerOptions Options;
@@ -72,6 +75,8 @@ class TQLPlayerApp : public QObject {
   std::unique_ptr<TQtUiServices> UiServices;
   std::unique_ptr<TQLPlayerFrame> MainFrame;
   QTimer IdleTimer;
+  QWidget* CaptionWindow = nullptr;
+  bool CommandLineRun = false;
 };
 
 // Where the help page is: beside the program's data, in the build tree or under the

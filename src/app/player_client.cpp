@@ -138,7 +138,11 @@ void TQLPlayerClient::OpenSong(const std::optional<std::string>& path) {
     if (!song) return;  // the reason has been shown; what was on screen stays
   }
   TMusicScore* shown = song ? song.get() : App.DefaultScore.get();
-  if (!path || !IsMidiFileName(*path)) {
+  if (!song) {
+    // The default score's one empty staff would still send its start events; it has
+    // nothing to play, and Play does nothing for it.
+    Buffer.Reset();
+  } else if (!IsMidiFileName(*path)) {
     Buffer.Reset();
     App.Performer.Attach(shown);
     App.Performer.Generate(Buffer);

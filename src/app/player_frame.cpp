@@ -93,6 +93,7 @@ THint CommandHint(int command) {
 TQLPlayerFrame::TQLPlayerFrame(TQLPlayerApp& app) : App(app) {
   setObjectName(QStringLiteral("TQLPlayerFrame"));
   setWindowTitle(QStringLiteral("QLPlayer"));
+  app.SetCaptionWindow(this);
   setWindowIcon(ToolbarIcon(131));
   Elapsed.start();
   Clock = [this] { return static_cast<int64_t>(Elapsed.elapsed()); };

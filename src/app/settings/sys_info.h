@@ -58,6 +58,7 @@ class TSysInfo {
   void PushStatus(const std::string& text);
   void PopStatus();  // the bottom text is never removed
   std::string TopStatus() const;
+  void ClearStatus() { StatusStack.clear(); }
   std::size_t StatusDepth() const { return StatusStack.size(); }
 
   uint32_t Version = kFixedVersion;
