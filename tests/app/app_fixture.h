@@ -81,6 +81,9 @@ class AppTest : public testing::Test {
     Capture = Home.Temp().File("capture.txt");
     setenv("QLMID_MAPPER", "Capture", 1);
     setenv("QLMID_CAPTURE", Capture.c_str(), 1);
+    // The engine's "someone plays" lock lives here: tests running side by side, or
+    // anyone else's player, do not stop this test's song.
+    setenv("XDG_RUNTIME_DIR", Home.Temp().path().c_str(), 1);
     SysInfo().SetIdentity("Quillor Software", "qlplayer.ini");
     SysInfo().ClearStatus();  // one process runs many programs here
   }

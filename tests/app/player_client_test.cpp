@@ -3,6 +3,9 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "app_fixture.h"
@@ -252,6 +255,27 @@ TEST_F(AppTest, AutoRepeatStartsAgainAndOpeningStopsTheSong) {
   EXPECT_FALSE(App->MidiManager().PortsAreOpen());
   EXPECT_EQ(App->Frame().StatusText()->text(), "Ready");
   EXPECT_TRUE(NotesLeftOn(ReadCaptureFile(Capture)).empty());
+}
+
+TEST_F(AppTest, AnotherProgramPlayingIsSaidAndNothingStarts) {
+  Start();
+  const std::string path = File("song.qlc");
+  WriteGroupedSong(path, {"Standard"});
+  Client().OpenSong(path);
+  // Another player holds the engine's lock as a performance does.
+  const int fd = open((Home.Dir_() + "/qlmid32b.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  struct flock range {};
+  range.l_type = F_RDLCK;
+  range.l_len = 1;
+  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &range), 0);
+  Client().CmPlay();
+  close(fd);
+  EXPECT_FALSE(Client().Playing());
+  ASSERT_EQ(Messages.Messages.size(), 1u);
+  EXPECT_EQ(Messages.Messages[0].Caption, "Play Not Possible");
+  EXPECT_EQ(App->Frame().StatusText()->text(), "Ready");
+  Client().CmPlay();  // the other one has finished
+  EXPECT_TRUE(Client().Playing());
 }
 
 TEST_F(AppTest, CommandLinePlayAndCloseEndsTheProgram) {
