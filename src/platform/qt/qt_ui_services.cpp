@@ -11,14 +11,16 @@
 
 namespace ql {
 
-// One status line, one progress bar and Cancel, which asks before it cancels. While it is
-// shown its owner takes no input; the task keeps the window alive by asking whether it
-// was cancelled, which handles what is waiting first.
+// One status line, one progress bar and Cancel, which asks before it cancels. The task
+// keeps the window alive by asking whether it was cancelled, which handles what is
+// waiting first.
 class TQtUiServices::TLongTaskDialog : public QDialog {
  public:
   TLongTaskDialog(QWidget* owner, const QString& title) : QDialog(owner) {
     setWindowTitle(title.isEmpty() ? QStringLiteral("Working") : title);
-    setModal(false);
+    // Modal while shown: the owner takes no input, yet everything keeps painting as the
+    // task hands events on. (Disabling the owner would disable this child window too.)
+    setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(this);
     Status = new QLabel(QStringLiteral("Initializing..."), this);
     Status->setTextFormat(Qt::PlainText);
@@ -33,28 +35,26 @@ class TQtUiServices::TLongTaskDialog : public QDialog {
     layout->addWidget(Bar);
     layout->addWidget(cancel, 0, Qt::AlignHCenter);
     connect(cancel, &QPushButton::clicked, this, [this] { AskCancel(); });
-    if (owner) owner->setEnabled(false);
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
       move(screen->geometry().center() - rect().center());
     show();
   }
-  ~TLongTaskDialog() override {
-    if (parentWidget()) parentWidget()->setEnabled(true);
-  }
-
   void reject() override { AskCancel(); }  // Esc and the close box ask as Cancel does
 
   void AskCancel() {
-    if (Cancelled) return;
+    if (Cancelled || Asking) return;  // the question is open already, or was answered yes
+    Asking = true;
     Cancelled = QMessageBox::question(this, QStringLiteral("Cancel Confirmation"),
                                       QStringLiteral("Are you sure?")) == QMessageBox::Yes;
+    Asking = false;
     activateWindow();
   }
 
   QLabel* Status;
   QProgressBar* Bar;
   bool Cancelled = false;
+  bool Asking = false;
 };
 
 TQtUiServices::TQtUiServices() = default;
