@@ -15,6 +15,7 @@
 #include "app/player_busy.h"
 #include "app/player_frame.h"
 #include "import/open_midi_score.h"
+#include "mididev/port_check.h"
 #include "midifile/midi_file_open.h"
 #include "notation/score.h"
 #include "platform/text_encoding.h"
@@ -281,6 +282,12 @@ void TQLPlayerClient::CmPlay() {
   SysInfo().PushStatus("Playing...");
   IsPlaying = true;
   manager.OpenPorts(true);
+  // A performance to ports that did not open would run in silence, as if it played.
+  if (const std::string silent = SilentPortsReason(manager); !silent.empty()) {
+    StopPlay();
+    Ui().ShowMessage(silent, "Play Failed", TMessageKind::Information);
+    return;
+  }
   manager.CachePatches(Buffer);
   repaint();
   App.Performer.Attach(Score);

@@ -278,6 +278,25 @@ TEST_F(AppTest, AnotherProgramPlayingIsSaidAndNothingStarts) {
   EXPECT_TRUE(Client().Playing());
 }
 
+TEST_F(AppTest, APortThatDoesNotOpenIsSaidInsteadOfPlayingInSilence) {
+  // The built-in synth as the mapper, with no SoundFont to load.
+  unsetenv("QLMID_MAPPER");
+  setenv("QLMID_SOUNDFONT", File("missing.sf2").c_str(), 1);
+  Start();
+  const std::string path = File("song.qlc");
+  WriteGroupedSong(path, {"Standard"});
+  Client().OpenSong(path);
+  Client().CmPlay();
+  unsetenv("QLMID_SOUNDFONT");
+  EXPECT_FALSE(Client().Playing());
+  EXPECT_FALSE(App->MidiManager().PortsAreOpen());
+  ASSERT_EQ(Messages.Messages.size(), 1u);
+  EXPECT_EQ(Messages.Messages[0].Caption, "Play Failed");
+  EXPECT_NE(Messages.Messages[0].Text.find("cannot be opened"), std::string::npos);
+  EXPECT_EQ(App->Frame().StatusText()->text(), "Ready");
+  EXPECT_EQ(App->Frame().TimeField()->text(), "");
+}
+
 TEST_F(AppTest, CommandLinePlayAndCloseEndsTheProgram) {
   const std::string path = File("cl song.qlc");
   WriteGroupedSong(path, {"Standard"}, "CL");
