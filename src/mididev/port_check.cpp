@@ -5,7 +5,9 @@
 namespace ql {
 
 std::string SilentPortsReason(const TMidiManager& manager) {
-  if (!manager.Loaded()) return {};  // the missing engine was reported when it was loaded
+  if (!manager.Loaded())
+    return std::string("The MIDI engine library (") + kQLMidiLibraryFile +
+           ") could not be loaded, so no song can be played.";
   if (manager.PortCount() == 0) return "There is no MIDI output device to play to.";
   std::string reasons;
   for (int i = 0; i < manager.PortCount(); ++i) {
