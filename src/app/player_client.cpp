@@ -14,21 +14,15 @@
 #include "app/player_app.h"
 #include "app/player_busy.h"
 #include "app/player_frame.h"
-#include "import/open_midi_score.h"
-#include "mididev/port_check.h"
-#include "midifile/midi_file_open.h"
 #include "notation/score.h"
 #include "platform/text_encoding.h"
 #include "platform/ui_services.h"
-#include "songfile/open_song_file.h"
+#include "session/open_file.h"
+#include "session/song_buffer.h"
 
 namespace ql {
 
 namespace {
-
-// The player's song buffer starts at 16 blocks and grows 16 at a time.
-constexpr int kSongBufferGrowBy = 16;
-constexpr int kSongBufferBlocks = 16;
 
 const QEvent::Type kInitEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type kCommandEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -75,34 +69,33 @@ TQLPlayerClient::TQLPlayerClient(TQLPlayerApp& app, TQLPlayerFrame& frame, QWidg
     : QWidget(parent),
       App(app),
       Frame(frame),
-      Buffer(kSongBufferGrowBy),
+      Buffer(NewSongBuffer()),
+      Session(app.MidiManager(), *Buffer, TQLNotifySink{this, &TQLPlayerClient::PostFromEngine},
+              this),
       Score(app.DefaultScore.get()) {
   setObjectName(QStringLiteral("TQLPlayerClient"));
   setAutoFillBackground(true);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, Qt::white);
   setPalette(palette);
-  Buffer.Allocate(kSongBufferBlocks);
-  Buffer.Reset();
   Title = MakeHeaderLine(this, 101, Qt::AlignHCenter);
   Author = MakeHeaderLine(this, 102, Qt::AlignRight);
   Copyright1 = MakeHeaderLine(this, 103, Qt::AlignHCenter);
   Copyright2 = MakeHeaderLine(this, 104, Qt::AlignHCenter);
   Split = new QSplitter(Qt::Vertical, this);
   Split->setObjectName(QStringLiteral("Splitter"));
-  Top = new TScoreView(Split, 101);
-  Bottom = new TScoreView(Split, 102);
+  Top = new TScoreView(*Score, app.StaffColors, Split);
+  Top->setObjectName(QStringLiteral("TopView"));
+  Bottom = new TScoreView(*Score, app.StaffColors, Split);
+  Bottom->setObjectName(QStringLiteral("BottomView"));
   Split->addWidget(Top);
   Split->addWidget(Bottom);
   Split->setChildrenCollapsible(true);
-  for (TScoreView* view : {Top, Bottom}) {
-    view->SetScore(Score);
-    view->SetStaffLabels(true);
-  }
+  for (TScoreView* view : {Top, Bottom}) view->View().SetStaffLabels(true);
 }
 
 TQLPlayerClient::~TQLPlayerClient() {
-  StopPlay();
+  Session.StopAndSilence();
 }
 
 void TQLPlayerClient::SetUp() {
@@ -132,44 +125,41 @@ void TQLPlayerClient::FocusTopView() {
 
 void TQLPlayerClient::OpenSong(const std::optional<std::string>& path) {
   TQLPlayerBusy busy;
-  if (IsPlaying) StopPlay();
+  if (Session.Playing()) StopPlay();
   std::unique_ptr<TMusicScore> song;
   if (path) {
-    song = IsMidiFileName(*path) ? OpenMidiFile(*path) : OpenSongFile(*path);
-    if (!song) return;  // the reason has been shown; what was on screen stays
+    // The buffer is filled only by a good open: a file that does not open, or a cancelled
+    // conversion, leaves the song that was playable.
+    TOpenedFile opened = OpenFile(*path, TOpenRequest{true, Buffer.get()});
+    if (!opened.Opened() || !opened.Score) return;  // the reason has been shown
+    song = std::move(opened.Score);
+  } else {
+    // The default score's one empty staff has nothing to play, and Play does nothing for it.
+    Buffer->Reset();
   }
-  TMusicScore* shown = song ? song.get() : App.DefaultScore.get();
-  if (!song) {
-    // The default score's one empty staff would still send its start events; it has
-    // nothing to play, and Play does nothing for it.
-    Buffer.Reset();
-  } else if (!IsMidiFileName(*path)) {
-    Buffer.Reset();
-    App.Performer.Attach(shown);
-    App.Performer.Generate(Buffer);
-    App.Performer.Attach(nullptr);  // Play attaches again; the old score is about to go
-    if (shown->MeasureNumberStyle != 0) shown->MeasureNumberInterval = 5;
-  }
+  App.Performer.Attach(nullptr);  // Play attaches the song again; the old one is about to go
   OwnedScore = std::move(song);
-  Score = shown;
+  Score = OwnedScore ? OwnedScore.get() : App.DefaultScore.get();
 
-  Top->SetScore(Score);
-  Bottom->SetScore(Score);
-  Top->ShowHorizontalScrollBar(false);
+  TStaticScoreView& top = Top->View();
+  TStaticScoreView& bottom = Bottom->View();
+  top.SetScore(*Score);
+  bottom.SetScore(*Score);
+  top.ShowHorizontalScrollBar(false);
   BottomUsed = false;
   for (int i = 0; i < Score->StaffCount(); ++i) {
     const char* group = Score->GetStaff(i)->GroupName;
-    if (std::strcmp(group, "Hidden") != 0 && Top->GroupName() != group) {
+    if (std::strcmp(group, "Hidden") != 0 && top.GroupName != group) {
       BottomUsed = true;
-      Bottom->ShowGroup(group);
-      Bottom->ShowHorizontalScrollBar(false);
+      bottom.ShowGroup(group);
+      bottom.ShowHorizontalScrollBar(false);
       break;
     }
   }
   if (BottomUsed) {
     SetSplit(50);
   } else {
-    Bottom->SetScore(App.DefaultScore.get());
+    bottom.SetScore(*App.DefaultScore);
     SetSplit(100);
   }
 
@@ -181,20 +171,8 @@ void TQLPlayerClient::OpenSong(const std::optional<std::string>& path) {
   if (path) App.AddToHistory(*path, Windows1252ToUtf8(Score->Title));
   SetHeaderFonts();
 
-  if (Buffer.Overflowed())
-    Ui().ShowMessage("Midi Data Overflow Detected. Not all of the song will play.",
-                     "Midi Play Warning", TMessageKind::Information);
   FocusTopView();
   if (path && App.Options.AutoPlay) PostCommand(kCmPlay);
-}
-
-std::unique_ptr<TMusicScore> TQLPlayerClient::OpenSongFile(const std::string& path) {
-  return ::ql::OpenSongFile(path).Score;
-}
-
-std::unique_ptr<TMusicScore> TQLPlayerClient::OpenMidiFile(const std::string& path) {
-  TOpenedMidiScore opened = OpenMidiFileScore(path, &Buffer);
-  return opened.Result == TMidiOpenResult::Opened ? std::move(opened.Score) : nullptr;
 }
 
 void TQLPlayerClient::SetHeaderFonts() {
@@ -267,99 +245,66 @@ void TQLPlayerClient::PostFromEngine(void* context, const char* message, uint32_
 }
 
 void TQLPlayerClient::CmPlay() {
-  const TSingleMidiBuf* first = Buffer.Block(0);
-  if (Buffer.IsEmpty() || first == nullptr || first->Count < 2) return;
-  TMidiManager& manager = App.MidiManager();
-  if (IsPlaying) {
-    StopPlay();
-  } else if (manager.IsPlaying() != 0) {
-    Ui().ShowMessage(
-        "The MIDI player is currently in use by another program. The song cannot be performed "
-        "at this time.",
-        "Play Not Possible", TMessageKind::Information);
-    return;
-  }
+  Session.Play();
+  App.PlayStateChanged();
+}
+
+void TQLPlayerClient::PlayStarting() {
   SysInfo().PushStatus("Playing...");
-  IsPlaying = true;
-  manager.OpenPorts(true);
-  // A performance to ports that did not open would run in silence, as if it played.
-  if (const std::string silent = SilentPortsReason(manager); !silent.empty()) {
-    StopPlay();
-    Ui().ShowMessage(silent, "Play Failed", TMessageKind::Information);
-    return;
-  }
-  manager.CachePatches(Buffer);
   repaint();
   App.Performer.Attach(Score);
   App.Performer.Seek(0);
-  Top->PlayStart();
-  Top->RefreshHighlight(App.Performer);
-  if (BottomUsed) {
-    Bottom->PlayStart();
-    Bottom->RefreshHighlight(App.Performer);
-  }
+  Top->View().RefreshHighlight(App.Performer);
+  if (BottomUsed) Bottom->View().RefreshHighlight(App.Performer);
   Frame.UpdatePlayTime(TQLPlayerFrame::TPlayTimeMode::Start);
   // A notice of an earlier performance means nothing to this one.
   QCoreApplication::removePostedEvents(this, TMidiSeqEvent::EventType());
-  const bool started = manager.Play(TQLNotifySink{this, &TQLPlayerClient::PostFromEngine}, Buffer);
-  App.PlayStateChanged();
-  if (started) return;
-  StopPlay();
-  Ui().ShowMessage("Initiate Play Failed", "Play Failed", TMessageKind::Information);
 }
 
-void TQLPlayerClient::StopPlay() {
-  TMidiManager& manager = App.MidiManager();
-  if (!IsPlaying) return;
-  IsPlaying = false;
-  manager.Stop();
-  Top->PlayEnd();
-  if (BottomUsed) Bottom->PlayEnd();
-  manager.OpenPorts(false);
+void TQLPlayerClient::PlayStopped() {
   Frame.UpdatePlayTime(TQLPlayerFrame::TPlayTimeMode::Clear);
+  // The views show the whole song again, without the highlight.
+  Top->View().Refresh();
+  if (BottomUsed) Bottom->View().Refresh();
   update();
   SysInfo().PopStatus();
   QCoreApplication::removePostedEvents(this, TMidiSeqEvent::EventType());
+}
+
+void TQLPlayerClient::StopPlay() {
+  if (!Session.Playing()) return;
+  Session.Stop();
   App.PlayStateChanged();
 }
 
 void TQLPlayerClient::CmStop() {
-  if (IsPlaying) {
+  if (Session.Playing()) {
     StopPlay();
     return;
   }
   // Nothing plays: Stop silences every port instead.
   TQLPlayerBusy busy;
-  TMidiManager& manager = App.MidiManager();
-  manager.OpenPorts(true);
-  manager.ResetPorts();
-  manager.OpenPorts(false);
+  Session.Stop();
   update();
 }
 
 void TQLPlayerClient::EvMidiSeq(uint32_t code) {
-  if (!IsPlaying) return;
-  if (code == kQLMidiSeqNextBlock) {
-    App.MidiManager().LoadNextBlock();
-  } else if (code == kQLMidiSeqEnded) {
-    if (App.Options.AutoRepeat)
-      CmPlay();
-    else
-      StopPlay();
-  }
+  Session.SetRepeat(App.Options.AutoRepeat);
+  Session.OnNotice(code);
+  App.PlayStateChanged();
 }
 
 void TQLPlayerClient::UpdateHighlight() {
-  if (!IsPlaying) return;
+  if (!Session.Playing()) return;
   const uint32_t position = App.MidiManager().SongPosition();
   if (!App.Performer.Seek(static_cast<int>(position))) return;
-  Top->RefreshHighlight(App.Performer);
-  if (BottomUsed) Bottom->RefreshHighlight(App.Performer);
+  Top->View().RefreshHighlight(App.Performer);
+  if (BottomUsed) Bottom->View().RefreshHighlight(App.Performer);
 }
 
 void TQLPlayerClient::CmZoom(int step) {
   TScoreView* target = BottomUsed && Bottom->hasFocus() ? Bottom : Top;
-  target->ZoomBy(step);
+  target->View().ZoomBy(step);
 }
 
 void TQLPlayerClient::CmInfo() {

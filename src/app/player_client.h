@@ -7,9 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "app/score_view_placeholder.h"
+#include "display/qt/widgets/score_view_widget.h"
 #include "midiengine/qlmid32b.h"
 #include "perform/midi_buffer.h"
+#include "session/play_session.h"
 
 class QLabel;
 class QSplitter;
@@ -19,7 +20,7 @@ namespace ql {
 class TMusicScore;
 class TQLPlayerApp;
 class TQLPlayerFrame;
-using TScoreView = TScoreViewPlaceholder;
+using TScoreView = TScoreViewWidget;
 
 // The engine's "QLCMidiSeq" notice, posted from its thread to the client.
 class TMidiSeqEvent : public QEvent {
@@ -31,7 +32,7 @@ class TMidiSeqEvent : public QEvent {
 
 // The window's client area: the song's header lines over two score views in a splitter;
 // opening songs, playing and stopping them, the engine's notices, the highlight and zoom.
-class TQLPlayerClient : public QWidget {
+class TQLPlayerClient : public QWidget, private TPlayObserver {
  public:
   enum : int { kCmInfo = 103, kCmZoomIn = 121, kCmZoomOut = 122, kCmPlay = 131, kCmStop = 132 };
 
@@ -55,12 +56,12 @@ class TQLPlayerClient : public QWidget {
   bool PlayPending() const { return PendingPlays > 0; }
 
   TMusicScore* CurrentScore() const { return Score; }
-  bool Playing() const { return IsPlaying; }
+  bool Playing() const { return Session.Playing(); }
   bool BottomViewUsed() const { return BottomUsed; }
   TScoreView& TopView() const { return *Top; }
   TScoreView& BottomView() const { return *Bottom; }
   QSplitter& Splitter() const { return *Split; }
-  const TMidiSongEventBuf& SongBuffer() const { return Buffer; }
+  const TMidiSongEventBuf& SongBuffer() const { return *Buffer; }
   QLabel* HeaderLine(int id) const;  // 101 title, 102 author, 103 and 104 copyrights
   // The share of the splitter's height that the upper view has, in percent.
   int SplitPercent() const { return Percent; }
@@ -71,8 +72,8 @@ class TQLPlayerClient : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  std::unique_ptr<TMusicScore> OpenSongFile(const std::string& path);
-  std::unique_ptr<TMusicScore> OpenMidiFile(const std::string& path);
+  void PlayStarting() override;
+  void PlayStopped() override;
   void SetSplit(int percent);
   void SetHeaderFonts();
   void LayOut();
@@ -87,10 +88,10 @@ class TQLPlayerClient : public QWidget {
   TScoreView* Top;
   TScoreView* Bottom;
   QSplitter* Split;
-  TMidiSongEventBuf Buffer;
+  std::unique_ptr<TMidiSongEventBuf> Buffer;
+  TPlaySession Session;
   TMusicScore* Score;
   std::unique_ptr<TMusicScore> OwnedScore;  // the shown song unless it is the default
-  bool IsPlaying = false;
   bool BottomUsed = false;
   int Percent = 100;
   int PendingPlays = 0;

@@ -3,8 +3,7 @@
 
 #include "cli/commands.h"
 #include "cli/json_writer.h"
-#include "import/open_midi_score.h"
-#include "midifile/midi_file_open.h"
+#include "cli/open_for_command.h"
 #include "midifile/smf_data.h"
 #include "notation/score.h"
 #include "platform/text_encoding.h"
@@ -163,28 +162,20 @@ int InfoCommand(const std::vector<std::string>& args) {
     return kExitUsage;
   }
 
-  if (IsMidiFileName(path)) {
-    TOpenedMidiScore opened = OpenMidiFileScore(path);
-    if (opened.Result == TMidiOpenResult::Cancelled)
-      std::fprintf(stderr, "qlplayer-cli: the conversion of %s was cancelled\n", path.c_str());
-    if (opened.Result != TMidiOpenResult::Opened) return kExitUnusable;
-    TMusicScore& score = *opened.Score;
+  TOpenedFile opened = OpenForCommand(path, {});
+  if (!opened.Opened()) return kExitUnusable;
+  TMusicScore& score = *opened.Score;
+  const TSMFData* midi = opened.Midi.get();
+  TLoadInfo info = opened.Info;
+  if (midi) {
+    // A converted song is described as one read completely and saved plain.
     score.SetSaveCompressed(false);
-    TLoadInfo info;
     info.Status = kLoadComplete;
-    if (asJson)
-      WriteJson(score, info, opened.Data.get());
-    else
-      WriteText(path, score, info, false, opened.Data.get());
-    return kExitOk;
   }
-
-  TOpenedSong song = OpenSongFile(path);
-  if (!song.Score) return kExitUnusable;
   if (asJson)
-    WriteJson(*song.Score, song.Info, nullptr);
+    WriteJson(score, info, midi);
   else
-    WriteText(path, *song.Score, song.Info, song.Repaired, nullptr);
+    WriteText(path, score, info, opened.Repaired, midi);
   return kExitOk;
 }
 

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/song_buffer.h"
+#include "cli/open_for_command.h"
 #include "midiengine/offline_render.h"
+#include "session/song_buffer.h"
 
 namespace ql::cli {
 
@@ -41,10 +42,11 @@ int RenderAudioCommand(const std::vector<std::string>& args) {
   }
   if (paths.size() != 2) return usage();
 
-  const TSongBuffer performed = PerformSongFile(paths[0]);
-  if (!performed.Usable()) return kExitUnusable;
+  const auto events = NewSongBuffer();
+  if (!OpenForCommand(paths[0], {.Notation = false, .Events = events.get()}).Opened())
+    return kExitUnusable;
   const auto result =
-      midiengine::RenderSongToWav(midiengine::SongEvents(performed.Events), options, paths[1]);
+      midiengine::RenderSongToWav(midiengine::SongEvents(*events), options, paths[1]);
   if (!result.Ok) {
     std::fprintf(stderr, "qlplayer-cli render-audio: %s\n", result.Error.c_str());
     return kExitUnusable;

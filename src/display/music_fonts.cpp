@@ -16,10 +16,6 @@ static_assert(sizeof(kGlyphChars) == kGlyphCount + 1);
 namespace {
 
 constexpr int kDefaultStaffSize = 16;
-constexpr int kMinSpace = 2;
-// The views zoom within 2 to 50; a larger space (a damaged zoom in a song file) would ask
-// the device for fonts hundreds of thousands of pixels high.
-constexpr int kMaxSpace = 50;
 
 int Sign(int v) {
   return (v > 0) - (v < 0);
@@ -66,7 +62,7 @@ TMusicFonts::TMusicFonts(const TMusicFontsData& fontsData, int space,
 TMusicFonts::~TMusicFonts() = default;
 
 void TMusicFonts::SetStaffSpace(int space) {
-  Space = std::clamp(space, kMinSpace, kMaxSpace);
+  Space = std::clamp(space, TMusicFonts::kMinSpace, TMusicFonts::kMaxSpace);
   if (Space % 2) ++Space;
 
   const int staffSize = EffectiveStaffSize(*FontsData);

@@ -160,6 +160,7 @@ bool TSMFInStream::ExpectChunk(const char* name) {
 
 void TSMFInStream::ReadFile() {
   if (ExpectChunk("MThd")) {
+    HeaderFound = !Input.Failed();
     Remaining = 4;
     Remaining = ReadInt32();
     Format = static_cast<int16_t>(ReadInt16());

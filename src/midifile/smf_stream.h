@@ -18,6 +18,8 @@ class TSMFStream {
   int64_t CurrentTime = 0;
   int ErrorFlag = 0;
   int WarningCount = 0;
+  // The "MThd" chunk was there: bytes without one are not a MIDI file at all.
+  bool HeaderFound = false;
 };
 
 // Walks the chunks of a standard MIDI file and hands every event to its handler. It

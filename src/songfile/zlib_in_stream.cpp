@@ -9,7 +9,7 @@ bool IsCompressed(TQLTStream& stream) {
   char signature[16];
   stream.Rewind();
   stream.ReadString(signature, sizeof signature);
-  return std::strcmp(signature, "[QLZ]") == 0;
+  return std::strcmp(signature, kCompressedSongSignature) == 0;
 }
 
 struct TQLTZLibInStream::Inflater {

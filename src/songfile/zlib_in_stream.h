@@ -6,6 +6,8 @@
 
 namespace ql {
 
+constexpr char kCompressedSongSignature[] = "[QLZ]";
+
 // True when the stream starts with the compressed-song signature "[QLZ]". Rewinds first
 // and leaves the stream just after the signature's string.
 bool IsCompressed(TQLTStream& stream);

@@ -101,12 +101,12 @@ TEST_F(AppTest, GroupsDecideTheLowerViewAndTheSplit) {
     Client().OpenSong(path);
     const std::string label = testing::PrintToString(c.Groups);
     EXPECT_EQ(Client().BottomViewUsed(), c.BottomUsed) << label;
-    EXPECT_EQ(Client().TopView().GroupName(), c.TopGroup) << label;
+    EXPECT_EQ(Client().TopView().View().GroupName, c.TopGroup) << label;
     EXPECT_EQ(Client().SplitPercent(), c.BottomUsed ? 50 : 100) << label;
     if (c.BottomUsed)
-      EXPECT_EQ(Client().BottomView().GroupName(), c.BottomGroup) << label;
+      EXPECT_EQ(Client().BottomView().View().GroupName, c.BottomGroup) << label;
     else
-      EXPECT_EQ(Client().BottomView().Score(), App->DefaultScore.get()) << label;
+      EXPECT_EQ(Client().BottomView().View().Score, App->DefaultScore.get()) << label;
     const QList<int> sizes = Client().Splitter().sizes();
     EXPECT_EQ(sizes[1] == 0, !c.BottomUsed) << label;
   }
@@ -215,10 +215,12 @@ TEST_F(AppTest, PlaysASongWithRepeatsToTheEndWithNoNoteLeftOn) {
   EXPECT_EQ(App->Frame().StatusText()->text(), "Playing...");
   EXPECT_TRUE(App->IdleTimerActive());
   EXPECT_EQ(App->Frame().TimeField()->text(), "0:00:00");
-  int lastIndex = 0;
+  int lastIndex = 0, lastHighlighted = 0;
   ASSERT_TRUE(WaitUntil(
       [&] {
         lastIndex = std::max(lastIndex, App->Performer.CurrentPosition(0).first);
+        lastHighlighted =
+            std::max(lastHighlighted, Client().TopView().View().HighlightOf(0).Playing.first);
         return !Client().Playing();
       },
       10000));
@@ -228,9 +230,10 @@ TEST_F(AppTest, PlaysASongWithRepeatsToTheEndWithNoNoteLeftOn) {
   const std::vector<TCapturedMessage> lines = ReadCaptureFile(Capture);
   EXPECT_EQ(NoteOns(lines), 8 + 8 + 4);  // two bars twice, then the last
   EXPECT_TRUE(NotesLeftOn(lines).empty());
-  // The play position followed the song into its last bar (past the repeat's bar line).
-  EXPECT_GE(lastIndex, 1 + 4 + 1 + 4 + 1);
-  EXPECT_GT(Client().TopView().HighlightRefreshes(), 1);
+  // The play position and the highlight followed the song into its last bar, past the
+  // repeat's bar line (item 11: boundary, tempo, four notes, bar, four notes, repeat).
+  EXPECT_GE(lastIndex, 11);
+  EXPECT_GE(lastHighlighted, 12);
 }
 
 TEST_F(AppTest, AutoRepeatStartsAgainAndOpeningStopsTheSong) {
@@ -324,15 +327,16 @@ TEST_F(AppTest, ZoomGoesToTheFocusedView) {
   const std::string path = File("two.qlc");
   WriteGroupedSong(path, {"Standard", "Strings"});
   Client().OpenSong(path);
-  const int top = Client().TopView().Space(), bottom = Client().BottomView().Space();
+  const int top = Client().TopView().View().Painter->Space,
+            bottom = Client().BottomView().View().Painter->Space;
   Client().CmZoom(2);
-  EXPECT_EQ(Client().TopView().Space(), top + 2);
+  EXPECT_EQ(Client().TopView().View().Painter->Space, top + 2);
   Client().BottomView().setFocus();
   App->Frame().activateWindow();
   if (Client().BottomView().hasFocus()) {
     Client().CmZoom(-2);
-    EXPECT_EQ(Client().BottomView().Space(), bottom - 2);
-    EXPECT_EQ(Client().TopView().Space(), top + 2);
+    EXPECT_EQ(Client().BottomView().View().Painter->Space, bottom - 2);
+    EXPECT_EQ(Client().TopView().View().Painter->Space, top + 2);
   }
 }
 

@@ -8,7 +8,6 @@
 #include "notation/bar_line.h"
 #include "recording_ui.h"
 #include "song_writer.h"
-#include "songfile/format_revision.h"
 #include "songfile/seg_ram_stream.h"
 #include "songfile/song_reader.h"
 #include "temp_dir.h"
@@ -24,11 +23,7 @@ using TLoaded = test::TLoadedSong;
 
 class SongReader : public ::testing::Test {
  protected:
-  TLoaded Load(const Bytes& bytes) {
-    TLoaded loaded = test::LoadSongBytes(Dir, bytes);
-    EXPECT_EQ(CurrentFormatRevision(), kCurrentFormatRevision) << "revision left changed";
-    return loaded;
-  }
+  TLoaded Load(const Bytes& bytes) { return test::LoadSongBytes(Dir, bytes); }
   TLoaded Load(const TSongSpec& spec) { return Load(test::WriteSong(spec)); }
 
   test::TTempDir Dir;

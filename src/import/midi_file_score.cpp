@@ -1,9 +1,7 @@
-#include "import/open_midi_score.h"
+#include "import/midi_file_score.h"
 
 #include "import/import_instructions.h"
 #include "import/midi_to_notation.h"
-#include "midifile/merge_tracks.h"
-#include "midifile/midi_file_open.h"
 #include "midifile/smf_data.h"
 #include "notation/fixed_text.h"
 #include "notation/score.h"
@@ -29,40 +27,26 @@ std::string SongName(const std::string& path) {
 
 }  // namespace
 
-TOpenedMidiScore OpenMidiFileScore(const std::string& path, TMidiSongEventBuf* songBuffer) {
-  TOpenedMidiScore opened;
+std::unique_ptr<TMusicScore> ConvertMidiFileScore(const TSMFData& data, const std::string& path) {
   TQLBusyCursor busy;
-  std::unique_ptr<TSMFData> data = OpenMidiFileData(path);
-  if (!data) {
-    busy.End();
-    Ui().ShowMessage("There was a problem reading the file!", path, TMessageKind::Exclamation);
-    return opened;
-  }
   TImportInstructionList instructions;
-  BuildImportInstructions(*data, true, kSpanLimit, instructions);
+  BuildImportInstructions(data, true, kSpanLimit, instructions);
   busy.End();
 
   Ui().BeginLongTask("Working");
-  std::unique_ptr<TMusicScore> score = ConvertToNotation(*data, instructions);
+  std::unique_ptr<TMusicScore> score = ConvertToNotation(data, instructions);
   const bool cancelled = Ui().LongTaskCancelled();
   Ui().EndLongTask();
 
   busy.Start();
-  if (cancelled) {
-    opened.Result = TMidiOpenResult::Cancelled;
-    return opened;
-  }
+  if (cancelled) return nullptr;
   if (!score->Title[0]) CopyText(score->Title, SongName(path).c_str());
   score->DetachStaff(score->StaffCount() - 1);  // the conductor, which the formatting put last
   score->ViewStaffSpace = kConvertedStaffSpace;
   score->ShowStaffNames = 1;
   score->MeasureNumberStyle = kBoxedMeasureNumbers;
   score->MeasureNumberInterval = kMeasureNumberInterval;
-  if (songBuffer) MergeTracks(*data, *songBuffer);
-  opened.Result = TMidiOpenResult::Opened;
-  opened.Score = std::move(score);
-  opened.Data = std::move(data);
-  return opened;
+  return score;
 }
 
 }  // namespace ql
