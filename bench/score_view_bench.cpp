@@ -19,12 +19,12 @@
 #include "display/qt/music_font_files.h"
 #include "display/qt/widgets/score_view_widget.h"
 #include "display/staff_colors.h"
-#include "import/open_midi_score.h"
 #include "midifile/smf_data.h"
 #include "mixed_items.h"
 #include "notation/audit.h"
 #include "notation/score.h"
 #include "perform/score_player.h"
+#include "session/open_file.h"
 #include "song_writer.h"
 #include "songfile/song_reader.h"
 
@@ -208,7 +208,7 @@ void BM_ViewMemoryTheAlbum(benchmark::State& state) {
     state.SkipWithError("the shared corpus (the-album.mid) is not beside the checkout");
     return;
   }
-  ql::TOpenedMidiScore opened = ql::OpenMidiFileScore(album.string());
+  ql::TOpenedFile opened = ql::OpenFile(album.string());
   if (!opened.Score) {
     state.SkipWithError("the-album.mid did not convert");
     return;

@@ -12,8 +12,9 @@ namespace ql {
 class TSMFStream {
  public:
   int16_t Format = 1;
-  int16_t TrackCount = 0;
-  int16_t Division = 192;
+  // Unsigned: a file may hold up to 65535 tracks.
+  uint16_t TrackCount = 0;
+  int16_t Division = 192;  // negative for SMPTE time
   // In the file's own ticks. Wide enough that no run of delta times can wrap it.
   int64_t CurrentTime = 0;
   int ErrorFlag = 0;

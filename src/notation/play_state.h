@@ -49,6 +49,8 @@ struct TStaffPlayState {
   // counters for ever; past this many, no repeat is taken and play runs on to the end.
   static constexpr uint16_t kMaxRepeatJumps = 16384;
   uint16_t RepeatJumps = 0;
+  // A repeat was due past that many and not taken: the staff did not play whole.
+  bool RepeatRefused = false;
 
   int PassNumber() const { return LocalPass > MasterPass ? LocalPass : MasterPass; }
 

@@ -87,6 +87,11 @@ void TScoreMidiPlayer::Generate(TMidiSongEventBuf& buffer) {
       going |= PerformUntil(*StaffIndexes[static_cast<std::size_t>(i)], end, buffer);
     if (!going || buffer.Overflowed()) break;
   }
+  if (buffer.Overflowed()) buffer.EndCutNotes();
+  // A staff that stopped repeating at the limit did not play whole either; only its
+  // repeats are missing, so nothing was left sounding.
+  for (int i = 0; i < staffs; ++i)
+    if (StaffIndexes[static_cast<std::size_t>(i)]->State.RepeatRefused) buffer.MarkOverflowed();
 }
 
 bool TScoreMidiPlayer::SeekStaff(TStaffMidiPlayerIndex& index, int ticks) {

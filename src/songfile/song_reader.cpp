@@ -66,6 +66,8 @@ std::unique_ptr<TMusicScore> ReadSongFile(TQLTStream& source, TLoadInfo& info,
   if (stream.Failed()) return nullptr;
 
   std::unique_ptr<TMusicScore> score = ReadSong(stream, info, progress);
+  const bool read = info.Status == kLoadComplete || info.Status == kLoadOlderRevision;
+  if (score && inflating && read && !inflating->EndsIntact()) info.Status = kLoadDamaged;
   if (score) score->SetSaveCompressed(compressed || info.Status != kLoadComplete);
   return score;
 }

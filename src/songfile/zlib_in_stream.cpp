@@ -115,6 +115,11 @@ uint32_t TQLTZLibInStream::Read(void* buf, uint32_t n) {
   return taken;
 }
 
+bool TQLTZLibInStream::EndsIntact() {
+  while (RefillOutput()) ReadyBegin = ReadyEnd;
+  return State == kFinished;
+}
+
 bool TQLTZLibInStream::Seek(uint32_t pos) {
   if (pos < DeliveredCount()) EndInflation();
   while (DeliveredCount() < pos) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "smf_writer.h"
 #include "song_writer.h"
@@ -53,6 +54,49 @@ TEST(MidiFileCommands, InfoAndEventsOfAMidiFile) {
     EXPECT_NE(events.Out.find("192 0 0 144 64 90\n"), std::string::npos) << events.Out;
     EXPECT_NE(events.Out.find("# events "), std::string::npos);
   }
+}
+
+// 300 tracks of 401 events each: only the first 256 play, and the tool says so as it
+// says it of a full buffer.
+TEST(MidiFileCommands, TracksThatAreNotPlayedAreReported) {
+  test::TTempDir dir;
+  std::vector<test::SmfBytes> tracks;
+  for (int i = 0; i < 300; ++i) {
+    test::TSmfTrackWriter t;
+    t.Event(0, {static_cast<uint8_t>(0xC0 | i % 16), static_cast<uint8_t>(i % 128)});
+    for (int n = 0; n < 200; ++n)
+      t.NoteOn(0, i % 16, 40 + n % 40, 90).NoteOff(24, i % 16, 40 + n % 40);
+    tracks.push_back(t.bytes());
+  }
+  const std::string path = dir.File("many.mid");
+  test::WriteFile(path, test::WriteSmf(1, 96, tracks));
+  const TRun events = RunTool(dir, "events " + path);
+  ASSERT_EQ(events.Exit, 0) << events.Err;
+  EXPECT_NE(events.Err.find("Midi Data Overflow Detected. Not all of the song will play."),
+            std::string::npos)
+      << events.Err;
+  EXPECT_NE(events.Out.find("# events 102656 overflow 1\n"), std::string::npos);
+}
+
+// A header's track count above 32767 is a count, not a negative number, and the tracks
+// it promises are read.
+TEST(MidiFileCommands, AHeaderOf40000TracksIsReadAsSuch) {
+  test::TTempDir dir;
+  test::TSmfTrackWriter last;
+  last.NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60);
+  std::vector<test::SmfBytes> tracks(40000);
+  tracks.back() = last.bytes();
+  const std::string path = dir.File("wide.mid");
+  test::WriteFile(path, test::WriteSmf(1, 96, tracks));
+  const TRun info = RunTool(dir, "info " + path + " --json");
+  ASSERT_EQ(info.Exit, 0) << info.Err;
+  EXPECT_NE(info.Out.find("\"midi\":{\"format\":1,\"tracks\":40000,\"division\":96}"),
+            std::string::npos)
+      << info.Out;
+  const TRun events = RunTool(dir, "events " + path);
+  ASSERT_EQ(events.Exit, 0) << events.Err;
+  EXPECT_NE(events.Out.find("0 0 0 144 60 100\n"), std::string::npos) << events.Out;
+  EXPECT_NE(events.Out.find("# events 2 overflow 0\n"), std::string::npos) << events.Out;
 }
 
 TEST(MidiFileCommands, AMidiFileThatCannotBeRead) {

@@ -303,5 +303,28 @@ TEST(ScorePerformer, GenerationStopsAtOverflow) {
   EXPECT_EQ(buffer.Count(), 2048);
 }
 
+// Past so many repeats a staff stops repeating: a song that needed more does not play
+// whole and says so, as a full buffer does; one that needed fewer plays whole.
+TEST(ScorePerformer, RepeatsRefusedAtTheLimitAreReported) {
+  for (const int sections : {60, 65}) {  // 254 repeats each: 15,240 and 16,510
+    SCOPED_TRACE(sections);
+    TStaffBuilder b;
+    for (int s = 0; s < sections; ++s) {
+      b.Bar(kBarLocalRepeatOpen);
+      b.Note(s % 9 - 4, kDurationSixtyfourth);
+      b.Bar(kBarLocalRepeatClose, 255);
+    }
+    TMusicScore score;
+    score.AddStaff(std::move(b.Staff));
+    AuditScore(score, true);
+    TScoreMidiPlayer player;
+    player.Attach(&score);
+    TMidiSongEventBuf buffer(16);
+    player.Generate(buffer);
+    EXPECT_EQ(buffer.Overflowed(), sections == 65);
+    EXPECT_LT(buffer.Count(), kMidiMaxEvents);
+  }
+}
+
 }  // namespace
 }  // namespace ql

@@ -17,12 +17,12 @@
 
 #include "display/qt/music_font_files.h"
 #include "display/staff_colors.h"
-#include "import/open_midi_score.h"
 #include "midifile/smf_data.h"
 #include "notation/audit.h"
 #include "notation/bar_line.h"
 #include "notation/score.h"
 #include "recording_ui.h"
+#include "session/open_file.h"
 #include "simulated_play.h"
 #include "smf_writer.h"
 #include "song_writer.h"
@@ -296,8 +296,8 @@ TEST_F(ScoreViewWidgetTest, ShowsAMidiFileAsItsConvertedScore) {
   conductor.Tempo(0, 500000).EndOfTrack();
   test::WriteFile(path, test::WriteSmf(1, 192, {conductor.bytes(), track.bytes()}));
   test::TRecordingUi ui;
-  TOpenedMidiScore opened = OpenMidiFileScore(path);
-  ASSERT_EQ(opened.Result, TMidiOpenResult::Opened);
+  TOpenedFile opened = OpenFile(path);
+  ASSERT_EQ(opened.Result, TOpenResult::Opened);
 
   Build(1, 1);
   TScoreViewWidget& widget = Show(500, 200);
