@@ -184,6 +184,27 @@ TEST_F(AppTest, FilesThatDoNotOpenLeaveTheSongOnScreen) {
   EXPECT_EQ(App->Frame().StatusText()->text(), "Ready");
 }
 
+TEST_F(AppTest, AFileDamagedByATextTransferIsRepairedWhenThePersonSaysYes) {
+  Start();
+  const std::string path = File("damaged.qlc");
+  TSongSpec song;
+  song.Title = "Mended";
+  song.Staffs.push_back(TStaffSpec());
+  WriteFile(path, TextTransferred(WriteSong(song)));
+  Messages.AnswerYes = false;
+  Client().OpenSong(path);
+  ASSERT_FALSE(Messages.Messages.empty());
+  EXPECT_EQ(Messages.Messages[0].Caption, "Improper File Translation");
+  EXPECT_NE(Messages.Messages[0].Text.find("File: damaged.qlc\n\n"), std::string::npos);
+  EXPECT_EQ(Client().CurrentScore(), App->DefaultScore.get());
+
+  Messages.Messages.clear();
+  Messages.AnswerYes = true;
+  Client().OpenSong(path);
+  ASSERT_EQ(Messages.Messages.size(), 1u);
+  EXPECT_EQ(std::string(Client().CurrentScore()->Title), "Mended");
+}
+
 TEST_F(AppTest, PlayOnTheDefaultScoreDoesNothingAndStopWhileIdleSilences) {
   Start();
   Client().CmPlay();
