@@ -5,11 +5,12 @@
 #include <filesystem>
 
 #include "app/default_score.h"
+#include "app/dialogs/help.h"
 #include "app/player_client.h"
 #include "app/player_frame.h"
+#include "app/qt_ui_services.h"
 #include "app/settings/sys_info.h"
 #include "display/qt/music_font_files.h"
-#include "platform/qt/qt_ui_services.h"
 #include "platform/text_encoding.h"
 
 namespace ql {
@@ -21,25 +22,13 @@ TQLPlayerApp* g_app = nullptr;
 // The play display follows the screen: about 60 turns a second, and none when idle.
 constexpr int kIdleStepMs = 16;
 
-constexpr char kHelpFile[] = "help/qlplayer.html";
-
 }  // namespace
-
-std::string FindHelpFile() {
-  const std::vector<std::string> dirs = MusicFontSearchDirs();
-  for (const std::string& dir : dirs) {
-    std::error_code error;
-    const std::string path = dir + "/" + kHelpFile;
-    if (std::filesystem::is_regular_file(path, error)) return path;
-  }
-  return dirs.front() + "/" + kHelpFile;
-}
 
 TQLPlayerApp::TQLPlayerApp(const TCommandLine& line, int screenHeight)
     : Heights(HeaderHeightsFor(screenHeight)),
       History(SysInfo()),
       DefaultScore(MakeDefaultScore()),
-      HelpFilePath(FindHelpFile()),
+      HelpFilePath(ql::HelpFilePath()),
       Line(line),
       UiServices(std::make_unique<TQtUiServices>()) {
   g_app = this;

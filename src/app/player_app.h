@@ -66,7 +66,7 @@ class TQLPlayerApp : public QObject {
   bool CloseAfterPlay = false;
   TFileHistory History;
   std::unique_ptr<TMusicScore> DefaultScore;
-  std::string HelpFilePath;
+  std::string HelpFilePath;  // empty when the help page is not installed
   std::string DocumentTitle = "Untitled";
   TCommandLine Line;
 
@@ -78,9 +78,5 @@ class TQLPlayerApp : public QObject {
   QWidget* CaptionWindow = nullptr;
   bool CommandLineRun = false;
 };
-
-// Where the help page is: beside the program's data, in the build tree or under the
-// install prefix. The first of those places when none has it.
-std::string FindHelpFile();
 
 }  // namespace ql

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QStyle>
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/dialogs/song_info_dialog.h"
 #include "app/player_app.h"
 #include "app/player_busy.h"
 #include "app/player_frame.h"
@@ -308,13 +308,8 @@ void TQLPlayerClient::CmZoom(int step) {
 }
 
 void TQLPlayerClient::CmInfo() {
-  QMessageBox box(&Frame);
-  box.setWindowTitle(QStringLiteral("Song Information"));
-  box.setTextFormat(Qt::PlainText);
-  box.setText(SongText(Score->Title) + "\n" + SongText(Score->Author) + "\n\n" +
-              SongText(Score->Copyright1) + "\n" + SongText(Score->Copyright2) + "\n\n" +
-              SongText(Score->Comments));
-  box.exec();
+  TSongInfoDlg info(&Frame, SongInfoOf(*Score));
+  info.exec();
 }
 
 }  // namespace ql

@@ -2,34 +2,29 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
-#include <QVBoxLayout>
 
-#include <filesystem>
-
+#include "app/dialogs/about_dialog.h"
+#include "app/dialogs/help.h"
+#include "app/dialogs/history_dialog.h"
+#include "app/dialogs/options_dialog.h"
+#include "app/dialogs/toolbar_dialog.h"
 #include "app/player_app.h"
 #include "app/player_client.h"
 #include "app/settings/sys_info.h"
 #include "app/toolbar_icons.h"
 #include "app/toolbar_state.h"
-#include "platform/ui_services.h"
 
 namespace ql {
 
@@ -110,7 +105,6 @@ TQLPlayerFrame::TQLPlayerFrame(TQLPlayerApp& app) : App(app) {
 
 TQLPlayerFrame::~TQLPlayerFrame() {
   SysInfo().SetStatusShower(nullptr);
-  delete HelpWindow;
 }
 
 QAction* TQLPlayerFrame::Action(int command) const {
@@ -297,77 +291,36 @@ void TQLPlayerFrame::CmFileOpen() {
 
 void TQLPlayerFrame::CmHistory() {
   App.LoadHistory();
-  QStringList rows;
-  std::vector<std::string> paths;
+  std::vector<THistoryListEntry> entries;
   for (const THistoryEntry& entry : App.History.Entries()) {
     if (!entry.Used()) break;
-    rows << QString::fromStdString(entry.FileName + "    " + entry.Title);
-    paths.push_back(entry.FileName);
+    entries.push_back({entry.FileName, entry.Title});
   }
-  if (rows.isEmpty()) return;
-  bool ok = false;
-  const QString chosen =
-      QInputDialog::getItem(this, QStringLiteral("File History"),
-                            QStringLiteral("Recently open songs:"), rows, 0, false, &ok);
-  if (!ok) return;
-  const qsizetype row = rows.indexOf(chosen);
-  if (row >= 0) OpenChosen(paths[static_cast<std::size_t>(row)]);
+  const int chosen = RunHistoryDialog(this, entries, [this] { App.History.Clear(); });
+  if (chosen < 0 || chosen >= static_cast<int>(entries.size())) return;
+  OpenChosen(entries[static_cast<std::size_t>(chosen)].FileName);
 }
 
 void TQLPlayerFrame::CmOptions() {
-  QDialog dialog(this);
-  dialog.setWindowTitle(QStringLiteral("Options"));
-  auto* layout = new QVBoxLayout(&dialog);
-  auto* autoPlay = new QCheckBox(QStringLiteral("Auto &Play"), &dialog);
-  auto* autoRepeat = new QCheckBox(QStringLiteral("Auto &Repeat"), &dialog);
-  autoPlay->setChecked(App.Options.AutoPlay);
-  autoRepeat->setChecked(App.Options.AutoRepeat);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  layout->addWidget(autoPlay);
-  layout->addWidget(autoRepeat);
-  layout->addWidget(buttons);
-  if (dialog.exec() != QDialog::Accepted) return;
-  App.Options.AutoPlay = autoPlay->isChecked();
-  App.Options.AutoRepeat = autoRepeat->isChecked();
+  TOptionsChoice choice{App.Options.AutoPlay, App.Options.AutoRepeat};
+  if (!RunOptionsDialog(this, choice)) return;
+  App.Options.AutoPlay = choice.AutoPlay;
+  App.Options.AutoRepeat = choice.AutoRepeat;
 }
 
 void TQLPlayerFrame::CmToolbars() {
-  QMessageBox box(this);
-  box.setWindowTitle(QStringLiteral("Toolbar List"));
-  box.setTextFormat(Qt::PlainText);
-  box.setText(Tools->isHidden() ? QStringLiteral("Show the toolbar \"Tools\"?")
-                                : QStringLiteral("Hide the toolbar \"Tools\"?"));
-  box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-  if (box.exec() == QMessageBox::Ok) ToolbarCommand(kCmFirstToolbar);
+  std::vector<TToolbarListEntry> toolbars = {{kToolbarName, !Tools->isHidden()}};
+  if (!RunToolbarDialog(this, toolbars)) return;
+  if (toolbars[0].Shown == Tools->isHidden()) ToolbarCommand(kCmFirstToolbar);
 }
 
 void TQLPlayerFrame::CmAbout() {
-  QMessageBox box(this);
-  box.setWindowTitle(QStringLiteral("About QLPlayer"));
-  box.setTextFormat(Qt::PlainText);
-  box.setText(QStringLiteral("Quillor Player for Linux, version " QL_VERSION));
-  box.exec();
+  TAboutDlg about(this);
+  about.exec();
 }
 
 void TQLPlayerFrame::CmHelp() {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(App.HelpFilePath, error)) {
-    Ui().ShowMessage("The help file cannot be found:\n" + App.HelpFilePath, "Help",
-                     TMessageKind::Exclamation);
-    return;
-  }
-  if (!HelpWindow) {
-    HelpWindow = new QTextBrowser();
-    HelpWindow->setObjectName(QStringLiteral("HelpWindow"));
-    HelpWindow->setWindowTitle(QStringLiteral("QLPlayer Help"));
-    HelpWindow->setOpenExternalLinks(true);
-    HelpWindow->resize(640, 560);
-  }
-  HelpWindow->setSource(QUrl::fromLocalFile(QString::fromStdString(App.HelpFilePath)));
-  HelpWindow->show();
-  HelpWindow->raise();
+  ShowHelpFile(this, App.HelpFilePath);
 }
 
 void TQLPlayerFrame::CmStatusBar() {
@@ -380,7 +333,6 @@ void TQLPlayerFrame::CmStatusBar() {
 void TQLPlayerFrame::closeEvent(QCloseEvent* event) {
   PlayerClient->StopPlay();
   SaveToolbarState();
-  if (HelpWindow) HelpWindow->close();
   event->accept();
 }
 

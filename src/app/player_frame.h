@@ -11,7 +11,6 @@
 class QAction;
 class QLabel;
 class QToolBar;
-class QTextBrowser;
 
 namespace ql {
 
@@ -87,7 +86,6 @@ class TQLPlayerFrame : public QMainWindow {
   TPlayTime PlayTime;
   QElapsedTimer Elapsed;
   std::function<int64_t()> Clock;
-  QTextBrowser* HelpWindow = nullptr;
 };
 
 // A status hint as the string table has it: the status-bar part, and the tool tip after

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -28,7 +29,14 @@ TStaffSummary Summarize(const TMusicStaff& staff) {
 }
 
 std::string Text(const char* field) {
-  return Windows1252ToUtf8(field);
+  return TextToUtf8(field);
+}
+
+// Text padded to a column of the given width as a terminal shows it.
+std::string Column(const char* field, int width) {
+  std::string text = Text(field);
+  text.append(static_cast<std::size_t>(std::max(0, width - DisplayWidth(text))), ' ');
+  return text;
 }
 
 void WriteJson(const TMusicScore& score, const TLoadInfo& info, const TSMFData* midi) {
@@ -136,9 +144,9 @@ void WriteText(const std::string& path, const TMusicScore& score, const TLoadInf
   for (int i = 0; i < score.StaffCount(); ++i) {
     const TMusicStaff& staff = *score.GetStaff(i);
     const TStaffSummary summary = Summarize(staff);
-    std::printf("  %2d  %-24s group %-10s channel %2d  items %5d  ticks %lld%s\n", i + 1,
-                Text(staff.StaffName).c_str(), Text(staff.GroupName).c_str(), staff.Channel,
-                staff.ItemCount(), summary.Ticks, staff.Muted ? "  muted" : "");
+    std::printf("  %2d  %s group %s channel %2d  items %5d  ticks %lld%s\n", i + 1,
+                Column(staff.StaffName, 24).c_str(), Column(staff.GroupName, 10).c_str(),
+                staff.Channel, staff.ItemCount(), summary.Ticks, staff.Muted ? "  muted" : "");
   }
 }
 

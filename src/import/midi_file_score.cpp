@@ -16,9 +16,10 @@ constexpr int kConvertedStaffSpace = 6;
 constexpr int kBoxedMeasureNumbers = 3;
 constexpr int kMeasureNumberInterval = 3;
 
-// The file name without its folder and extension.
+// The file name without its folder and extension. Only "/" separates folders here; the
+// name's bytes (UTF-8 on Linux) are kept as they are.
 std::string SongName(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
+  const auto slash = path.rfind('/');
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const auto dot = name.rfind('.');
   if (dot != std::string::npos) name.resize(dot);
@@ -40,7 +41,7 @@ std::unique_ptr<TMusicScore> ConvertMidiFileScore(const TSMFData& data, const st
 
   busy.Start();
   if (cancelled) return nullptr;
-  if (!score->Title[0]) CopyText(score->Title, SongName(path).c_str());
+  if (!score->Title[0]) CopyFittedText(score->Title, SongName(path));
   score->DetachStaff(score->StaffCount() - 1);  // the conductor, which the formatting put last
   score->ViewStaffSpace = kConvertedStaffSpace;
   score->ShowStaffNames = 1;

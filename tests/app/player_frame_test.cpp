@@ -129,18 +129,15 @@ TEST_F(AppTest, DroppingThreeFilesOpensTheFirst) {
 
 TEST_F(AppTest, HelpShowsThePageOrSaysItIsMissing) {
   Start();
-  App->HelpFilePath = File("missing/help.html");
+  App->HelpFilePath = "";  // not installed
   App->Frame().CmHelp();
   ASSERT_EQ(Messages.Messages.size(), 1u);
-  EXPECT_NE(Messages.Messages[0].Text.find(App->HelpFilePath), std::string::npos);
+  EXPECT_EQ(Messages.Messages[0].Caption, "Help");
 
   App->HelpFilePath = File("help.html");
   std::ofstream(App->HelpFilePath) << "<html><body><h1>Quillor Player</h1></body></html>";
   App->Frame().CmHelp();
-  auto* browser = App->Frame().findChild<QTextBrowser*>();
-  if (browser == nullptr)
-    for (QWidget* widget : QApplication::topLevelWidgets())
-      if (widget->objectName() == "HelpWindow") browser = qobject_cast<QTextBrowser*>(widget);
+  auto* browser = App->Frame().findChild<QTextBrowser*>("help");
   ASSERT_NE(browser, nullptr);
   EXPECT_TRUE(browser->isVisible());
   EXPECT_TRUE(browser->toPlainText().contains("Quillor Player"));

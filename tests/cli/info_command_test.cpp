@@ -105,7 +105,7 @@ TEST_F(InfoCommand, SaysWhyAFileCannotBeUsed) {
   newer.WriterReleaseKind = 1;
   // As the bundled hymn came, less its last five bytes: every staff is read, but the
   // stream's end and check value are gone.
-  std::ifstream hymn(std::string(QL_EXAMPLES_DIR) + "/morning-hymn-compressed.qlc",
+  std::ifstream hymn(std::string(QL_EXAMPLES_DIR) + "/old-hundredth-compressed.qlc",
                      std::ios::binary);
   Bytes cutHymn((std::istreambuf_iterator<char>(hymn)), std::istreambuf_iterator<char>());
   ASSERT_GT(cutHymn.size(), 5u);

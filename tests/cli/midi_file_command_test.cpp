@@ -17,6 +17,13 @@ namespace {
 
 using test::TRun;
 
+// Characters of UTF-8 text, as the columns of a terminal count these.
+int DisplayWidthOf(const std::string& text) {
+  int width = 0;
+  for (unsigned char c : text) width += (c & 0xC0) != 0x80;
+  return width;
+}
+
 TRun RunTool(const test::TTempDir& dir, const std::string& args) {
   return test::RunShell(std::string(QLPLAYER_CLI) + " " + args, dir.File("stderr.txt"));
 }
@@ -97,6 +104,44 @@ TEST(MidiFileCommands, AHeaderOf40000TracksIsReadAsSuch) {
   ASSERT_EQ(events.Exit, 0) << events.Err;
   EXPECT_NE(events.Out.find("0 0 0 144 60 100\n"), std::string::npos) << events.Out;
   EXPECT_NE(events.Out.find("# events 2 overflow 0\n"), std::string::npos) << events.Out;
+}
+
+// Names in UTF-8 show as UTF-8 and line up by what a terminal shows; the title of a file
+// without one comes from its UTF-8 name, in which a backslash is no folder separator.
+TEST(MidiFileCommands, Utf8NamesAndTitles) {
+  test::TTempDir dir;
+  test::TSmfTrackWriter conductor;
+  conductor.Tempo(0, 500000).EndOfTrack();
+  test::TSmfTrackWriter clarinet;
+  clarinet.Text(0, 3, "B\xE2\x99\xAD Clarinet").NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60);
+  clarinet.EndOfTrack();
+  test::TSmfTrackWriter horn;
+  horn.Text(0, 3, "Horn in F").NoteOn(0, 1, 60, 100).NoteOff(96, 1, 60).EndOfTrack();
+  const std::string path = dir.File(
+      "Ch\xC5\x93ur\\pi\xC3\xA8"
+      "ce.mid");  // Chœur\pièce
+  test::WriteFile(path, test::WriteSmf(1, 96, {conductor.bytes(), clarinet.bytes(), horn.bytes()}));
+
+  const TRun info = RunTool(dir, "info '" + path + "'");
+  ASSERT_EQ(info.Exit, 0) << info.Err;
+  EXPECT_NE(info.Out.find("Title:      Ch\xC5\x93ur\\pi\xC3\xA8"
+                          "ce\n"),
+            std::string::npos)
+      << info.Out;
+  const auto clarinetLine = info.Out.find("B\xE2\x99\xAD Clarinet");
+  const auto hornLine = info.Out.find("Horn in F");
+  ASSERT_NE(clarinetLine, std::string::npos) << info.Out;
+  ASSERT_NE(hornLine, std::string::npos) << info.Out;
+  // The group column starts at the same column on both lines: the flat takes one.
+  const auto column = [&](std::size_t at) {
+    const std::size_t start = info.Out.rfind('\n', at) + 1;
+    const std::string before = info.Out.substr(start, info.Out.find(" group ", at) - start);
+    return DisplayWidthOf(before);
+  };
+  EXPECT_EQ(column(clarinetLine), column(hornLine)) << info.Out;
+
+  const TRun json = RunTool(dir, "info '" + path + "' --json");
+  EXPECT_NE(json.Out.find("\"name\":\"B\xE2\x99\xAD Clarinet\""), std::string::npos) << json.Out;
 }
 
 TEST(MidiFileCommands, AMidiFileThatCannotBeRead) {

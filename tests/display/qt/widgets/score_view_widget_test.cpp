@@ -249,7 +249,7 @@ TEST_F(ScoreViewWidgetTest, BundledSongsHighlightWhatThePerformerPlays) {
     const char* File;
     bool JumpsBack;
   };
-  for (const Case& c : {Case{"repeats-and-signs.qlc", true}, Case{"morning-hymn.qlc", false}}) {
+  for (const Case& c : {Case{"repeats-and-signs.qlc", true}, Case{"old-hundredth.qlc", false}}) {
     SCOPED_TRACE(c.File);
     TLoadInfo info;
     const std::string path = std::string(QL_EXAMPLES_DIR) + "/" + c.File;

@@ -9,9 +9,11 @@
 
 namespace ql {
 
+class TCurrentLongTask;
+
 // What the program shows a person, on Qt: the override wait cursor, message boxes owned
 // by the main window with their text shown as plain text (a file name is never markup),
-// and the "Working" dialog of a long task with its confirmed Cancel.
+// and the "Working" dialog of the current long task.
 class TQtUiServices : public TUiServices {
  public:
   TQtUiServices();
@@ -34,10 +36,8 @@ class TQtUiServices : public TUiServices {
   QWidget* LongTaskWindow() const;
 
  private:
-  class TLongTaskDialog;
-
   QPointer<QWidget> Owner;
-  std::unique_ptr<TLongTaskDialog> Task;
+  std::unique_ptr<TCurrentLongTask> Task;
   int WaitDepth = 0;
 };
 
