@@ -54,6 +54,14 @@ QFont HeaderFont(const TFontRecord& record, int pixels) {
   return font;
 }
 
+// The history keeps full paths: a name relative to where the program was started would not
+// open from the history of a later run started elsewhere.
+std::string FullPath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(path, error);
+  return error ? path : full.lexically_normal().string();
+}
+
 QString SongText(const char* text) {
   return QString::fromStdString(Windows1252ToUtf8(text));
 }
@@ -168,7 +176,7 @@ void TQLPlayerClient::OpenSong(const std::optional<std::string>& path) {
   Copyright1->setText(SongText(Score->Copyright1));
   Copyright2->setText(SongText(Score->Copyright2));
   App.SetCaption(path);
-  if (path) App.AddToHistory(*path, Windows1252ToUtf8(Score->Title));
+  if (path) App.AddToHistory(FullPath(*path), Windows1252ToUtf8(Score->Title));
   SetHeaderFonts();
 
   FocusTopView();

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "app_fixture.h"
@@ -127,6 +128,14 @@ TEST_F(AppTest, OpeningSetsHeaderCaptionAndHistory) {
   EXPECT_EQ(Client().HeaderLine(101)->height(), static_cast<int>(1.3 * 38));
   App->LoadHistory();
   EXPECT_EQ(App->History.Entries()[0].FileName, path);
+  // A relative name goes into the history in full.
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(Home.Temp().path());
+  Client().OpenSong("./My Song.qlc");
+  std::filesystem::current_path(here);
+  App->LoadHistory();
+  EXPECT_EQ(App->History.Entries()[0].FileName, path);
+  EXPECT_EQ(App->History.Count(), 1);
   EXPECT_EQ(App->History.Entries()[0].Title, "Caf\u00e9 <i>Song</i>");
 }
 
