@@ -103,7 +103,8 @@ TQLPlayerClient::TQLPlayerClient(TQLPlayerApp& app, TQLPlayerFrame& frame, QWidg
 }
 
 TQLPlayerClient::~TQLPlayerClient() {
-  Session.StopAndSilence();
+  // Stopping leaves no note sounding; the engine posts nothing once it has stopped.
+  if (Session.Playing()) Session.Stop();
 }
 
 void TQLPlayerClient::SetUp() {
