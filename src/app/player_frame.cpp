@@ -91,7 +91,6 @@ TQLPlayerFrame::TQLPlayerFrame(TQLPlayerApp& app) : App(app) {
   app.SetCaptionWindow(this);
   setWindowIcon(ToolbarIcon(131));
   Elapsed.start();
-  Clock = [this] { return static_cast<int64_t>(Elapsed.elapsed()); };
   PlayerClient = new TQLPlayerClient(app, *this, this);
   setCentralWidget(PlayerClient);
   BuildMenus();
@@ -255,8 +254,9 @@ void TQLPlayerFrame::UpdatePlayTime(TPlayTimeMode mode) {
     Time->clear();
     return;
   }
-  if (mode == TPlayTimeMode::Start) PlayTime.Start(Clock());
-  const std::string text = PlayTime.Update(Clock());
+  const auto now = static_cast<int64_t>(Elapsed.elapsed());
+  if (mode == TPlayTimeMode::Start) PlayTime.Start(now);
+  const std::string text = PlayTime.Update(now);
   if (!text.empty()) Time->setText(QString::fromStdString(text));
 }
 

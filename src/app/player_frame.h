@@ -58,8 +58,6 @@ class TQLPlayerFrame : public QMainWindow {
   // Opens a file the person chose (dialog, history, drop): a manual open cancels the end
   // of a "/close" run.
   void OpenChosen(const std::string& path);
-  // The clock of the elapsed time, so that tests can move it.
-  void SetClockForTest(std::function<int64_t()> clock) { Clock = std::move(clock); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -85,7 +83,6 @@ class TQLPlayerFrame : public QMainWindow {
   QLabel* Time = nullptr;
   TPlayTime PlayTime;
   QElapsedTimer Elapsed;
-  std::function<int64_t()> Clock;
 };
 
 // A status hint as the string table has it: the status-bar part, and the tool tip after
