@@ -333,6 +333,10 @@ void TQLPlayerFrame::CmStatusBar() {
 void TQLPlayerFrame::closeEvent(QCloseEvent* event) {
   PlayerClient->StopPlay();
   SaveToolbarState();
+  // The help window and the like are windows of their own: left open, they would keep the
+  // program running after its main window closed.
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child->isWindow() && child->isVisible()) child->close();
   event->accept();
 }
 

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -141,6 +142,10 @@ TEST_F(AppTest, HelpShowsThePageOrSaysItIsMissing) {
   ASSERT_NE(browser, nullptr);
   EXPECT_TRUE(browser->isVisible());
   EXPECT_TRUE(browser->toPlainText().contains("Quillor Player"));
+  // Closing the main window closes the help with it, so the program can end.
+  QPointer<QTextBrowser> help = browser;
+  App->Frame().close();
+  EXPECT_TRUE(help.isNull() || !help->isVisible());
 }
 
 // The-album.mid converts for long enough to be cancelled half way.
