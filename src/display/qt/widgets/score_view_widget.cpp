@@ -223,10 +223,16 @@ void TScoreViewWidget::RestoreLine(const std::vector<TRect>& boxes) {
   QRegion region;
   for (const TRect& box : boxes)
     region += QRect(QPoint(box.Left, box.Top), QPoint(box.Right, box.Bottom));
-  DirectPainter->setClipRegion(region);
+  const qreal ratio = Line.devicePixelRatio();
   DirectPainter->setCompositionMode(QPainter::CompositionMode_Source);
-  DirectPainter->drawImage(0, 0, Line);
+  // Box by box: one image drawn through a clip of many boxes costs the whole image.
+  for (const QRect& box : region) {
+    const QRectF source(box.x() * ratio, box.y() * ratio, box.width() * ratio,
+                        box.height() * ratio);
+    DirectPainter->drawImage(QRectF(box), Line, source);
+  }
   DirectPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  DirectPainter->setClipRegion(region);
 }
 
 void TScoreViewWidget::EndDirectDraw(const std::vector<TRect>& changed) {
