@@ -204,6 +204,7 @@ void TStaticScoreView::VerticalScroll(TScrollAction action, int position) {
 bool TStaticScoreView::EnsureVisible(int ticks) {
   if (ShownStaffCount() == 0) return false;
   TStaffDrawInfo& top = DrawInfo->Shown(0);
+  if (top.Staff->LastIndex() < 0) return false;
   TSimpleNtnIdx item(top.Staff, std::clamp(top.ItemAtTicks(ticks), 0, top.Staff->LastIndex()));
   if (item.Current && !item.Current->IsDurational()) item.SeekDurational(1);
   TSimpleNtnIdx nextBar = item;
