@@ -24,7 +24,6 @@ TMidiManager::TMidiManager(const std::string& libraryPath) {
   void* library = libraryPath.empty() ? OpenEngineLibrary() : OpenEngineLibraryAt(libraryPath);
   if (library == nullptr || !Bind(library)) {
     if (library != nullptr) ::dlclose(library);
-    Ui().ShowMessage(kQLMidiLoadFailed, "Error", TMessageKind::Exclamation);
     return;
   }
   Library = library;
@@ -147,16 +146,18 @@ void TMidiManager::OpenPorts(bool open) {
   EchoOff();
 }
 
-void TMidiManager::CachePatches(const TMidiSongEventBuf& buffer) {
-  if (Library == nullptr || !PortsOpen) return;
-  for (int i = 0; i < OutPortCount; ++i) CacheSlot(PortHandle(i), i, buffer);
+int TMidiManager::CachePatches(const TMidiSongEventBuf& buffer) {
+  if (Library == nullptr || !PortsOpen) return 0;
+  int failed = 0;
+  for (int i = 0; i < OutPortCount; ++i) failed += CacheSlot(PortHandle(i), i, buffer) ? 0 : 1;
+  return failed;
 }
 
-void TMidiManager::CacheSlot(uint32_t handle, int port, const TMidiSongEventBuf& buffer) {
+bool TMidiManager::CacheSlot(uint32_t handle, int port, const TMidiSongEventBuf& buffer) {
   uint16_t id = 0;
   if (Engine.QLmidiOutGetID(handle, &id) != 0) id = 0;
   TMidiOutCaps caps;
-  if (!DeviceList.OutCaps(static_cast<int16_t>(id), caps) || !caps.CachesPatches) return;
+  if (!DeviceList.OutCaps(static_cast<int16_t>(id), caps) || !caps.CachesPatches) return true;
   std::array<uint16_t, kMidiKeys> patches{}, keys{};
   Engine.QLmidiOutCachePatches(handle, 0, patches.data(), kQLCacheQuery);
   Engine.QLmidiOutCachePatches(handle, 0, patches.data(), kQLCacheUncache);
@@ -164,11 +165,11 @@ void TMidiManager::CacheSlot(uint32_t handle, int port, const TMidiSongEventBuf&
   Engine.QLmidiOutCacheDrumPatches(handle, 0, keys.data(), kQLCacheUncache);
   buffer.PatchUsage(port, kDrumChannels, std::span<uint16_t, kMidiKeys>(patches),
                     std::span<uint16_t, kMidiKeys>(keys));
-  if (Engine.QLmidiOutCachePatches(handle, 0, patches.data(), kQLCacheBestFit) != 0 &&
-      id != kMapperIdAnswer)
-    Ui().ShowMessage("An attempt to cache patches failed", "Patch Cache",
-                     TMessageKind::Information);
+  const bool cached =
+      Engine.QLmidiOutCachePatches(handle, 0, patches.data(), kQLCacheBestFit) == 0 ||
+      id == kMapperIdAnswer;
   Engine.QLmidiOutCacheDrumPatches(handle, 0, keys.data(), kQLCacheBestFit);
+  return cached;
 }
 
 void TMidiManager::SendRetrying(uint32_t handle, uint32_t message) {
