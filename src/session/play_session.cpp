@@ -6,6 +6,12 @@
 
 namespace ql {
 
+std::unique_ptr<TMidiManager> StartMidiManager(const std::string& libraryPath) {
+  auto manager = std::make_unique<TMidiManager>(libraryPath);
+  if (!manager->Loaded()) Ui().ShowMessage(kQLMidiLoadFailed, "Error", TMessageKind::Exclamation);
+  return manager;
+}
+
 TPlaySession::TPlaySession(TMidiManager& manager, const TMidiSongEventBuf& song,
                            const TQLNotifySink& sink, TPlayObserver* observer)
     : Manager(manager), Song(song), Sink(sink), Observer(observer) {}
@@ -29,7 +35,9 @@ TPlayStart TPlaySession::Play() {
     return TPlayStart::Failed;
   }
   IsPlaying = true;
-  Manager.CachePatches(Song);
+  for (int failed = Manager.CachePatches(Song); failed > 0; --failed)
+    Ui().ShowMessage("An attempt to cache patches failed", "Patch Cache",
+                     TMessageKind::Information);
   if (Observer) Observer->PlayStarting();
   if (Manager.Play(Sink, Song)) return TPlayStart::Started;
   StopPlay();

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "app_fixture.h"
-#include "mididev/capture_lines.h"
+#include "capture_lines.h"
 #include "notation/bar_line.h"
 #include "note_records_writer.h"
 #include "signature_records_writer.h"
