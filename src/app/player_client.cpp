@@ -273,8 +273,8 @@ void TQLPlayerClient::PlayStarting() {
 void TQLPlayerClient::PlayStopped() {
   Frame.UpdatePlayTime(TQLPlayerFrame::TPlayTimeMode::Clear);
   // The views show the whole song again, without the highlight.
-  Top->View().Refresh();
-  if (BottomUsed) Bottom->View().Refresh();
+  Top->View().ForgetHighlights();
+  if (BottomUsed) Bottom->View().ForgetHighlights();
   update();
   SysInfo().PopStatus();
   QCoreApplication::removePostedEvents(this, TMidiSeqEvent::EventType());

@@ -321,4 +321,9 @@ void TStaticScoreView::ClearHighlights() {
   Highlights.fill(THighlight{});
 }
 
+void TStaticScoreView::ForgetHighlights() {
+  ClearHighlights();
+  Host->InvalidateAll(false);
+}
+
 }  // namespace ql

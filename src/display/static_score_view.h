@@ -78,6 +78,9 @@ class TStaticScoreView : public TScoreViewState {
   // Follows the performer: the item played before goes back to the played colour, the one
   // being played takes the highlight, on every staff whose position changed.
   void RefreshHighlight(const TScoreMidiPlayer& performer);
+  // The performance is over: the highlights kept for repaints go, so the next paint shows
+  // the song as it stands, as a repaint after a stop always has.
+  void ForgetHighlights();
   // Brings the bar of the item at ticks on the first staff to the margin when the item or
   // the bar line after it is out of sight; true when the view moved.
   bool EnsureVisible(int ticks);

@@ -90,9 +90,7 @@ sleep 1
 [ "$(captured_notes)" -eq "$before" ] || fail "notes go on after Esc"
 shot "$main" main-stopped
 # Stopping repaints the whole client, which draws no highlight.
-if [ "$(count_colour main-stopped '#ff0000')" -ge 20 ]; then
-  echo "window test: WARNING: the play highlight is still shown after Esc (see main-stopped.png)"
-fi
+[ "$(count_colour main-stopped '#ff0000')" -lt 20 ] || fail "the play highlight is still shown after Esc"
 
 keys "$main" plus plus
 shot "$main" main-zoomed-in

@@ -255,6 +255,12 @@ TEST_F(ScoreViewWidgetTest, PlayHighlightUpdatesOnlyWhatChangedAndJumpsAtTheEdge
       if (IsHighlight(after.pixel(x, y))) leftmost = std::min(leftmost, x);
   EXPECT_LT(leftmost, after.width() / 3);
 
+  // Stopped: the next paint shows the song without what was played.
+  view.ForgetHighlights();
+  EXPECT_EQ(HighlightPixels(widget.viewport()->grab().toImage()), 0);
+  play.PlayTo(t += kQuarter, view);
+  EXPECT_GT(HighlightPixels(widget.viewport()->grab().toImage()), 20);
+
   // A new song while the old one's performer still runs: nothing of the old one is drawn.
   TMusicScore next;
   view.SetScore(next);
