@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "mididev/engine_library.h"
 #include "platform/ui_services.h"
 
 namespace ql {
@@ -17,45 +18,10 @@ constexpr int kShortMsgAttempts = 1000;
 constexpr uint16_t kDrumChannels = 1u << 9;   // channel 10
 constexpr uint16_t kMapperIdAnswer = 0xFFFF;  // what QLmidiOutGetID gives for the mapper
 
-std::vector<std::string> LibraryCandidates() {
-  std::vector<std::string> paths;
-  std::error_code error;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) paths.push_back((self.parent_path() / kQLMidiLibraryFile).string());
-#ifdef QL_ENGINE_INSTALL_LIBDIR
-  // An installed program: <prefix>/bin beside <prefix>/lib, wherever the prefix is now.
-  if (!error)
-    paths.push_back(
-        (self.parent_path().parent_path() / QL_ENGINE_INSTALL_LIBDIR / kQLMidiLibraryFile)
-            .string());
-#endif
-#ifdef QL_ENGINE_BUILD_DIR
-  paths.push_back((std::filesystem::path(QL_ENGINE_BUILD_DIR) / kQLMidiLibraryFile).string());
-#endif
-  paths.push_back(kQLMidiLibraryFile);  // bare: the loader's own search path
-  return paths;
-}
-
-void* OpenLibrary(const std::string& path) {
-  // A bare name goes through the search path; a path that names no file is not tried, so
-  // the default search is not asked for something it cannot find.
-  if (path.find('/') != std::string::npos) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return nullptr;
-  }
-  return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-}
-
 }  // namespace
 
 TMidiManager::TMidiManager(const std::string& libraryPath) {
-  void* library = nullptr;
-  if (!libraryPath.empty()) {
-    library = OpenLibrary(libraryPath);
-  } else {
-    for (const std::string& path : LibraryCandidates())
-      if ((library = OpenLibrary(path)) != nullptr) break;
-  }
+  void* library = libraryPath.empty() ? OpenEngineLibrary() : OpenEngineLibraryAt(libraryPath);
   if (library == nullptr || !Bind(library)) {
     if (library != nullptr) ::dlclose(library);
     return;

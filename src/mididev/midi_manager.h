@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "mididev/engine_library.h"
 #include "mididev/midi_devices.h"
 #include "midiengine/qlmid32b.h"
 #include "perform/midi_buffer.h"
@@ -40,7 +41,6 @@ struct TQLMidiFunctions {
   decltype(&::SetEchoWindow) SetEchoWindow;
 };
 
-constexpr char kQLMidiLibraryFile[] = "libqlmid32b.so";
 constexpr char kQLMidiLoadFailed[] =
     "Unable to load the MIDI utility library DLL!\n\nMIDI input and output functions will not "
     "function.";

@@ -388,9 +388,9 @@ void TMidiSongEventBuf::EndCutNotes() {
     if ((i == 0 || e.Time != Slot(i - 1).Time) && i + sounding.Count <= room) cut = i;
     sounding.Follow(e);
   }
+  if (sounding.Count == 0) return;
   const int32_t last = Slot(count - 1).Time;
   if (count + sounding.Count <= room && last < std::numeric_limits<int32_t>::max()) cut = count;
-  if (cut == count && sounding.Count == 0) return;
 
   TSoundingNotes atCut;
   for (int i = 0; i < cut; ++i) atCut.Follow(Slot(i));

@@ -468,5 +468,24 @@ TEST_F(StaticScoreViewTest, AReplacedScoreIgnoresTheOldPerformer) {
   view.KeyDown(TViewKey::Right, false);
 }
 
+TEST_F(StaticScoreViewTest, PositionsBeyondTheLastItemDrawNothing) {
+  AddBarStaffs(2, 12);
+  TStaticScoreView& view = Open();
+  test::TSimulatedPlay play(Score);
+  play.PlayTo(10 * kBar, view);
+  ASSERT_GT(play.Player.CurrentPosition(0).first, 20);
+  // The staffs lose their end while the performer still stands there.
+  for (auto& staff : Score.Staffs)
+    staff->Items.erase(staff->Items.begin() + 6, staff->Items.end() - 1);
+  AuditScore(Score, true);
+  view.ShowGroup();
+  const int left = view.LeftCursor.Index;
+  view.RefreshHighlight(play.Player);
+  EXPECT_EQ(view.LeftCursor.Index, left);
+  EXPECT_TRUE(Host.Direct.Ops.empty());
+  TRecordingDrawContext paint(Device.Metrics);
+  view.Paint(paint, TClip{0, view.ViewWidth});
+}
+
 }  // namespace
 }  // namespace ql

@@ -75,6 +75,7 @@ TScoreViewWidget::TScoreViewWidget(TMusicScore& score, const TStaffColorHandles&
   const QSize screen = ScreenSize();
   ScoreView = std::make_unique<TStaticScoreView>(score, colors, screen.width(), screen.height(),
                                                  static_cast<TScoreViewHost*>(this));
+  setObjectName(QStringLiteral("TStaticScoreView"));
   setFocusPolicy(Qt::StrongFocus);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

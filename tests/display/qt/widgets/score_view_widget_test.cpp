@@ -186,6 +186,10 @@ TEST_F(ScoreViewWidgetTest, KeysFocusAndScrollBarsMoveTheView) {
   EXPECT_EQ(widget.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   Key(Qt::Key_Right);  // the keys still move it
   EXPECT_EQ(LeftTicks(), kBar);
+  other.setFocus();
+  widget.View().ShowHorizontalScrollBar(true);  // shown again, with the focus
+  EXPECT_TRUE(widget.hasFocus());
+  EXPECT_EQ(widget.horizontalScrollBar()->value(), view.LeftCursor.Index);
 }
 
 TEST_F(ScoreViewWidgetTest, PlayHighlightUpdatesOnlyWhatChangedAndJumpsAtTheEdge) {
