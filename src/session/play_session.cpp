@@ -1,5 +1,6 @@
 #include "session/play_session.h"
 
+#include "mididev/port_check.h"
 #include "platform/ui_services.h"
 #include "session/song_buffer.h"
 
@@ -26,8 +27,14 @@ TPlayStart TPlaySession::Play() {
         "Play Not Possible", TMessageKind::Information);
     return TPlayStart::InUse;
   }
-  IsPlaying = true;
   Manager.OpenPorts(true);
+  // A performance to ports that did not open would run in silence, as if it played.
+  if (const std::string silent = SilentPortsReason(Manager); !silent.empty()) {
+    Manager.OpenPorts(false);
+    Ui().ShowMessage(silent, "Play Failed", TMessageKind::Information);
+    return TPlayStart::Failed;
+  }
+  IsPlaying = true;
   for (int failed = Manager.CachePatches(Song); failed > 0; --failed)
     Ui().ShowMessage("An attempt to cache patches failed", "Patch Cache",
                      TMessageKind::Information);
