@@ -52,12 +52,13 @@ struct TRenderRequest {
   int Width = 1600;
   int Height = 1000;
   int Ticks = 0;
+  TMidiConversionOptions Conversion;
 };
 
 int Usage() {
   std::fprintf(stderr,
                "usage: qlplayer-cli render FILE OUT.png|OUT.svg [--group NAME] [--space N] "
-               "[--width PX] [--height PX] [--at TICKS]\n");
+               "[--width PX] [--height PX] [--at TICKS] [--readable]\n");
   return kExitUsage;
 }
 
@@ -87,6 +88,10 @@ int ParseRequest(const std::vector<std::string>& args, TRenderRequest& request) 
     const std::string& arg = args[i];
     const bool valued = arg == "--group" || arg == "--space" || arg == "--width" ||
                         arg == "--height" || arg == "--at";
+    if (arg == "--readable") {
+      request.Conversion.Notation = TMidiNotation::Readable;
+      continue;
+    }
     if (!valued) {
       if (arg.size() > 1 && arg[0] == '-') return Usage();
       paths.push_back(arg);
@@ -164,9 +169,10 @@ std::string GroupList(const TMusicScore& score) {
 
 }  // namespace
 
-std::unique_ptr<TMusicScore> OpenScoreForView(const std::string& path) {
+std::unique_ptr<TMusicScore> OpenScoreForView(const std::string& path,
+                                              const TMidiConversionOptions& conversion) {
   if (IsMidiFileName(path)) {
-    TOpenedMidiScore opened = OpenMidiFileScore(path);
+    TOpenedMidiScore opened = OpenMidiFileScore(path, nullptr, conversion);
     if (opened.Result == TMidiOpenResult::Cancelled)
       std::fprintf(stderr, "qlplayer-cli: the conversion of %s was cancelled\n", path.c_str());
     return std::move(opened.Score);
@@ -181,7 +187,7 @@ int RenderCommand(const std::vector<std::string>& args) {
   TRenderRequest request;
   if (const int complaint = ParseRequest(args, request)) return complaint;
 
-  std::unique_ptr<TMusicScore> score = OpenScoreForView(request.In);
+  std::unique_ptr<TMusicScore> score = OpenScoreForView(request.In, request.Conversion);
   if (!score) return kExitUnusable;
 
   // Drawing needs no screen.

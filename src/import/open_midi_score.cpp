@@ -2,6 +2,7 @@
 
 #include "import/import_instructions.h"
 #include "import/midi_to_notation.h"
+#include "import/readable/readable_conversion.h"
 #include "midifile/merge_tracks.h"
 #include "midifile/midi_file_open.h"
 #include "midifile/smf_data.h"
@@ -29,7 +30,8 @@ std::string SongName(const std::string& path) {
 
 }  // namespace
 
-TOpenedMidiScore OpenMidiFileScore(const std::string& path, TMidiSongEventBuf* songBuffer) {
+TOpenedMidiScore OpenMidiFileScore(const std::string& path, TMidiSongEventBuf* songBuffer,
+                                   const TMidiConversionOptions& options) {
   TOpenedMidiScore opened;
   TQLBusyCursor busy;
   std::unique_ptr<TSMFData> data = OpenMidiFileData(path);
@@ -38,12 +40,14 @@ TOpenedMidiScore OpenMidiFileScore(const std::string& path, TMidiSongEventBuf* s
     Ui().ShowMessage("There was a problem reading the file!", path, TMessageKind::Exclamation);
     return opened;
   }
+  const bool readable = options.Notation == TMidiNotation::Readable;
   TImportInstructionList instructions;
-  BuildImportInstructions(*data, true, kSpanLimit, instructions);
+  if (!readable) BuildImportInstructions(*data, true, kSpanLimit, instructions);
   busy.End();
 
   Ui().BeginLongTask("Working");
-  std::unique_ptr<TMusicScore> score = ConvertToNotation(*data, instructions);
+  std::unique_ptr<TMusicScore> score =
+      readable ? ConvertReadable(*data) : ConvertToNotation(*data, instructions);
   const bool cancelled = Ui().LongTaskCancelled();
   Ui().EndLongTask();
 
@@ -60,6 +64,7 @@ TOpenedMidiScore OpenMidiFileScore(const std::string& path, TMidiSongEventBuf* s
   score->MeasureNumberInterval = kMeasureNumberInterval;
   if (songBuffer) MergeTracks(*data, *songBuffer);
   opened.Result = TMidiOpenResult::Opened;
+  opened.Notation = options.Notation;
   opened.Score = std::move(score);
   opened.Data = std::move(data);
   return opened;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "import/readable/played_notes.h"
+
+namespace ql {
+
+// A passage is one 4/4 bar: the stretch over which one grid holds.
+constexpr int kPassageTicks = 768;
+
+// The grid of each passage that holds notes, by passage number: the coarsest of quarter,
+// eighth, sixteenth and thirty-second on which nearly every onset lies within a quarter of
+// a step, without two onsets that are clearly apart falling on one point.
+using TPassageGrids = std::map<int, int>;
+TPassageGrids ChoosePassageGrids(const std::vector<TPlayedNote>& notes);
+
+// The grid in force at a tick: its passage's, or the last one before it.
+int GridAt(const TPassageGrids& grids, int tick);
+
+// Moves every start and end onto the grid in force there, each note at least one step long;
+// notes struck together that end nearly together end together; a note that overlaps the
+// next onset by a step, or is let go before what is struck there ends, ends at that onset,
+// while one held through it keeps its length (a second voice). With percussion, lengths do not
+// matter: a note lasts until the next onset, at most a quarter. The notes end sorted by start, then
+// key, and no key sounds twice at once.
+void SnapToGrids(std::vector<TPlayedNote>& notes, const TPassageGrids& grids, bool percussion);
+
+}  // namespace ql
