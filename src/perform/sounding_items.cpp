@@ -31,15 +31,16 @@ std::vector<TSoundingItem> SoundingItems(const TMusicStaff& staff) {
       facts.TieIn = durational->HasAttribute(TSongNote::TieIn);
       facts.TieOut = durational->HasAttribute(TSongNote::TieOut);
     }
-    if (item.HasPitches()) {
+    if (item.HasPitches() && item.GetNoteCount() > 0) {
       facts.Pitched = true;
+      // A chord is tied when every note of it is: it then starts, or ends, nothing.
+      facts.TieIn = facts.TieOut = true;
       for (int n = 0; n < item.GetNoteCount(); ++n) {
         const TMusicNote& note = *item.GetNote(n);
         facts.Keys.push_back(MidiKey(cursor.State, note.Position, note.Accidental));
         facts.Positions.push_back(note.Position);
-        // A chord ties on when any of its notes does.
-        facts.TieIn = facts.TieIn || note.HasAttribute(TSongNote::TieIn);
-        facts.TieOut = facts.TieOut || note.HasAttribute(TSongNote::TieOut);
+        facts.TieIn = facts.TieIn && note.HasAttribute(TSongNote::TieIn);
+        facts.TieOut = facts.TieOut && note.HasAttribute(TSongNote::TieOut);
       }
     }
     tick += facts.Ticks;

@@ -21,8 +21,8 @@ struct TSoundingItem {
   bool Pitched = false;  // notes and chords
   std::vector<int> Keys;
   std::vector<int> Positions;
-  bool TieIn = false;
-  bool TieOut = false;
+  bool TieIn = false;   // for a chord: every note of it
+  bool TieOut = false;  // for a chord: every note of it
 };
 
 // Every item of the staff between its boundary items, in order. The staff's derived flags

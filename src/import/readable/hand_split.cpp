@@ -17,7 +17,7 @@ constexpr double kLowerStart = 48;
 constexpr double kFollow = 0.5;
 
 // How many onsets sound wider than one hand, and how many onsets there are.
-std::pair<int, int> WideOnsets(const std::vector<TPlayedNote>& notes) {
+std::pair<int, int> WideOnsets(const std::vector<TFileNote>& notes) {
   std::vector<std::size_t> byEnd(notes.size());
   for (std::size_t i = 0; i < notes.size(); ++i) byEnd[i] = i;
   std::sort(byEnd.begin(), byEnd.end(),
@@ -41,7 +41,7 @@ std::pair<int, int> WideOnsets(const std::vector<TPlayedNote>& notes) {
 
 }  // namespace
 
-THandSplit SplitHands(const std::vector<TPlayedNote>& notes) {
+THandSplit SplitHands(const std::vector<TFileNote>& notes) {
   THandSplit split;
   if (notes.empty()) return split;
   const auto [wide, onsets] = WideOnsets(notes);

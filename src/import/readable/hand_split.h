@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "import/readable/played_notes.h"
+#include "import/readable/file_notes.h"
 
 namespace ql {
 
@@ -16,6 +16,6 @@ struct THandSplit {
 // of notes struck together goes to the hand whose recent notes lie nearer, so that the split
 // point follows the music and a line moving through the middle stays with its hand; a group
 // too wide for one hand is parted at its widest gap. notes: sorted by start.
-THandSplit SplitHands(const std::vector<TPlayedNote>& notes);
+THandSplit SplitHands(const std::vector<TFileNote>& notes);
 
 }  // namespace ql

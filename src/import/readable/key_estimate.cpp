@@ -45,11 +45,11 @@ int MajorKeySharps(int tonic) {
 
 }  // namespace
 
-TEstimatedKey EstimateKey(const std::vector<TPlayedPart>& parts) {
+TEstimatedKey EstimateKey(const std::vector<TFilePart>& parts) {
   std::array<double, 12> weights{};
-  for (const TPlayedPart& part : parts) {
+  for (const TFilePart& part : parts) {
     if (part.Channel == kPercussionChannel) continue;
-    for (const TPlayedNote& note : part.Notes)
+    for (const TFileNote& note : part.Notes)
       weights[static_cast<std::size_t>(note.Key % 12)] += std::max(1, note.End - note.Start);
   }
   TEstimatedKey best;

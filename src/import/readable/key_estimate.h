@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "import/readable/played_notes.h"
+#include "import/readable/file_notes.h"
 
 namespace ql {
 
@@ -13,6 +13,6 @@ struct TEstimatedKey {
 
 // The key whose Krumhansl-Kessler profile correlates best with how long each pitch class
 // sounds in the parts (percussion left out). C major when nothing sounds.
-TEstimatedKey EstimateKey(const std::vector<TPlayedPart>& parts);
+TEstimatedKey EstimateKey(const std::vector<TFilePart>& parts);
 
 }  // namespace ql

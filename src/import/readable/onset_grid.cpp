@@ -43,9 +43,9 @@ bool Fits(const std::vector<int>& onsets, int grid) {
 
 }  // namespace
 
-TPassageGrids ChoosePassageGrids(const std::vector<TPlayedNote>& notes) {
+TPassageGrids ChoosePassageGrids(const std::vector<TFileNote>& notes) {
   std::map<int, std::vector<int>> onsets;
-  for (const TPlayedNote& note : notes) {
+  for (const TFileNote& note : notes) {
     std::vector<int>& passage = onsets[note.Start / kPassageTicks];
     if (passage.empty() || passage.back() != note.Start) passage.push_back(note.Start);
   }
@@ -70,19 +70,19 @@ int GridAt(const TPassageGrids& grids, int tick) {
   return std::prev(after)->second;
 }
 
-void SnapToGrids(std::vector<TPlayedNote>& notes, const TPassageGrids& grids, bool percussion) {
-  for (TPlayedNote& note : notes) {
+void SnapToGrids(std::vector<TFileNote>& notes, const TPassageGrids& grids) {
+  for (TFileNote& note : notes) {
     const int grid = GridAt(grids, note.Start);
     note.Start = Snap(note.Start, grid);
     note.End = std::max(Snap(note.End, GridAt(grids, note.End)), note.Start + grid);
   }
-  std::stable_sort(notes.begin(), notes.end(), [](const TPlayedNote& a, const TPlayedNote& b) {
+  std::stable_sort(notes.begin(), notes.end(), [](const TFileNote& a, const TFileNote& b) {
     return a.Start != b.Start ? a.Start < b.Start : a.Key < b.Key;
   });
   // One key struck twice on one point is one note, as long as the longer.
-  std::vector<TPlayedNote> kept;
+  std::vector<TFileNote> kept;
   kept.reserve(notes.size());
-  for (const TPlayedNote& note : notes) {
+  for (const TFileNote& note : notes) {
     if (!kept.empty() && kept.back().Start == note.Start && kept.back().Key == note.Key) {
       kept.back().End = std::max(kept.back().End, note.End);
       continue;
@@ -90,14 +90,16 @@ void SnapToGrids(std::vector<TPlayedNote>& notes, const TPassageGrids& grids, bo
     kept.push_back(note);
   }
   notes = std::move(kept);
+}
 
+void EndOverlaps(std::vector<TFileNote>& notes, const TPassageGrids& grids, bool percussion) {
   // Notes struck together and let go nearly together (as played octaves are) end together.
   for (std::size_t i = 0; i < notes.size();) {
     std::size_t end = i;
     int latest = 0;
     while (end < notes.size() && notes[end].Start == notes[i].Start)
       latest = std::max(latest, notes[end++].End);
-    const int slack = std::max(GridAt(grids, notes[i].Start), (latest - notes[i].Start) / 3);
+    const int slack = std::min(GridAt(grids, notes[i].Start), (latest - notes[i].Start) / 3);
     for (std::size_t k = i; k < end; ++k)
       if (latest - notes[k].End <= slack) notes[k].End = latest;
     i = end;
@@ -106,7 +108,7 @@ void SnapToGrids(std::vector<TPlayedNote>& notes, const TPassageGrids& grids, bo
   // Each distinct onset, and the latest end of the notes struck there.
   std::vector<int> onsets;
   std::vector<int> onsetEnds;
-  for (const TPlayedNote& note : notes) {
+  for (const TFileNote& note : notes) {
     if (onsets.empty() || onsets.back() != note.Start) {
       onsets.push_back(note.Start);
       onsetEnds.push_back(note.End);
@@ -115,10 +117,10 @@ void SnapToGrids(std::vector<TPlayedNote>& notes, const TPassageGrids& grids, bo
   }
   std::vector<int> lastOfKey(128, -1);
   for (std::size_t i = 0; i < notes.size(); ++i) {
-    TPlayedNote& note = notes[i];
+    TFileNote& note = notes[i];
     int& previous = lastOfKey[static_cast<std::size_t>(note.Key & 0x7F)];
     if (previous >= 0) {
-      TPlayedNote& before = notes[static_cast<std::size_t>(previous)];
+      TFileNote& before = notes[static_cast<std::size_t>(previous)];
       before.End = std::min(before.End, note.Start);
     }
     previous = static_cast<int>(i);
@@ -132,7 +134,7 @@ void SnapToGrids(std::vector<TPlayedNote>& notes, const TPassageGrids& grids, bo
     // A note held through the whole of what is struck next is a second voice and keeps its
     // length; one let go before that only overlapped (legato) and ends where the next starts.
     const int nextEnd = onsetEnds[static_cast<std::size_t>(next - onsets.begin())];
-    if (note.End - *next <= GridAt(grids, note.Start) || note.End < nextEnd) note.End = *next;
+    if (note.End - *next <= GridAt(grids, note.Start) / 2 || note.End < nextEnd) note.End = *next;
   }
 }
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-#include "import/readable/played_notes.h"
+#include "import/readable/file_notes.h"
 
 namespace ql {
 
@@ -14,17 +14,21 @@ constexpr int kPassageTicks = 768;
 // eighth, sixteenth and thirty-second on which nearly every onset lies within a quarter of
 // a step, without two onsets that are clearly apart falling on one point.
 using TPassageGrids = std::map<int, int>;
-TPassageGrids ChoosePassageGrids(const std::vector<TPlayedNote>& notes);
+TPassageGrids ChoosePassageGrids(const std::vector<TFileNote>& notes);
 
 // The grid in force at a tick: its passage's, or the last one before it.
 int GridAt(const TPassageGrids& grids, int tick);
 
-// Moves every start and end onto the grid in force there, each note at least one step long;
-// notes struck together that end nearly together end together; a note that overlaps the
-// next onset by a step, or is let go before what is struck there ends, ends at that onset,
-// while one held through it keeps its length (a second voice). With percussion, lengths do not
-// matter: a note lasts until the next onset, at most a quarter. The notes end sorted by start, then
-// key, and no key sounds twice at once.
-void SnapToGrids(std::vector<TPlayedNote>& notes, const TPassageGrids& grids, bool percussion);
+// Moves every start and end onto the grid in force there, each note at least one step long.
+// The notes end sorted by start, then key, with no key struck twice at one point.
+void SnapToGrids(std::vector<TFileNote>& notes, const TPassageGrids& grids);
+
+// Lengths as one staff reads them (notes snapped, sorted): notes struck together that end
+// within a step (and a third of their length) end together; no key sounds twice at once; a
+// note that overlaps the next onset by half a step at most, or is let go before what is struck
+// there ends, ends at that onset (legato playing), while one held through it keeps its
+// length (a second voice). With percussion, lengths do not matter: a note lasts until the
+// next onset, at most a quarter.
+void EndOverlaps(std::vector<TFileNote>& notes, const TPassageGrids& grids, bool percussion);
 
 }  // namespace ql

@@ -9,15 +9,16 @@
 #include "import/midi_to_notation.h"
 #include "import/readable/chromatic_spelling.h"
 #include "import/readable/clef_choice.h"
+#include "import/readable/file_notes.h"
 #include "import/readable/hand_split.h"
 #include "import/readable/instrument_names.h"
 #include "import/readable/key_estimate.h"
 #include "import/readable/onset_grid.h"
 #include "import/readable/percussion_staff.h"
-#include "import/readable/played_notes.h"
 #include "midifile/smf_data.h"
 #include "notation/fixed_text.h"
 #include "notation/score.h"
+#include "notation/song_note.h"
 #include "platform/ui_services.h"
 
 namespace ql {
@@ -29,8 +30,8 @@ constexpr std::size_t kLongestStaffName = 24;
 
 // One staff to make: a part, or one hand of it.
 struct TStaffPart {
-  const TPlayedPart* Source = nullptr;
-  std::vector<TPlayedNote> Notes;
+  const TFilePart* Source = nullptr;
+  std::vector<TFileNote> Notes;
   bool Percussion = false;
 };
 
@@ -43,22 +44,26 @@ bool HasKeySignature(const TSMFData& data) {
   return false;
 }
 
-std::vector<TStaffPart> StaffParts(std::vector<TPlayedPart>& parts) {
+std::vector<TStaffPart> StaffParts(std::vector<TFilePart>& parts) {
   std::vector<TStaffPart> staffs;
-  for (TPlayedPart& part : parts) {
+  for (TFilePart& part : parts) {
     const bool percussion = part.Channel == kPercussionChannel;
     if (percussion)
-      for (TPlayedNote& note : part.Notes) note.Key = PercussionLineKey(note.Key);
-    SnapToGrids(part.Notes, ChoosePassageGrids(part.Notes), percussion);
+      for (TFileNote& note : part.Notes) note.Key = PercussionLineKey(note.Key);
+    const TPassageGrids grids = ChoosePassageGrids(part.Notes);
+    SnapToGrids(part.Notes, grids);
     const THandSplit hands = percussion ? THandSplit{} : SplitHands(part.Notes);
     if (!hands.TwoHands) {
       staffs.push_back({&part, part.Notes, percussion});
+      EndOverlaps(staffs.back().Notes, grids, percussion);
       continue;
     }
     TStaffPart upper{&part, {}, false};
     TStaffPart lower{&part, {}, false};
     for (std::size_t i = 0; i < part.Notes.size(); ++i)
       (hands.Lower[i] ? lower : upper).Notes.push_back(part.Notes[i]);
+    EndOverlaps(upper.Notes, grids, false);
+    EndOverlaps(lower.Notes, grids, false);
     staffs.push_back(std::move(upper));
     staffs.push_back(std::move(lower));
   }
@@ -77,7 +82,7 @@ void AddSorted(TMidiSongEventBuf& buffer, std::vector<TMidiEvent>& events) {
 // The file again, as the exact conversion should read it: the conductor's signatures and
 // tempos (and the estimated key) in track 0, then one track per staff to make.
 std::unique_ptr<TSMFData> PreparedData(const TSMFData& data, const std::vector<TStaffPart>& staffs,
-                                       const std::vector<TPlayedPart>& parts) {
+                                       const std::vector<TFilePart>& parts) {
   auto prepared = std::make_unique<TSMFData>();
   prepared->Title = data.Title;
   prepared->Author = data.Author;
@@ -99,7 +104,7 @@ std::unique_ptr<TSMFData> PreparedData(const TSMFData& data, const std::vector<T
   prepared->Tracks.push_back(std::move(conductor));
 
   for (const TStaffPart& staff : staffs) {
-    const TPlayedPart& source = *staff.Source;
+    const TFilePart& source = *staff.Source;
     auto track = std::make_unique<TSMFTrackData>();
     events.clear();
     const TMidiSongEventBuf& own = data.Tracks[static_cast<std::size_t>(source.Track)]->Events;
@@ -109,7 +114,7 @@ std::unique_ptr<TSMFData> PreparedData(const TSMFData& data, const std::vector<T
     if (source.Program >= 0)
       events.push_back(
           TMidiEvent::Message(0, static_cast<uint8_t>(0xC0 | channel), source.Program & 0x7F, 0));
-    for (const TPlayedNote& note : staff.Notes) {
+    for (const TFileNote& note : staff.Notes) {
       events.push_back(TMidiEvent::Message(note.Start, static_cast<uint8_t>(0x90 | channel),
                                            static_cast<uint8_t>(note.Key),
                                            static_cast<uint8_t>(std::max(1, note.Velocity))));
@@ -124,10 +129,10 @@ std::unique_ptr<TSMFData> PreparedData(const TSMFData& data, const std::vector<T
 }
 
 // A part's own track name when the track holds only that part, else its instrument's.
-std::string BaseName(const TSMFData& data, const std::vector<TPlayedPart>& parts,
-                     const TPlayedPart& part) {
+std::string BaseName(const TSMFData& data, const std::vector<TFilePart>& parts,
+                     const TFilePart& part) {
   const auto sameTrack = std::count_if(parts.begin(), parts.end(),
-                                       [&](const TPlayedPart& p) { return p.Track == part.Track; });
+                                       [&](const TFilePart& p) { return p.Track == part.Track; });
   if (sameTrack == 1) {
     const TSMFTrackData& track = *data.Tracks[static_cast<std::size_t>(part.Track)];
     const std::string name =
@@ -154,7 +159,7 @@ std::vector<std::string> UniqueNames(const std::vector<std::string>& bases) {
 }  // namespace
 
 std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data) {
-  std::vector<TPlayedPart> parts = CollectPlayedParts(data);
+  std::vector<TFilePart> parts = CollectFileParts(data);
   const std::vector<TStaffPart> staffs = StaffParts(parts);
   const std::unique_ptr<TSMFData> prepared = PreparedData(data, staffs, parts);
 
@@ -164,6 +169,8 @@ std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data) {
     instruction.Track = static_cast<uint16_t>(i + 1);
     instruction.ChannelMask = static_cast<uint16_t>(1u << staffs[i].Source->Channel);
     instruction.TieLongerNotes = !staffs[i].Percussion;
+    // The notes are on their grid already: a rest left between them is the file's own.
+    instruction.RestMergeLimit = kDurationSixtyfourth;
     instructions.push_back(instruction);
   }
   std::unique_ptr<TMusicScore> score = ConvertToNotation(*prepared, instructions);

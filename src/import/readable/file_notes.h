@@ -7,7 +7,7 @@ namespace ql {
 class TSMFData;
 
 // One note as the file plays it, in ticks of 192 a quarter.
-struct TPlayedNote {
+struct TFileNote {
   int Start = 0;
   int End = 0;
   int Key = 0;
@@ -15,16 +15,16 @@ struct TPlayedNote {
 };
 
 // The notes of one channel of one track, and the first program it asks for.
-struct TPlayedPart {
+struct TFilePart {
   int Track = 0;
   int Channel = 0;
-  int Program = -1;                // none
-  std::vector<TPlayedNote> Notes;  // by start, then key
+  int Program = -1;              // none
+  std::vector<TFileNote> Notes;  // by start, then key
 };
 
 // Every channel of every track that plays notes, in track order and then channel order.
 // A note struck again before it ended ends there; a note the track never ends ends with
 // the track's last event.
-std::vector<TPlayedPart> CollectPlayedParts(const TSMFData& data);
+std::vector<TFilePart> CollectFileParts(const TSMFData& data);
 
 }  // namespace ql

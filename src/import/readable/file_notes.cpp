@@ -1,4 +1,4 @@
-#include "import/readable/played_notes.h"
+#include "import/readable/file_notes.h"
 
 #include <algorithm>
 #include <array>
@@ -14,13 +14,13 @@ constexpr int kKeys = 128;
 
 struct TChannelNotes {
   std::array<int, kKeys> Sounding;  // index into Part.Notes, -1 when silent
-  TPlayedPart Part;
+  TFilePart Part;
 };
 
 }  // namespace
 
-std::vector<TPlayedPart> CollectPlayedParts(const TSMFData& data) {
-  std::vector<TPlayedPart> parts;
+std::vector<TFilePart> CollectFileParts(const TSMFData& data) {
+  std::vector<TFilePart> parts;
   for (std::size_t track = 0; track < data.Tracks.size(); ++track) {
     const TMidiSongEventBuf& events = data.Tracks[track]->Events;
     std::vector<TChannelNotes> channels(kChannels);
@@ -54,7 +54,7 @@ std::vector<TPlayedPart> CollectPlayedParts(const TSMFData& data) {
       for (int index : channel.Sounding)
         if (index >= 0) channel.Part.Notes[static_cast<std::size_t>(index)].End = lastTime;
       std::stable_sort(channel.Part.Notes.begin(), channel.Part.Notes.end(),
-                       [](const TPlayedNote& a, const TPlayedNote& b) {
+                       [](const TFileNote& a, const TFileNote& b) {
                          return a.Start != b.Start ? a.Start < b.Start : a.Key < b.Key;
                        });
       parts.push_back(std::move(channel.Part));
