@@ -41,6 +41,12 @@ std::pair<int, int> WideOnsets(const std::vector<TFileNote>& notes) {
 
 }  // namespace
 
+bool HasTwoHands(int program) {
+  constexpr int kLastOrgan = 23;  // pianos, chromatic percussion and organs come first
+  constexpr int kHarp = 46;
+  return program <= kLastOrgan || program == kHarp;
+}
+
 THandSplit SplitHands(const std::vector<TFileNote>& notes) {
   THandSplit split;
   if (notes.empty()) return split;

@@ -12,6 +12,10 @@ struct THandSplit {
   std::vector<bool> Lower;  // per note, in the part's order
 };
 
+// Whether an instrument is played with two hands on one instrument, as keyboards, mallets
+// and the harp are (General MIDI programs from 0; none counts as the piano).
+bool HasTwoHands(int program);
+
 // A part holds two hands when it often sounds wider than one hand reaches. Then each group
 // of notes struck together goes to the hand whose recent notes lie nearer, so that the split
 // point follows the music and a line moving through the middle stays with its hand; a group

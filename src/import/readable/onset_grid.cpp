@@ -21,21 +21,24 @@ int Snap(long long tick, int grid) {
 }
 
 // Notes as played deviate from the grid; a quarter of a step is where the next finer grid
-// begins, so the tolerance stays just below it.
-int Tolerance(int grid) {
-  return grid / 4 - 1;
+// begins, so the tolerance stays just below it. Drums are felt on coarse grids and played
+// looser around them: a third of a step.
+int Tolerance(int grid, bool percussion) {
+  return percussion ? grid / 3 : grid / 4 - 1;
 }
 
-bool Fits(const std::vector<int>& onsets, int grid) {
+bool Fits(const std::vector<int>& onsets, int grid, bool percussion) {
   if (grid <= kFinestGrid) return true;
-  const int tolerance = Tolerance(grid);
+  const int tolerance = Tolerance(grid, percussion);
   std::size_t near = 0;
   for (std::size_t i = 0; i < onsets.size(); ++i) {
     const int onset = onsets[i];
     if (std::abs(onset - Snap(onset, grid)) <= tolerance) ++near;
-    // Triplets and other finer divisions would merge into one point.
-    if (i > 0 && Snap(onsets[i - 1], grid) == Snap(onset, grid) &&
-        onset - onsets[i - 1] >= grid / 2)
+    // Triplets and other finer divisions would merge into one point. A spread chord may,
+    // but drums are not spread: with their wider tolerance, any two hits a finer step apart
+    // stay apart.
+    const int apart = percussion ? grid / 4 : grid / 2;
+    if (i > 0 && Snap(onsets[i - 1], grid) == Snap(onset, grid) && onset - onsets[i - 1] >= apart)
       return false;
   }
   return static_cast<double>(near) >= kOnGridShare * static_cast<double>(onsets.size());
@@ -43,7 +46,7 @@ bool Fits(const std::vector<int>& onsets, int grid) {
 
 }  // namespace
 
-TPassageGrids ChoosePassageGrids(const std::vector<TFileNote>& notes) {
+TPassageGrids ChoosePassageGrids(const std::vector<TFileNote>& notes, bool percussion) {
   std::map<int, std::vector<int>> onsets;
   for (const TFileNote& note : notes) {
     std::vector<int>& passage = onsets[note.Start / kPassageTicks];
@@ -54,7 +57,7 @@ TPassageGrids ChoosePassageGrids(const std::vector<TFileNote>& notes) {
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
     for (int grid : kGridSteps) {
-      if (Fits(times, grid)) {
+      if (Fits(times, grid, percussion)) {
         grids[passage] = grid;
         break;
       }

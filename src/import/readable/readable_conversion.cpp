@@ -50,9 +50,10 @@ std::vector<TStaffPart> StaffParts(std::vector<TFilePart>& parts) {
     const bool percussion = part.Channel == kPercussionChannel;
     if (percussion)
       for (TFileNote& note : part.Notes) note.Key = PercussionLineKey(note.Key);
-    const TPassageGrids grids = ChoosePassageGrids(part.Notes);
+    const TPassageGrids grids = ChoosePassageGrids(part.Notes, percussion);
     SnapToGrids(part.Notes, grids);
-    const THandSplit hands = percussion ? THandSplit{} : SplitHands(part.Notes);
+    const bool twoHands = !percussion && HasTwoHands(part.Program);
+    const THandSplit hands = twoHands ? SplitHands(part.Notes) : THandSplit{};
     if (!hands.TwoHands) {
       staffs.push_back({&part, part.Notes, percussion});
       EndOverlaps(staffs.back().Notes, grids, percussion);
@@ -169,8 +170,8 @@ std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data) {
     instruction.Track = static_cast<uint16_t>(i + 1);
     instruction.ChannelMask = static_cast<uint16_t>(1u << staffs[i].Source->Channel);
     instruction.TieLongerNotes = !staffs[i].Percussion;
-    // The notes are on their grid already: a rest left between them is the file's own.
-    instruction.RestMergeLimit = kDurationSixtyfourth;
+    // The notes are on their grid already: a rest of a sixteenth or more is the file's own.
+    instruction.RestMergeLimit = kDurationSixteenth;
     instructions.push_back(instruction);
   }
   std::unique_ptr<TMusicScore> score = ConvertToNotation(*prepared, instructions);
