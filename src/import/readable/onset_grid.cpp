@@ -12,6 +12,7 @@ constexpr int kGridSteps[] = {192, 96, 48, 24};  // quarter to thirty-second
 constexpr int kFinestGrid = 24;
 constexpr double kOnGridShare = 0.9;
 constexpr int kPercussionLength = 192;
+constexpr int kStaccatoGap = 192;
 // Snapped times stay clear of the largest tick, so that lengths added to them still fit.
 constexpr long long kLatestTick = INT_MAX - 4 * 768;
 
@@ -20,11 +21,10 @@ int Snap(long long tick, int grid) {
   return static_cast<int>(std::clamp(snapped, 0LL, kLatestTick));
 }
 
-// Notes as played deviate from the grid; a quarter of a step is where the next finer grid
-// begins, so the tolerance stays just below it. Drums are felt on coarse grids and played
-// looser around them: a third of a step.
+// Notes as played deviate from the grid by up to a quarter of a step, where the next finer
+// grid begins. Drums are felt on coarse grids and played looser around them: a third.
 int Tolerance(int grid, bool percussion) {
-  return percussion ? grid / 3 : grid / 4 - 1;
+  return percussion ? grid / 3 : grid / 4;
 }
 
 bool Fits(const std::vector<int>& onsets, int grid, bool percussion) {
@@ -34,11 +34,9 @@ bool Fits(const std::vector<int>& onsets, int grid, bool percussion) {
   for (std::size_t i = 0; i < onsets.size(); ++i) {
     const int onset = onsets[i];
     if (std::abs(onset - Snap(onset, grid)) <= tolerance) ++near;
-    // Triplets and other finer divisions would merge into one point. A spread chord may,
-    // but drums are not spread: with their wider tolerance, any two hits a finer step apart
-    // stay apart.
-    const int apart = percussion ? grid / 4 : grid / 2;
-    if (i > 0 && Snap(onsets[i - 1], grid) == Snap(onset, grid) && onset - onsets[i - 1] >= apart)
+    // Triplets, ornaments and other finer divisions would merge into one point.
+    if (i > 0 && Snap(onsets[i - 1], grid) == Snap(onset, grid) &&
+        onset - onsets[i - 1] >= grid / 4)
       return false;
   }
   return static_cast<double>(near) >= kOnGridShare * static_cast<double>(onsets.size());
@@ -133,7 +131,11 @@ void EndOverlaps(std::vector<TFileNote>& notes, const TPassageGrids& grids, bool
       note.End = std::min(until, note.Start + kPercussionLength);
       continue;
     }
-    if (next == onsets.end() || note.End <= *next) continue;
+    if (next == onsets.end()) continue;
+    // A gap shorter than the note before it and than a quarter is staccato, not a rest.
+    const int gap = *next - note.End;
+    if (gap > 0 && gap < note.End - note.Start && gap < kStaccatoGap) note.End = *next;
+    if (note.End <= *next) continue;
     // A note held through the whole of what is struck next is a second voice and keeps its
     // length; one let go before that only overlapped (legato) and ends where the next starts.
     const int nextEnd = onsetEnds[static_cast<std::size_t>(next - onsets.begin())];

@@ -12,8 +12,8 @@ constexpr int kPassageTicks = 768;
 
 // The grid of each passage that holds notes, by passage number: the coarsest of quarter,
 // eighth, sixteenth and thirty-second on which nearly every onset lies within a quarter of
-// a step (a third for percussion), without two onsets that are clearly apart falling on one
-// point.
+// a step (a third for percussion), without two onsets a quarter of a step apart or more
+// falling on one point.
 using TPassageGrids = std::map<int, int>;
 TPassageGrids ChoosePassageGrids(const std::vector<TFileNote>& notes, bool percussion);
 
