@@ -16,10 +16,9 @@
 #include <memory>
 #include <string>
 
-#include "display/music_fonts.h"
 #include "display/qt/music_font_files.h"
 #include "display/qt/qt_draw_context.h"
-#include "display/score_layout.h"
+#include "display/score_view_state.h"
 #include "display/staff_colors.h"
 #include "mixed_items.h"
 #include "notation/audit.h"
@@ -66,36 +65,29 @@ void EnsureApplication() {
   (void)app;
 }
 
-// The score, its painter and its layout for the whole run.
+// The score and its view for the whole run.
 struct TBenchView {
   explicit TBenchView(bool farTies) : Score(MixedScore(farTies)) {
     if (!Score) return;
-    Painter = std::make_unique<ql::TMusicFonts>(Score->Fonts, 8, Colors);
-    Info = std::make_unique<ql::TScoreDrawInfo>(*Score, *Painter);
-    ql::FillGroup(*Score, *Info, "Standard", 25000);
+    Score->ViewStaffSpace = 8;
+    State = std::make_unique<ql::TScoreViewState>(*Score, Colors, kWidth, kHeight);
+    State->FillGroup("Standard");
   }
-  // The view's relayout: the line from ticks, aligned; the device x where it starts.
-  int Relayout(int ticks) {
-    Painter->AcquireMeasureDC();
-    Info->LayoutLine(ticks, kWidth);
-    Info->AlignStaffs();
-    Painter->ReleaseMeasureDC();
-    ql::TStaffDrawInfo& top = Info->Shown(0);
-    return 24 - top.ItemX(top.ItemAtTicks(ticks));
+  // The view's relayout at ticks.
+  void Relayout(int ticks) {
+    State->MoveLeftEdge(ticks);
+    State->Relayout();
   }
-  void Paint(QImage& image, int x0) {
+  void Paint(QImage& image) {
     image.fill(Qt::white);
     QPainter qpainter(&image);
     ql::TQtDrawContext draw(&qpainter);
-    Painter->BeginDrawing(draw);
-    Info->DrawScoreLine(ql::TClip{0, kWidth}, x0, 0);
-    Painter->EndDrawing();
+    State->Paint(draw, ql::TClip{0, kWidth});
   }
 
   ql::TStaffColorHandles Colors;
   std::unique_ptr<ql::TMusicScore> Score;
-  std::unique_ptr<ql::TMusicFonts> Painter;
-  std::unique_ptr<ql::TScoreDrawInfo> Info;
+  std::unique_ptr<ql::TScoreViewState> State;
 };
 
 TBenchView* View(benchmark::State& state) {
@@ -120,7 +112,8 @@ void BM_LayoutAndDrawLine(benchmark::State& state) {
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   const int ticks = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    view->Paint(image, view->Relayout(ticks));
+    view->Relayout(ticks);
+    view->Paint(image);
     benchmark::DoNotOptimize(image.bits());
   }
 }
@@ -132,7 +125,10 @@ BENCHMARK(BM_LayoutAndDrawLine)
 void BM_LayoutLineOnly(benchmark::State& state) {
   TBenchView* view = View(state);
   if (!view) return;
-  for (auto _ : state) benchmark::DoNotOptimize(view->Relayout(static_cast<int>(state.range(0))));
+  for (auto _ : state) {
+    view->Relayout(static_cast<int>(state.range(0)));
+    benchmark::DoNotOptimize(view->State->XOffset);
+  }
 }
 BENCHMARK(BM_LayoutLineOnly)->ArgsProduct({{0, 768 * 200}, {0}})->Unit(benchmark::kMillisecond);
 
@@ -140,9 +136,9 @@ void BM_DrawLineOnly(benchmark::State& state) {
   TBenchView* view = View(state);
   if (!view) return;
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
-  const int x0 = view->Relayout(static_cast<int>(state.range(0)));
+  view->Relayout(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    view->Paint(image, x0);
+    view->Paint(image);
     benchmark::DoNotOptimize(image.bits());
   }
 }

@@ -13,6 +13,7 @@
 
 #include "mixed_items.h"
 #include "perform/score_player.h"
+#include "session/song_buffer.h"
 #include "song_writer.h"
 #include "songfile/song_reader.h"
 
@@ -20,8 +21,6 @@ namespace {
 
 constexpr int kStaffs = 64;
 constexpr int kSeekStep = 10;
-constexpr int kSongBufferGrowBy = 16;
-constexpr int kSongBufferBlocks = 16;
 
 struct TBenchSong {
   std::unique_ptr<ql::TMusicScore> Score;
@@ -65,13 +64,10 @@ void BM_Generate(benchmark::State& state) {
     state.SkipWithError("the song did not load completely");
     return;
   }
-  ql::TMidiSongEventBuf buffer(kSongBufferGrowBy);
-  buffer.Allocate(kSongBufferBlocks);
-  ql::TScoreMidiPlayer player;
+  const auto songBuffer = ql::NewSongBuffer();
+  ql::TMidiSongEventBuf& buffer = *songBuffer;
   for (auto _ : state) {
-    buffer.Reset();
-    player.Attach(song->Score.get());
-    player.Generate(buffer);
+    ql::PerformScore(*song->Score, buffer);
     benchmark::DoNotOptimize(buffer.Count());
   }
   state.SetItemsProcessed(state.iterations() * song->Items);

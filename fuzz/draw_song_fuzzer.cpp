@@ -5,13 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <string>
 
 #include "display/draw_context.h"
 #include "display/music_fonts.h"
 #include "display/score_layout.h"
+#include "display/score_view_state.h"
 #include "display/staff_colors.h"
 #include "notation/audit.h"
 #include "notation/score.h"
@@ -53,30 +52,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static TFixedMetricsDevice device;
   ql::InstallDrawDevice(&device);
-  const ql::TStaffColorHandles colors;
-  ql::TMusicFonts painter(score->Fonts, score->ViewStaffSpace, colors);
-  ql::TScoreDrawInfo view(*score, painter);
-  const ql::TMusicStaff& first = *score->Staffs[0];
-  const std::string group(first.GroupName, strnlen(first.GroupName, sizeof first.GroupName));
-  ql::FillGroup(*score, view, group, 25000);
-
+  // Names on, whatever the song asks, so that their margin and drawing are run too.
+  score->ShowStaffNames = 1;
   constexpr int kWidth = 1600;
+  const ql::TStaffColorHandles colors;
+  ql::TScoreViewState view(*score, colors, kWidth, 1000);
+  view.StaffLabels = true;
+  view.FillGroup(view.FirstStaffGroup());
+
   TFixedMetricsContext paint;
   for (const int ticks : {0, 768 * 6}) {
-    painter.AcquireMeasureDC();
-    view.LayoutLine(ticks, kWidth);
-    view.AlignStaffs();
-    const int margin = view.NameMargin();
-    painter.ReleaseMeasureDC();
-    painter.BeginDrawing(paint);
-    view.DrawScoreLine(ql::TClip{0, kWidth}, margin, 0);
-    view.DrawStaffNames(0, 0, margin);
-    for (int s = 0; s < view.ShownStaffCount; ++s) {
-      ql::TStaffDrawInfo& staff = view.Shown(s);
+    view.MoveLeftEdge(ticks);
+    view.Relayout();
+    view.Paint(paint, ql::TClip{0, kWidth});
+    view.Painter->BeginDrawing(paint);
+    for (int s = 0; s < view.ShownStaffCount(); ++s) {
+      ql::TStaffDrawInfo& staff = view.DrawInfo->Shown(s);
       for (int i = 0; i < std::min(staff.Staff->ItemCount(), 64); ++i)
-        staff.RedrawItem(i, 1 + i % 3, margin, 0, i % 2 ? ql::kColorPlayHighlight : 0);
+        staff.RedrawItem(i, 1 + i % 3, view.XOffset, 0, i % 2 ? ql::kColorPlayHighlight : 0);
     }
-    painter.EndDrawing();
+    view.Painter->EndDrawing();
   }
   ql::InstallDrawDevice(nullptr);
   return 0;

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "song_bytes.h"
-#include "songfile/format_revision.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ql::TLoadInfo info;
@@ -15,6 +14,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       info.Status <= ql::kLoadOlderRevision || info.Status == ql::kLoadDamaged;
   if (scoreExpected != (score != nullptr)) __builtin_trap();
   if (score && score->StaffCount() < 1) __builtin_trap();
-  if (ql::CurrentFormatRevision() != ql::kCurrentFormatRevision) __builtin_trap();
   return 0;
 }

@@ -1,8 +1,41 @@
 #!/usr/bin/env bash
-# Sets up, builds and opens the bundled example song.
+# Sets up, builds and opens the bundled example song in the player, playing. Without a
+# display it renders the example to a PNG and a WAV instead and says where they are.
+# Usage: scripts/run-example.sh [SONG]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+song=${1:-examples/old-hundredth.qlc}
+build=build/release
 cmake --preset release >/dev/null
+
+has_display() {
+  [ -n "${WAYLAND_DISPLAY:-}" ] && return 0
+  [ -n "${DISPLAY:-}" ] && timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1
+}
+
+if has_display && ninja -C "$build" -t targets all 2>/dev/null | grep -q '^qlplayer:'; then
+  cmake --build --preset release --target qlplayer
+  player=$(find "$build/src" -name qlplayer -type f -perm -u+x | head -n 1)
+  echo "Opening $song in $player"
+  exec "$player" "$song" /play
+fi
+
+if has_display; then
+  echo "The player window is not built yet; rendering the example instead."
+else
+  echo "No display here (neither DISPLAY nor WAYLAND_DISPLAY reaches one); rendering the example instead."
+fi
 cmake --build --preset release --target qlplayer-cli
-build/release/src/qlplayer-cli info "${1:-examples/morning-hymn.qlc}"
+cli=$build/src/qlplayer-cli
+out=$build/example
+mkdir -p "$out"
+name=$(basename "${song%.*}")
+"$cli" info "$song"
+"$cli" render "$song" "$out/$name.png"
+echo "The score:  $out/$name.png"
+if "$cli" render-audio "$song" "$out/$name.wav"; then
+  echo "The sound:  $out/$name.wav"
+else
+  echo "No sound was rendered (see the message above; a General MIDI SoundFont is needed)."
+fi

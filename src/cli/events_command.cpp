@@ -4,7 +4,8 @@
 #include <string_view>
 
 #include "cli/commands.h"
-#include "cli/song_buffer.h"
+#include "cli/open_for_command.h"
+#include "session/song_buffer.h"
 
 namespace ql::cli {
 
@@ -65,9 +66,10 @@ int EventsCommand(const std::vector<std::string>& args) {
     std::fprintf(stderr, "usage: qlplayer-cli events FILE\n");
     return kExitUsage;
   }
-  const TSongBuffer performed = PerformSongFile(args[0]);
-  if (!performed.Usable()) return kExitUnusable;
-  PrintEvents(performed.Events);
+  const auto events = NewSongBuffer();
+  if (!OpenForCommand(args[0], {.Notation = false, .Events = events.get()}).Opened())
+    return kExitUnusable;
+  PrintEvents(*events);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "qlplayer-cli events: the events could not be written out\n");
     return kExitUnusable;

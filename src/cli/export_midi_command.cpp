@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/song_buffer.h"
+#include "cli/open_for_command.h"
+#include "session/song_buffer.h"
 
 namespace ql::cli {
 
@@ -230,9 +231,10 @@ int ExportMidiCommand(const std::vector<std::string>& args) {
     std::fprintf(stderr, "qlplayer-cli export-midi: %s is the song file itself\n", outPath.c_str());
     return kExitUsage;
   }
-  const TSongBuffer performed = PerformSongFile(songPath);
-  if (!performed.Usable()) return kExitUnusable;
-  const std::string failure = ReplaceFile(outPath, MidiFileImage(performed.Events));
+  const auto events = NewSongBuffer();
+  if (!OpenForCommand(songPath, {.Notation = false, .Events = events.get()}).Opened())
+    return kExitUnusable;
+  const std::string failure = ReplaceFile(outPath, MidiFileImage(*events));
   if (!failure.empty()) {
     std::fprintf(stderr, "qlplayer-cli export-midi: cannot write %s: %s\n", outPath.c_str(),
                  failure.c_str());

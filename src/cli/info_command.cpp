@@ -1,10 +1,10 @@
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "cli/commands.h"
 #include "cli/json_writer.h"
-#include "import/open_midi_score.h"
-#include "midifile/midi_file_open.h"
+#include "cli/open_for_command.h"
 #include "midifile/smf_data.h"
 #include "notation/score.h"
 #include "perform/sounding_items.h"
@@ -30,7 +30,14 @@ TStaffSummary Summarize(const TMusicStaff& staff) {
 }
 
 std::string Text(const char* field) {
-  return Windows1252ToUtf8(field);
+  return TextToUtf8(field);
+}
+
+// Text padded to a column of the given width as a terminal shows it.
+std::string Column(const char* field, int width) {
+  std::string text = Text(field);
+  text.append(static_cast<std::size_t>(std::max(0, width - DisplayWidth(text))), ' ');
+  return text;
 }
 
 void WriteIntArray(TJsonWriter& json, const std::vector<int>& values) {
@@ -195,9 +202,9 @@ void WriteText(const std::string& path, const TMusicScore& score, const TLoadInf
   for (int i = 0; i < score.StaffCount(); ++i) {
     const TMusicStaff& staff = *score.GetStaff(i);
     const TStaffSummary summary = Summarize(staff);
-    std::printf("  %2d  %-24s group %-10s channel %2d  items %5d  ticks %lld%s\n", i + 1,
-                Text(staff.StaffName).c_str(), Text(staff.GroupName).c_str(), staff.Channel,
-                staff.ItemCount(), summary.Ticks, staff.Muted ? "  muted" : "");
+    std::printf("  %2d  %s group %s channel %2d  items %5d  ticks %lld%s\n", i + 1,
+                Column(staff.StaffName, 24).c_str(), Column(staff.GroupName, 10).c_str(),
+                staff.Channel, staff.ItemCount(), summary.Ticks, staff.Muted ? "  muted" : "");
   }
 }
 
@@ -227,28 +234,22 @@ int InfoCommand(const std::vector<std::string>& args) {
     return kExitUsage;
   }
 
-  if (IsMidiFileName(path)) {
-    TOpenedMidiScore opened = OpenMidiFileScore(path, nullptr, conversion);
-    if (opened.Result == TMidiOpenResult::Cancelled)
-      std::fprintf(stderr, "qlplayer-cli: the conversion of %s was cancelled\n", path.c_str());
-    if (opened.Result != TMidiOpenResult::Opened) return kExitUnusable;
-    TMusicScore& score = *opened.Score;
+  TOpenRequest request;
+  request.Conversion = conversion;
+  TOpenedFile opened = OpenForCommand(path, request);
+  if (!opened.Opened()) return kExitUnusable;
+  TMusicScore& score = *opened.Score;
+  const TMidiDescription midi{opened.Midi.get(), opened.Notation};
+  TLoadInfo info = opened.Info;
+  if (midi.Data) {
+    // A converted song is described as one read completely and saved plain.
     score.SetSaveCompressed(false);
-    TLoadInfo info;
     info.Status = kLoadComplete;
-    if (asJson)
-      WriteJson(score, info, {opened.Data.get(), opened.Notation}, withItems);
-    else
-      WriteText(path, score, info, false, {opened.Data.get(), opened.Notation});
-    return kExitOk;
   }
-
-  TOpenedSong song = OpenSongFile(path);
-  if (!song.Score) return kExitUnusable;
   if (asJson)
-    WriteJson(*song.Score, song.Info, {}, withItems);
+    WriteJson(score, info, midi, withItems);
   else
-    WriteText(path, *song.Score, song.Info, song.Repaired, {});
+    WriteText(path, score, info, opened.Repaired, midi);
   return kExitOk;
 }
 

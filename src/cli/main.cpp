@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/open_for_command.h"
 #include "platform/terminal_ui.h"
 
 namespace {
@@ -26,6 +28,7 @@ constexpr char kUsage[] =
     "                            one staff group drawn as the score view shows it\n"
     "  devices                   the MIDI output devices, one a line: id and name\n"
     "\n"
+    "  --verbose                 list every problem the MIDI file reader found (any command)\n"
     "  --help                    show this text\n"
     "  --version                 show the version\n";
 
@@ -37,8 +40,17 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return kExitUsage;
   }
-  const std::string command = argv[1];
-  const std::vector<std::string> args(argv + 2, argv + argc);
+  // --verbose may stand anywhere: it is the tool's, not a command's.
+  std::vector<std::string> words(argv + 1, argv + argc);
+  const auto verbose = std::remove(words.begin(), words.end(), std::string("--verbose"));
+  SetVerbose(verbose != words.end());
+  words.erase(verbose, words.end());
+  if (words.empty()) {
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+  }
+  const std::string command = words[0];
+  const std::vector<std::string> args(words.begin() + 1, words.end());
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(kUsage, stdout);
     return kExitOk;

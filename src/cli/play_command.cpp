@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/song_buffer.h"
+#include "cli/open_for_command.h"
 #include "mididev/midi_manager.h"
 #include "mididev/notice_queue.h"
-#include "platform/ui_services.h"
+#include "session/play_session.h"
+#include "session/song_buffer.h"
 
 namespace ql::cli {
 
@@ -58,77 +59,20 @@ class TElapsedLine {
   long Last = -1;
 };
 
-// The player's client during one performance: its play and stop, fed by the engine's notices.
-class TCliPlayer {
+// The terminal's side of a performance: the elapsed time restarts with every start.
+class TTerminalPlay : public TPlayObserver {
  public:
-  TCliPlayer(TMidiManager& manager, const TMidiSongEventBuf& song) : Manager(manager), Song(song) {}
-
-  bool CmPlay() {
-    if (Playing) {
-      StopPlay();
-    } else if (Manager.IsPlaying() != 0) {
-      Ui().ShowMessage(
-          "The MIDI player is currently in use by another program. The song cannot be "
-          "performed at this time.",
-          "Play Not Possible", TMessageKind::Information);
-      return false;
-    }
-    Playing = true;
-    Manager.OpenPorts(true);
-    Manager.CachePatches(Song);
+  explicit TTerminalPlay(TMidiNoticeQueue& notices) : Notices(notices) {}
+  void PlayStarting() override {
     Notices.Clear();  // a notice of the last performance means nothing to this one
     Elapsed.Start();
-    if (Manager.Play(Notices.Sink(), Song)) return true;
-    StopPlay();
-    Ui().ShowMessage("Initiate Play Failed", "Play Failed", TMessageKind::Information);
-    return false;
   }
-
-  void StopPlay() {
-    if (!Playing) return;
-    Playing = false;
-    Manager.Stop();
-    Manager.OpenPorts(false);
-    Elapsed.Clear();
-  }
-
-  // Ctrl-C: the performance stops and every port is silenced before the ports close.
-  void StopAndSilence() {
-    const bool wasPlaying = Playing;
-    Playing = false;
-    Manager.Stop();
-    Manager.OpenPorts(true);
-    Manager.ResetPorts();
-    Manager.OpenPorts(false);
-    if (wasPlaying) Elapsed.Clear();
-  }
-
-  // Runs until the song ends without repeat (true) or an interrupt (false).
-  bool Run(bool repeat) {
-    while (Playing) {
-      if (Interrupted != 0) return false;
-      const auto code = Notices.Wait(kTick);
-      Elapsed.Update();
-      if (!code) continue;
-      if (*code == kQLMidiSeqNextBlock) {
-        Manager.LoadNextBlock();
-      } else if (*code == kQLMidiSeqEnded) {
-        if (!repeat) {
-          StopPlay();
-          return true;
-        }
-        if (!CmPlay()) return true;
-      }
-    }
-    return true;
-  }
+  void PlayStopped() override { Elapsed.Clear(); }
+  void Tick() { Elapsed.Update(); }
 
  private:
-  TMidiManager& Manager;
-  const TMidiSongEventBuf& Song;
-  TMidiNoticeQueue Notices;
+  TMidiNoticeQueue& Notices;
   TElapsedLine Elapsed;
-  bool Playing = false;
 };
 
 bool KnownDevice(const TMidiDevices& devices, const std::string& name) {
@@ -161,12 +105,22 @@ bool PortsUsable(TMidiManager& manager) {
 
 int PlayThrough(TMidiManager& manager, const TMidiSongEventBuf& song, bool repeat) {
   if (!PortsUsable(manager)) return kExitUnusable;
-  TCliPlayer player(manager, song);
-  if (!player.CmPlay()) return kExitUnusable;
-  if (player.Run(repeat)) return kExitOk;
-  const int signal = Interrupted;
-  player.StopAndSilence();
-  return 128 + signal;
+  TMidiNoticeQueue notices;
+  TTerminalPlay terminal(notices);
+  TPlaySession session(manager, song, notices.Sink(), &terminal);
+  session.SetRepeat(repeat);
+  if (session.Play() != TPlayStart::Started) return kExitUnusable;
+  while (session.Playing()) {
+    if (Interrupted != 0) {
+      const int signal = Interrupted;
+      session.StopAndSilence();
+      return 128 + signal;
+    }
+    const auto code = notices.Wait(kTick);
+    terminal.Tick();
+    if (code) session.OnNotice(*code);
+  }
+  return kExitOk;
 }
 
 }  // namespace
@@ -194,10 +148,10 @@ int PlayCommand(const std::vector<std::string>& args) {
   }
   if (path.empty()) return usage();
 
-  const TSongBuffer performed = PerformSongFile(path);
-  if (!performed.Usable()) return kExitUnusable;
-  const TSingleMidiBuf* first = performed.Events.Block(0);
-  if (performed.Events.IsEmpty() || first == nullptr || first->Count < 2) {
+  const auto events = NewSongBuffer();
+  if (!OpenForCommand(path, {.Notation = false, .Events = events.get()}).Opened())
+    return kExitUnusable;
+  if (!HasSomethingToPlay(*events)) {
     std::fprintf(stderr, "qlplayer-cli play: %s has nothing to play\n", path.c_str());
     return kExitOk;
   }
@@ -228,7 +182,7 @@ int PlayCommand(const std::vector<std::string>& args) {
         manager.ListPort(device);
       else
         manager.ListMapperPort();
-      result = PlayThrough(manager, performed.Events, repeat);
+      result = PlayThrough(manager, *events, repeat);
     }
   }
   sigaction(SIGINT, &oldInt, nullptr);

@@ -4,15 +4,19 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/song_buffer.h"
+#include "cli/open_for_command.h"
+#include "midiengine/audio_formats.h"
 #include "midiengine/offline_render.h"
+#include "session/song_buffer.h"
 
 namespace ql::cli {
 
 int RenderAudioCommand(const std::vector<std::string>& args) {
   const auto usage = [] {
-    std::fprintf(stderr,
-                 "usage: qlplayer-cli render-audio FILE OUT.wav [--soundfont PATH] [--rate HZ]\n");
+    std::fprintf(
+        stderr,
+        "usage: qlplayer-cli render-audio FILE OUT.wav|OUT.flac|OUT.ogg [--soundfont PATH] "
+        "[--rate HZ]\n");
     return kExitUsage;
   };
   std::vector<std::string> paths;
@@ -40,11 +44,17 @@ int RenderAudioCommand(const std::vector<std::string>& args) {
     }
   }
   if (paths.size() != 2) return usage();
+  if (!midiengine::AudioFormatOf(paths[1])) {
+    std::fprintf(stderr, "qlplayer-cli render-audio: %s: the output must end in %s\n",
+                 paths[1].c_str(), midiengine::kAudioExtensions);
+    return kExitUsage;
+  }
 
-  const TSongBuffer performed = PerformSongFile(paths[0]);
-  if (!performed.Usable()) return kExitUnusable;
+  const auto events = NewSongBuffer();
+  if (!OpenForCommand(paths[0], {.Notation = false, .Events = events.get()}).Opened())
+    return kExitUnusable;
   const auto result =
-      midiengine::RenderSongToWav(midiengine::SongEvents(performed.Events), options, paths[1]);
+      midiengine::RenderSongToFile(midiengine::SongEvents(*events), options, paths[1]);
   if (!result.Ok) {
     std::fprintf(stderr, "qlplayer-cli render-audio: %s\n", result.Error.c_str());
     return kExitUnusable;

@@ -15,32 +15,24 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/open_for_command.h"
 #include "display/music_fonts.h"
 #include "display/qt/music_font_files.h"
 #include "display/qt/qt_draw_context.h"
 #include "display/qt/render_targets.h"
 #include "display/score_layout.h"
+#include "display/score_view_state.h"
 #include "display/staff_colors.h"
-#include "import/open_midi_score.h"
-#include "midifile/midi_file_open.h"
-#include "notation/cursors.h"
 #include "notation/score.h"
 #include "platform/ui_services.h"
-#include "songfile/open_song_file.h"
 
 namespace ql::cli {
 
 namespace {
 
-// What the view asks of the stack of staffs, and its zoom range.
-constexpr int kGroupHeightLimit = 25000;
-constexpr int kMinSpace = 2;
-constexpr int kMaxSpace = 50;
 constexpr int kMaxSide = 32768;
 // An image of more pixels than this would take more than a gigabyte.
 constexpr long long kMaxPixels = 1LL << 28;
-// The interval the player numbers bars at when a song asks for bar numbers.
-constexpr int kBarNumberInterval = 5;
 
 struct TRenderRequest {
   std::string In;
@@ -106,7 +98,7 @@ int ParseRequest(const std::vector<std::string>& args, TRenderRequest& request) 
     } else if (arg == "--space") {
       // The view clamps its zoom into its range; so does the tool.
       ok = ParseInt(value, INT_MIN, INT_MAX, request.Space);
-      request.Space = std::clamp(request.Space, kMinSpace, kMaxSpace);
+      request.Space = std::clamp(request.Space, TMusicFonts::kMinSpace, TMusicFonts::kMaxSpace);
     } else if (arg == "--width") {
       ok = ParseInt(value, 1, kMaxSide, request.Width);
     } else if (arg == "--height") {
@@ -140,17 +132,6 @@ int ParseRequest(const std::vector<std::string>& args, TRenderRequest& request) 
   return 0;
 }
 
-// The left edge of the view moved to a time, as the view scrolls there from the start: the
-// first item at or after it, stepped on to a note when that item is a mark between them.
-void ScrollToTicks(TRelNtnIdx& left, int ticks) {
-  left.Restart();
-  if (ticks <= 0) return;
-  left.SeekTicks(ticks);
-  const TNotatedItem* item = left.Current;
-  if (left.Index == 0 || (item && !item->IsDurational() && item->GetItemType() != kBarLineItem))
-    left.SeekDurational(1);
-}
-
 std::string GroupList(const TMusicScore& score) {
   std::vector<std::string> names;
   for (const auto& staff : score.Staffs) {
@@ -171,16 +152,9 @@ std::string GroupList(const TMusicScore& score) {
 
 std::unique_ptr<TMusicScore> OpenScoreForView(const std::string& path,
                                               const TMidiConversionOptions& conversion) {
-  if (IsMidiFileName(path)) {
-    TOpenedMidiScore opened = OpenMidiFileScore(path, nullptr, conversion);
-    if (opened.Result == TMidiOpenResult::Cancelled)
-      std::fprintf(stderr, "qlplayer-cli: the conversion of %s was cancelled\n", path.c_str());
-    return std::move(opened.Score);
-  }
-  TOpenedSong song = OpenSongFile(path);
-  if (song.Score && song.Score->MeasureNumberStyle != 0)
-    song.Score->MeasureNumberInterval = kBarNumberInterval;
-  return std::move(song.Score);
+  TOpenRequest request;
+  request.Conversion = conversion;
+  return std::move(OpenForCommand(path, request).Score);
 }
 
 int RenderCommand(const std::vector<std::string>& args) {
@@ -206,47 +180,24 @@ int RenderCommand(const std::vector<std::string>& args) {
     return kExitUnusable;
   }
 
+  // The tool shows what a view with staff labels on shows.
+  if (request.Space) score->ViewStaffSpace = request.Space;
   const TStaffColorHandles colors;
-  const int space =
-      request.Space ? request.Space : std::clamp(score->ViewStaffSpace, kMinSpace, kMaxSpace);
-  TMusicFonts painter(score->Fonts, space, colors);
-  TScoreDrawInfo info(*score, painter);
+  TScoreViewState view(*score, colors, request.Width, request.Height);
+  view.StaffLabels = true;
   if (score->StaffCount() > 0) {
-    const TMusicStaff& first = *score->Staffs[0];
-    const std::string group =
-        request.GroupGiven
-            ? request.Group
-            : std::string(first.GroupName, strnlen(first.GroupName, sizeof first.GroupName));
-    if (!FillGroup(*score, info, group, kGroupHeightLimit)) {
+    const std::string group = request.GroupGiven ? request.Group : view.FirstStaffGroup();
+    if (!view.FillGroup(group)) {
       std::fprintf(stderr, "qlplayer-cli render: no staff belongs to the group '%s'; groups: %s\n",
                    group.c_str(), GroupList(*score).c_str());
       InstallDrawDevice(nullptr);
       return kExitUsage;
     }
   }
+  view.MoveLeftEdge(request.Ticks);
+  view.Relayout();
 
-  const bool names = score->ShowStaffNames && info.ShownStaffCount > 0;
-  int margin = 3 * painter.Space;
-  int xOffset = margin;
-  if (info.ShownStaffCount > 0) {
-    TStaffDrawInfo& top = info.Shown(0);
-    TRelNtnIdx left(top.Staff, 0);
-    ScrollToTicks(left, request.Ticks);
-    painter.AcquireMeasureDC();
-    if (names) margin = info.NameMargin();
-    info.LayoutLine(left.ElapsedTicks, request.Width);
-    info.AlignStaffs();
-    painter.ReleaseMeasureDC();
-    const int x = top.ItemX(left.Index);
-    xOffset = x == TStaffDrawInfo::kFarLeft || x == TStaffDrawInfo::kFarRight ? margin : margin - x;
-  }
-
-  const auto paint = [&](TDrawContext& draw) {
-    painter.BeginDrawing(draw);
-    info.DrawScoreLine(TClip{0, request.Width}, xOffset, 0);
-    if (names) info.DrawStaffNames(xOffset - margin, 0, margin);
-    painter.EndDrawing();
-  };
+  const auto paint = [&](TDrawContext& draw) { view.Paint(draw, TClip{0, request.Width}); };
   const bool written = request.Svg ? RenderSvg(request.Out, request.Width, request.Height, paint)
                                    : RenderPng(request.Out, request.Width, request.Height, paint);
   InstallDrawDevice(nullptr);

@@ -1,12 +1,14 @@
 // The drawing slots of bar lines and numbered endings.
 #include "display/bar_line_drawing.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
 #include "display/layout_entries.h"
 #include "display/music_fonts.h"
 #include "display/note_glyphs.h"
+#include "notation/item_clearance.h"
 #include "notation/score.h"
 #include "notation/signatures.h"
 #include "notation/staff.h"
@@ -14,6 +16,10 @@
 namespace ql {
 
 namespace {
+
+// Where a bar number stands when nothing is in its way, and where a repeat count stands.
+constexpr int kBarNumberOnStaff = -9;
+constexpr int kRepeatCountOnStaff = -8;
 
 bool IsOrchestral(const TStaffDrawInfo* info) {
   return info && info->Staff && info->Staff->StaffStyle == kStaffOrchestral;
@@ -37,7 +43,38 @@ const TBarLineData* BarLineBefore(const TStaffDrawInfo& info, const TLayoutEntry
   return static_cast<const TBarLineData*>(item);
 }
 
+// The durational item nearest to index in one direction, stopping at the next bar line.
+const TNotatedItem* NeighbourNote(const TMusicStaff& staff, int index, int step) {
+  for (int i = index + step; i >= 0 && i < staff.ItemCount(); i += step) {
+    const TNotatedItem* item = staff.GetItem(i);
+    if (!item || item->GetItemType() == kBarLineItem) return nullptr;
+    if (item->IsDurational()) return item;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+int BarNumberPosition(const TMusicStaff& staff, int barIndex) {
+  // A number's frame reaches two positions from its centre, a repeat count's text the same.
+  constexpr int kHalfHeight = 2;
+  int position = kBarNumberOnStaff;
+  // The count of a repeat that closes here, or on the bar line just before (the strokes of
+  // a closing and an opening repeat), stands where the number would.
+  for (const int i : {barIndex, barIndex - 1}) {
+    const TNotatedItem* item = staff.GetItem(i);
+    if (item && item->GetItemType() == kBarLineItem &&
+        static_cast<const TBarLineData*>(item)->BarStyle == kBarLocalRepeatClose)
+      position = kRepeatCountOnStaff - 2 * kHalfHeight - 1;
+  }
+  for (const int step : {-1, 1}) {
+    const TNotatedItem* note = NeighbourNote(staff, barIndex, step);
+    if (!note) continue;
+    // Clear of the note's highest mark, whose accidentals stand a position higher still.
+    position = std::min(position, ItemClearance(*note, -1) - 1 - kHalfHeight - 1);
+  }
+  return position;
+}
 
 int EffectiveBarKind(const TBarLineData& bar, const TStaffDrawInfo& info,
                      const TLayoutEntry& entry) {
@@ -90,19 +127,22 @@ void TBarLineData::Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) 
 
   const TMusicScore& score = info.Score();
   const int interval = score.MeasureNumberInterval;
+  const bool repeatCount = BarStyle == kBarLocalRepeatClose && info.InTopRow();
   if (info.ViewIndex == 0 && score.MeasureNumberStyle != 0 && !NotCounted && !opening && !closing &&
       interval > 0) {
     // A start number from a file may be anything; the sum must not overflow.
     const int64_t number = int64_t{entry.Number} + score.MeasureStart;
     if (number % interval == 0 && number >= INT32_MIN && number <= INT32_MAX)
-      painter.DrawBarNumber(x + width / 2, -9, score.MeasureNumberStyle, static_cast<int>(number));
+      painter.DrawBarNumber(x + width / 2, BarNumberPosition(staff, entry.ItemIndex),
+                            score.MeasureNumberStyle, static_cast<int>(number));
   }
 
-  if (BarStyle == kBarLocalRepeatClose && info.InTopRow()) {
+  if (repeatCount) {
     char count[8];
     std::snprintf(count, sizeof count, "(%u)", unsigned{RepeatCount});
     const int textWidth = painter.TextWidth(kFontStaffBold, count);
-    painter.DrawStaffText(kFontStaffBold, x + width / 2 - textWidth / 2, -8, count);
+    painter.DrawStaffText(kFontStaffBold, x + width / 2 - textWidth / 2, kRepeatCountOnStaff,
+                          count);
   }
 
   // A single staff needs no plain bar line at the start of its line.

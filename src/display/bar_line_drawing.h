@@ -4,6 +4,10 @@
 #include "notation/bar_line.h"
 
 namespace ql {
+class TMusicStaff;
+}
+
+namespace ql {
 
 // Values of a staff's StaffStyle.
 enum TStaffStyle : int {
@@ -18,5 +22,10 @@ enum TStaffStyle : int {
 // that the other already drew.
 int EffectiveBarKind(const TBarLineData& bar, const TStaffDrawInfo& info,
                      const TLayoutEntry& entry);
+
+// The staff position a bar number stands on above the bar line at barIndex of staff: two
+// and a quarter spaces above the middle line, raised above a repeat count that stands there
+// and above the notes on either side that reach higher.
+int BarNumberPosition(const TMusicStaff& staff, int barIndex);
 
 }  // namespace ql

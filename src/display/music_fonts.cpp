@@ -16,10 +16,6 @@ static_assert(sizeof(kGlyphChars) == kGlyphCount + 1);
 namespace {
 
 constexpr int kDefaultStaffSize = 16;
-constexpr int kMinSpace = 2;
-// The views zoom within 2 to 50; a larger space (a damaged zoom in a song file) would ask
-// the device for fonts hundreds of thousands of pixels high.
-constexpr int kMaxSpace = 50;
 
 int Sign(int v) {
   return (v > 0) - (v < 0);
@@ -66,7 +62,7 @@ TMusicFonts::TMusicFonts(const TMusicFontsData& fontsData, int space,
 TMusicFonts::~TMusicFonts() = default;
 
 void TMusicFonts::SetStaffSpace(int space) {
-  Space = std::clamp(space, kMinSpace, kMaxSpace);
+  Space = std::clamp(space, TMusicFonts::kMinSpace, TMusicFonts::kMaxSpace);
   if (Space % 2) ++Space;
 
   const int staffSize = EffectiveStaffSize(*FontsData);
@@ -374,7 +370,10 @@ void TMusicFonts::DrawTieArc(int pos, bool below, int x1, int x2, bool flatter) 
   const int xa = std::min(x1, x2);
   const int xb = std::max(x1, x2);
   const int head = GlyphWidths[kGlyphFilledHead];
-  const int h = head > 0 && (xb - xa) / head > 4 ? Space * 4 / 3 : Space;
+  int h = head > 0 && (xb - xa) / head > 4 ? Space * 4 / 3 : Space;
+  // A short tie stays flat: never higher than a third of its length (a third of a space at
+  // the least), so that a tie between close notes is no tall loop.
+  h = std::min(h, std::max(Space / 3, (xb - xa) / 3));
   for (int i = 0; i < 2 * LineWeight; ++i) {
     const int f = h + i - (flatter ? 1 : 0);
     const TRect box{xa, yc - f, xb, yc + f};

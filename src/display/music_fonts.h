@@ -78,6 +78,11 @@ enum TBarNumberFrame : int { kBarNumberPlain = 1, kBarNumberCircled = 2, kBarNum
 // between BeginDrawing and EndDrawing; widths can be asked at any time.
 class TMusicFonts {
  public:
+  // The staff spaces the views zoom within. A larger space (a damaged zoom in a song file)
+  // would ask the device for fonts hundreds of thousands of pixels high.
+  static constexpr int kMinSpace = 2;
+  static constexpr int kMaxSpace = 50;
+
   TMusicFonts(const TMusicFontsData& fontsData, int space, const TStaffColorHandles& colors);
   TMusicFonts(const TMusicFonts&) = delete;
   TMusicFonts& operator=(const TMusicFonts&) = delete;

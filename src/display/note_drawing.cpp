@@ -8,6 +8,19 @@
 
 namespace ql {
 
+namespace {
+
+// The direction a note's own stem is drawn in. A lone grace note whose direction the song
+// leaves open stems up, whatever its place on the staff, as grace notes are written.
+int DrawnStemSign(const TMusicNote& note) {
+  if (note.HasAttribute(TSongNote::Grace) && note.StemDirection == kStemDefault &&
+      note.HasOwnStem())
+    return 1;
+  return note.StemSign();
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------
 // TSongNote: what every durational item shares
 
@@ -31,7 +44,7 @@ int TMusicNote::TrailingSpace(const TStaffDrawInfo& info, const TLayoutEntry& en
   const TMusicFonts& painter = info.Painter();
   int space = HeadWidth(painter, *this) + TSongNote::TrailingSpace(info, entry);
   // A flag of an up stem reaches right of the head.
-  if (HasOwnStem() && FlagCount() > 0 && StemSign() > 0)
+  if (HasOwnStem() && FlagCount() > 0 && DrawnStemSign(*this) > 0)
     space += painter.GlyphWidth(HasAttribute(Grace) ? kGlyphGraceFlagUp : kGlyphFlagUp);
   return space;
 }
@@ -87,7 +100,7 @@ void DrawNote(TStaffDrawInfo& info, const TMusicNote& note, const TLayoutEntry& 
   const int head = HeadGlyph(note);
   const int w = painter.GlyphWidth(head);
   const int p = note.Position;
-  const int s = note.StemSign();
+  const int s = DrawnStemSign(note);
   const bool grace = note.HasAttribute(TSongNote::Grace);
 
   if (entry.AccidentalColumns > 0) {
@@ -110,10 +123,18 @@ void DrawNote(TStaffDrawInfo& info, const TMusicNote& note, const TLayoutEntry& 
   painter.DrawGlyph(head, x, p);
 
   if (note.HasOwnStem()) {
+    int end = p;
     if (s < 0)
-      painter.DrawStemDown(x, p, grace, note.FlagCount());
+      painter.DrawStemDown(x, p, grace, note.FlagCount(), &end);
     else
-      painter.DrawStemUp(x, p, grace, note.FlagCount());
+      painter.DrawStemUp(x, p, grace, note.FlagCount(), &end);
+    // A grace note with a flag is struck through by a slash across stem and flag.
+    if (grace && note.FlagCount() > 0) {
+      const int stemX = s > 0 ? x + w - 1 : x;
+      const int space = painter.Space;
+      const int y = painter.PositionY(end) + s * space;
+      painter.DrawLine(stemX - space / 2, y + space / 2, stemX + space, y - space / 2);
+    }
   }
   if (!note.HasAttribute(TSongNote::ChordMember)) DrawArticulations(painter, note, x, p, s, w);
 
@@ -123,8 +144,16 @@ void DrawNote(TStaffDrawInfo& info, const TMusicNote& note, const TLayoutEntry& 
   if (note.HasAttribute(TSongNote::TieOut)) {
     const TTieTarget target = FindTieTarget(info, entry, p);
     const int shifted = note.HeadShifted ? 1 : 0;
-    painter.DrawTieArc(p, note.TieDown, x, x + (headColumns - shifted - 1) * w + target.Length,
-                       target.OnLine);
+    int from = x;
+    int to = x + (headColumns - shifted - 1) * w + target.Length;
+    // The ties of a chord stand in the gap between the heads, clear of them, so that
+    // neighbouring ties read as open arcs instead of closing on the heads.
+    const int gap = painter.Space / 4;
+    if (chord && to - from > 4 * gap) {
+      from += gap;
+      to -= gap;
+    }
+    painter.DrawTieArc(p, note.TieDown, from, to, target.OnLine);
   }
 
   if (note.IsDotted()) {

@@ -28,11 +28,19 @@ const TMusicNote* AsNote(const TSongNote& item) {
   return item.IsNote() ? static_cast<const TMusicNote*>(&item) : nullptr;
 }
 
-// The x of a member's stem relative to its entry; items without a stem of their own (the
-// rests of a triplet) stand in with their glyph's left edge.
-int StemOffset(const TStaffDrawInfo& info, const TSongNote& item, const TLayoutEntry& entry) {
-  if (const TMusicNote* note = AsNote(item)) return note->StemEnd(info, entry);
-  return item.NoteOffset(info, entry);
+// The x of a member's stem relative to its entry, on the side the group's stems take: a
+// member whose own direction differs (a default stem on the other side of the middle line)
+// still hangs its down stem from the left of its head and raises its up stem at the right.
+// Items without a stem of their own (the rests of a triplet) stand in with their glyph's left
+// edge.
+int StemOffset(const TStaffDrawInfo& info, const TSongNote& item, const TLayoutEntry& entry,
+               int stemSign) {
+  const int offset = item.NoteOffset(info, entry);
+  const TMusicNote* note = AsNote(item);
+  if (!note) return offset;
+  const int head = HeadWidth(info.Painter(), item);
+  if (stemSign > 0) return offset + head - 1;
+  return note->HeadShifted ? offset + head : offset;
 }
 
 struct TMember {
@@ -84,14 +92,14 @@ TGroupShape WalkGroup(const TStaffDrawInfo& info, int at, int x, int kind, int s
       shape.BottomY = shape.Members.empty() ? y : std::max(shape.BottomY, y);
       if (item->BeamPart != item->TripletPart) shape.EqualParts = false;
       if (shape.Members.empty()) {
-        const int offset =
-            kind == kGroupBeam ? StemOffset(info, *item, entry) : item->NoteOffset(info, entry);
+        const int offset = kind == kGroupBeam ? StemOffset(info, *item, entry, stemSign)
+                                              : item->NoteOffset(info, entry);
         shape.Start = {x + offset, y};
       }
       shape.Members.push_back({&entry, x, position, flags});
       if (GroupPart(*item, kind) == kGroupPartEnd) {
-        const int offset =
-            kind == kGroupBeam ? StemOffset(info, *item, entry) : item->MeasureWidth(info, entry);
+        const int offset = kind == kGroupBeam ? StemOffset(info, *item, entry, stemSign)
+                                              : item->MeasureWidth(info, entry);
         shape.End = {x + offset, y};
         shape.Complete = true;
         break;
@@ -103,7 +111,7 @@ TGroupShape WalkGroup(const TStaffDrawInfo& info, int at, int x, int kind, int s
 }
 
 // The rise of the group's line from its last to its first point: level unless the members
-// move one way and the notes' own rise justifies it, never steeper than 45 degrees.
+// move one way and the notes' own rise justifies it, and never steep.
 int GroupRise(const TGroupShape& shape, const TMusicFonts& painter, int stemSign) {
   int rise = shape.Start.Y - shape.End.Y;
   const int smallest = shape.SmallestStep ? shape.SmallestStep : Sign(shape.LargestStep);
@@ -118,8 +126,11 @@ int GroupRise(const TGroupShape& shape, const TMusicFonts& painter, int stemSign
           std::abs(rise / (painter.Space / 2) * 4 / 3) ||
       farOut)
     rise = 0;
+  // Engraving keeps a beam's slant moderate whatever the leap: at most a staff space over
+  // the group, and no more than a third of its run when the members stand close together.
   const int run = std::abs(shape.End.X - shape.Start.X);
-  if (std::abs(rise) > run) rise = Sign(rise) * run;
+  const int most = std::min(painter.Space, run / 3);
+  if (std::abs(rise) > most) rise = Sign(rise) * most;
   return rise;
 }
 
@@ -236,7 +247,7 @@ void DrawNoteGroup(TStaffDrawInfo& info, TClip clip, const TLayoutEntry& first, 
   for (int i = 0; i < members; ++i) {
     const TMember& member = shape.Members[static_cast<std::size_t>(i)];
     const TSongNote& item = *SongNoteOf(info, *member.Entry);
-    const TPoint tip = beams.OnLine(member.X + StemOffset(info, item, *member.Entry));
+    const TPoint tip = beams.OnLine(member.X + StemOffset(info, item, *member.Entry, s));
     if (!member.Entry->Hidden)
       painter.DrawVLine(tip.X, painter.PositionY(member.StemPosition), tip.Y);
     const bool inner = i > 0 && i + 1 < members;

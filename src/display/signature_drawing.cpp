@@ -1,4 +1,6 @@
 // The drawing slots of clefs, key signatures and time signatures.
+#include <algorithm>
+
 #include "display/music_fonts.h"
 #include "display/score_layout.h"
 #include "notation/signatures.h"
@@ -50,6 +52,12 @@ TKeyParts PartsOf(const TKeyData& key) {
           sharpCancels | (key.FlatCancellations() & kLetterBits)};
 }
 
+// Cancelling naturals are tall and stand close in pitch: a little space between them keeps
+// them from touching.
+int NaturalGap(const TMusicFonts& painter) {
+  return std::max(1, painter.Space / 5);
+}
+
 }  // namespace
 
 int TKeyData::MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry&) const {
@@ -59,7 +67,7 @@ int TKeyData::MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry&) cons
   int width = 0;
   if (key.Flats && key.Sharps) width += flat / 2;
   if (key.Cancels && (key.Flats || key.Sharps)) width += flat / 2;
-  width += CountLetters(key.Cancels) * painter.GlyphWidth(kGlyphNatural);
+  width += CountLetters(key.Cancels) * (painter.GlyphWidth(kGlyphNatural) + NaturalGap(painter));
   width += CountLetters(key.Sharps) * painter.GlyphWidth(kGlyphSharp);
   width += CountLetters(key.Flats) * flat;
   return width;
@@ -78,7 +86,7 @@ void TKeyData::Draw(TStaffDrawInfo& info, const TLayoutEntry&, int x) const {
     const int* positions = sharpOrder ? kSharpPositions[row] : kFlatPositions[row];
     for (int i = 0; i < 7; ++i)
       if (key.Cancels & (1u << order[i]))
-        x += painter.DrawGlyph(kGlyphNatural, x, positions[order[i]]);
+        x += painter.DrawGlyph(kGlyphNatural, x, positions[order[i]]) + NaturalGap(painter);
     x += halfFlat;
     drawn = true;
   }

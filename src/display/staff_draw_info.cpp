@@ -6,6 +6,7 @@
 
 #include "display/music_fonts.h"
 #include "display/score_layout.h"
+#include "display/top_reach.h"
 #include "notation/score.h"
 #include "notation/staff.h"
 
@@ -137,7 +138,8 @@ void TScoreDrawInfo::ShowStaff(int scoreIndex) {
 }
 
 // A row is a staff and the staffs layered onto it; rows stack from the top, each as tall as
-// its first staff's boundaries.
+// its first staff's boundaries. The top row also leaves room for the highest mark of the top
+// staff (with half a space to spare), which its boundary may not reach.
 void TScoreDrawInfo::LayoutVertically() {
   const bool layering = Score->LayoutOptionB();
   const int space = Painter->Space;
@@ -148,7 +150,12 @@ void TScoreDrawInfo::LayoutVertically() {
     int last = first;
     while (layering && last + 1 < ShownStaffCount && Shown(last).Staff->LayerWithNext) ++last;
     const TMusicStaff& lead = *Shown(first).Staff;
-    height += std::abs(lead.BoundaryTop) * space / 2;
+    int above = std::abs(lead.BoundaryTop) * space / 2;
+    if (first == 0) {
+      const int reach = TopMarkReach(Shown(0));
+      if (reach > 0) above = std::max(above, reach + space / 2);
+    }
+    height += above;
     for (int i = first; i <= last; ++i) Shown(i).StaffY = height;
     height += std::abs(lead.BoundaryBottom) * space / 2;
     if (first == 0) TopRowExtra = last;

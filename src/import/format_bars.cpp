@@ -91,7 +91,8 @@ void InsertBarLines(TMusicStaff& staff) {
       out.push_back(std::move(item));
       continue;
     }
-    if (type == kSpecialEndingItem) startBar();
+    // A key change at a bar start stands after the bar line, as a reader expects it.
+    if (type == kSpecialEndingItem || type == kKeyItem) startBar();
     if (!item->IsDurational()) {
       out.push_back(std::move(item));
       continue;

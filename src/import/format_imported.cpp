@@ -92,6 +92,7 @@ bool Steps(TMusicStaff& staff, const TMusicStaff& conductor,
 
   MergeWholeBarRests(staff);
   RemoveRedundantSignatures(staff);
+  RemoveRepeatedTimeSignatures(staff);
   AuditStaff(staff);
   if (progress.Cancelled()) return false;
 

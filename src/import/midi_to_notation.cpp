@@ -8,6 +8,7 @@
 #include "midifile/smf_data.h"
 #include "notation/fixed_text.h"
 #include "notation/score.h"
+#include "platform/text_encoding.h"
 
 namespace ql {
 
@@ -31,7 +32,7 @@ int LowestChannel(uint16_t mask) {
 
 std::string StaffNameOf(const std::string& trackName) {
   constexpr std::size_t kLongest = 24;
-  return Trimmed(Trimmed(trackName).substr(0, kLongest));
+  return Trimmed(std::string(FitText(Trimmed(trackName), kLongest)));
 }
 
 std::unique_ptr<TMusicStaff> BuildConductorStaff(const TSMFData& data, int& keySpelling,
@@ -65,10 +66,10 @@ std::unique_ptr<TMusicStaff> BuildStaff(const TSMFData& data,
 std::unique_ptr<TMusicScore> ConvertToNotation(const TSMFData& data,
                                                const TImportInstructionList& instructions) {
   auto score = std::make_unique<TMusicScore>();
-  CopyText(score->Title, data.Title.c_str());
-  CopyText(score->Author, data.Author.c_str());
-  CopyText(score->Copyright1, data.Copyright1.c_str());
-  CopyText(score->Copyright2, data.Copyright2.c_str());
+  CopyFittedText(score->Title, data.Title);
+  CopyFittedText(score->Author, data.Author);
+  CopyFittedText(score->Copyright1, data.Copyright1);
+  CopyFittedText(score->Copyright2, data.Copyright2);
 
   TImportProgress progress(static_cast<int>(instructions.size()));
   int keySpelling = 0;

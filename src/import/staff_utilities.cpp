@@ -4,6 +4,7 @@
 
 #include "import/durations.h"
 #include "notation/chord.h"
+#include "notation/signatures.h"
 #include "notation/staff.h"
 
 namespace ql {
@@ -131,6 +132,24 @@ void RemoveRedundantSignatures(TMusicStaff& staff) {
     }
     items = std::move(kept);
   }
+}
+
+void RemoveRepeatedTimeSignatures(TMusicStaff& staff) {
+  TItemList& items = staff.Items;
+  TItemList kept;
+  kept.reserve(items.size());
+  const TTimeSignatureData* inForce = nullptr;
+  for (auto& item : items) {
+    if (item->GetItemType() == kTimeSignatureItem) {
+      const auto& time = static_cast<const TTimeSignatureData&>(*item);
+      if (inForce && time.Beats == inForce->Beats && time.BeatValue == inForce->BeatValue &&
+          time.SignatureStyle == inForce->SignatureStyle)
+        continue;
+      inForce = &time;
+    }
+    kept.push_back(std::move(item));
+  }
+  items = std::move(kept);
 }
 
 std::vector<int> StartTimes(const TMusicStaff& staff) {

@@ -55,6 +55,10 @@ int TotalDuration(const TMusicStaff& staff);
 // Wherever two items of one kind of signature or mark stand next to each other, the first
 // goes: key signatures, bar lines, endings, patches, time signatures, tempos, dynamics.
 void RemoveRedundantSignatures(TMusicStaff& staff);
+// Deletes every time signature that equals the one already in force: it would only repeat
+// itself on the page. Run once the bar lines stand, since a repeated signature may still
+// restart the bar count where it stood.
+void RemoveRepeatedTimeSignatures(TMusicStaff& staff);
 
 // An item to insert at a time.
 struct TTimedItem {

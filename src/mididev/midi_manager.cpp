@@ -22,6 +22,13 @@ std::vector<std::string> LibraryCandidates() {
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) paths.push_back((self.parent_path() / kQLMidiLibraryFile).string());
+#ifdef QL_ENGINE_INSTALL_LIBDIR
+  // An installed program: <prefix>/bin beside <prefix>/lib, wherever the prefix is now.
+  if (!error)
+    paths.push_back(
+        (self.parent_path().parent_path() / QL_ENGINE_INSTALL_LIBDIR / kQLMidiLibraryFile)
+            .string());
+#endif
 #ifdef QL_ENGINE_BUILD_DIR
   paths.push_back((std::filesystem::path(QL_ENGINE_BUILD_DIR) / kQLMidiLibraryFile).string());
 #endif

@@ -8,7 +8,9 @@
 #include <bitset>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
+#include "midiengine/audio_formats.h"
 #include "midiengine/song_clock.h"
 #include "midiengine/synth.h"
 
@@ -98,9 +100,15 @@ TRenderResult RenderSong(std::span<const TMidiEvent> events, const TRenderOption
   return result;
 }
 
-TRenderResult RenderSongToWav(std::span<const TMidiEvent> events, const TRenderOptions& options,
-                              const std::string& path) {
+TRenderResult RenderSongToFile(std::span<const TMidiEvent> events, const TRenderOptions& options,
+                               const std::string& path) {
   TRenderResult result;
+  const std::optional<TAudioFormat> format = AudioFormatOf(path);
+  if (!format) {
+    result.Error =
+        std::string("The sound file's name must end in ") + kAudioExtensions + ": " + path;
+    return result;
+  }
   std::string temp = path + ".XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) {
@@ -111,7 +119,17 @@ TRenderResult RenderSongToWav(std::span<const TMidiEvent> events, const TRenderO
   SF_INFO info{};
   info.samplerate = options.SampleRate;
   info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  switch (*format) {
+    case TAudioFormat::Wav:
+      info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+      break;
+    case TAudioFormat::Flac:
+      info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+      break;
+    case TAudioFormat::Ogg:
+      info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+      break;
+  }
   SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
   if (file == nullptr) {
     close(fd);

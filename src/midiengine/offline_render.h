@@ -1,7 +1,7 @@
 #pragma once
 
 // The engine library's offline renderer: a song's events through the built-in synth into
-// samples or a WAV file, as fast as the machine allows, timed by the same song clock as the
+// samples or a sound file, as fast as the machine allows, timed by the same song clock as the
 // live player so that the file sounds like the playback.
 
 #include <cstdint>
@@ -34,10 +34,11 @@ using TSampleSink = std::function<void(const float* frames, int count)>;
 
 QLMID_CXX_EXPORT TRenderResult RenderSong(std::span<const TMidiEvent> events,
                                           const TRenderOptions& options, const TSampleSink& sink);
-// Writes a 16-bit stereo WAV; the file appears under its name only when complete.
-QLMID_CXX_EXPORT TRenderResult RenderSongToWav(std::span<const TMidiEvent> events,
-                                               const TRenderOptions& options,
-                                               const std::string& path);
+// Writes a stereo sound file in the format its extension names (AudioFormatOf): 16-bit
+// WAV or FLAC, or Ogg Vorbis; the file appears under its name only when complete.
+QLMID_CXX_EXPORT TRenderResult RenderSongToFile(std::span<const TMidiEvent> events,
+                                                const TRenderOptions& options,
+                                                const std::string& path);
 
 // The events of a song buffer in order, as the blocks hand them to the engine.
 inline std::vector<TMidiEvent> SongEvents(const TMidiSongEventBuf& buffer) {

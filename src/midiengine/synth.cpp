@@ -74,6 +74,9 @@ bool TSynthCore::Open(const std::string& soundFont, double sampleRate, std::stri
   fluid_settings_setnum(SettingsPtr, "synth.sample-rate", sampleRate);
   // The engine sends every message itself; FluidSynth must not wait for a MIDI driver.
   fluid_settings_setint(SettingsPtr, "synth.threadsafe-api", 1);
+  // Samples are loaded when a preset is first selected rather than all at once: a General
+  // MIDI SoundFont of 140 MB costs only the instruments a song uses.
+  fluid_settings_setint(SettingsPtr, "synth.dynamic-sample-loading", 1);
   SynthPtr = new_fluid_synth(SettingsPtr);
   if (SynthPtr == nullptr) {
     error = "The synthesizer could not be set up.";

@@ -175,13 +175,20 @@ constexpr std::size_t kMergeChunk = 4096;
 }  // namespace
 
 void MergeTracks(const TSMFData& data, TMidiSongEventBuf& songBuffer) {
-  const int n = std::min(static_cast<int>(data.Tracks.size()), kMergeMaxTracks);
+  const std::size_t n = std::min(data.Tracks.size(), static_cast<std::size_t>(kMergeMaxTracks));
   std::vector<TMFBIndex> cursors;
-  cursors.reserve(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const TMidiSongEventBuf& events = data.Tracks[static_cast<std::size_t>(i)]->Events;
+  cursors.reserve(n);
+  // A track that lost its latest events to its own full buffer was cut as the song
+  // buffer cuts: the song does not play whole, and its last notes have no end.
+  bool trackCut = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const TMidiSongEventBuf& events = data.Tracks[i]->Events;
     if (!events.IsEmpty()) cursors.push_back(TMFBIndex{&events, 0});
+    trackCut |= events.Overflowed();
   }
+  bool tracksLeftOut = false;
+  for (std::size_t i = n; i < data.Tracks.size(); ++i)
+    tracksLeftOut |= !data.Tracks[i]->Events.IsEmpty();
   songBuffer.Reset();
   TTrackMerge merge(std::move(cursors));
   // Grown, never shrunk: what is past the used part is only overwritten.
@@ -196,6 +203,12 @@ void MergeTracks(const TSMFData& data, TMidiSongEventBuf& songBuffer) {
         (songBuffer.GrowBy() == 0 || songBuffer.LastAllocated() == kMidiMaxBlocks - 1))
       break;
   }
+  if (songBuffer.Overflowed() || trackCut) {
+    songBuffer.MarkOverflowed();
+    songBuffer.EndCutNotes();
+  }
+  // The tracks left out are lost whole, notes and ends alike.
+  if (tracksLeftOut) songBuffer.MarkOverflowed();
 }
 
 }  // namespace ql

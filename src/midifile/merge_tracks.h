@@ -22,7 +22,9 @@ struct TMFBIndex {
 // Empties songBuffer and fills it with the events of the first 256 tracks. Within a
 // window the tracks go from the last to the first, so of two events of the same time and
 // rank the later track's sounds first. Whether events were lost is songBuffer's
-// Overflowed().
+// Overflowed(): because it is full, because a track's own buffer was, or because tracks
+// with events were left out. Where the song was cut short, every key still sounding and
+// every pedal still down is ended at the cut.
 void MergeTracks(const TSMFData& data, TMidiSongEventBuf& songBuffer);
 
 }  // namespace ql

@@ -34,16 +34,31 @@ bool IsMidiFileName(std::string_view path) {
          EqualsIgnoringCase(ext, ".rmi");
 }
 
+bool StartsAsMidiFile(std::string_view head) {
+  return head.starts_with("MThd") || (head.size() >= kMidiJudgedBytes && head.starts_with("RIFF") &&
+                                      head.substr(8, 4) == "RMID");
+}
+
+uint32_t MidiDataStart(std::string_view head, std::string_view path) {
+  if (head.starts_with("MThd")) return 0;
+  if (StartsAsMidiFile(head)) return kRmidHeaderBytes;
+  return EqualsIgnoringCase(FileExtension(path), ".rmi") ? kRmidHeaderBytes : 0;
+}
+
+void ReadMidiData(TSMFData& target, TQLTStream& input, std::string_view path, TQLTStream* log) {
+  std::array<char, kMidiJudgedBytes> head{};
+  const uint32_t got = input.Read(reinterpret_cast<uint8_t*>(head.data()), kMidiJudgedBytes);
+  // A file shorter than the wrapping it claims fails here, and the reader then finds nothing.
+  input.Seek(MidiDataStart(std::string_view(head.data(), got), path));
+  ReadMidiFile(target, input, log);
+}
+
 std::unique_ptr<TSMFData> OpenMidiFileData(const std::string& path, TMidiSongEventBuf* songBuffer,
                                            TQLTStream* log) {
   TQLTFStream file(kStreamRead | kStreamShareRead, path.c_str());
   if (!file.IsOpen()) return nullptr;
-  if (EqualsIgnoringCase(FileExtension(path), ".rmi")) {
-    std::array<uint8_t, kRmidHeaderBytes> header{};
-    file.Read(header.data(), kRmidHeaderBytes);
-  }
   auto data = std::make_unique<TSMFData>();
-  ReadMidiFile(*data, file, log);
+  ReadMidiData(*data, file, path, log);
   if (songBuffer) MergeTracks(*data, *songBuffer);
   return data;
 }

@@ -44,6 +44,21 @@ TSMFImport::TSMFImport(TSMFData& target, TQLTStream& input, TQLTStream* log)
 
 TSMFImport::~TSMFImport() = default;
 
+void TSMFImport::KeepReportLine(const std::string& line) {
+  // A damaged file can give a warning for every byte; the count says how many there were.
+  if (Target.ReportCount++ < TSMFData::kKeptReaderLines) Target.ReaderLines.push_back(line);
+}
+
+void TSMFImport::ReportError(const std::string& line) {
+  TSMFInStream::ReportError(line);
+  KeepReportLine(line);
+}
+
+void TSMFImport::ReportWarning(const std::string& line) {
+  TSMFInStream::ReportWarning(line);
+  KeepReportLine(line);
+}
+
 int32_t TSMFImport::Ticks(int64_t t, int64_t quarters, int64_t within) const {
   // Split so that the rounding is that of the remainder alone, as a MulDiv would do it.
   // The remainder times the rest is below the division squared, so 32 bits divide it.
@@ -200,6 +215,8 @@ void TSMFImport::OnEscape(const uint8_t* data, uint32_t length) {
 bool ReadMidiFile(TSMFData& target, TQLTStream& input, TQLTStream* log) {
   TSMFImport import(target, input, log);
   import.ReadFile();
+  target.HeaderFound = import.HeaderFound;
+  target.ReadInPart = import.ErrorFlag != 0;
   return import.ErrorFlag == 0;
 }
 

@@ -49,6 +49,15 @@ class TSMFData {
   int Format = 1;
   int TrackCount = 0;
   int Division = 192;
+
+  // What the reader made of the file: whether it found a MIDI header at all, whether an
+  // error cut the reading short, and its report lines ("Error[pos]: text" or
+  // "Warning[pos]: text"), of which only the first kKeptReaderLines are kept.
+  static constexpr int kKeptReaderLines = 1000;
+  bool HeaderFound = false;
+  bool ReadInPart = false;
+  int ReportCount = 0;
+  std::vector<std::string> ReaderLines;
 };
 
 // Fills a TSMFData from the reader's events, converting every time to program ticks.
@@ -60,6 +69,8 @@ class TSMFImport : public TSMFInStream {
   // File ticks to program ticks, rounded to the nearest; saturates at the largest time.
   int32_t ConvertTime(int64_t fileTime) const;
 
+  void ReportError(const std::string& line) override;
+  void ReportWarning(const std::string& line) override;
   void OnHeader(int format, int tracks, int division) override;
   void OnTrackStart() override;
   void OnTrackEnd() override;
@@ -85,6 +96,7 @@ class TSMFImport : public TSMFInStream {
   // Where tempo and time signatures go: the first track, or this one until there is one.
   TSMFTrackData& ConductorTrack();
   void AddSysExRecord(uint8_t kind, const uint8_t* data, uint32_t length);
+  void KeepReportLine(const std::string& line);
 
   TSMFData& Target;
   std::unique_ptr<TSMFTrackData> Current;

@@ -160,10 +160,11 @@ bool TSMFInStream::ExpectChunk(const char* name) {
 
 void TSMFInStream::ReadFile() {
   if (ExpectChunk("MThd")) {
+    HeaderFound = !Input.Failed();
     Remaining = 4;
     Remaining = ReadInt32();
     Format = static_cast<int16_t>(ReadInt16());
-    TrackCount = static_cast<int16_t>(ReadInt16());
+    TrackCount = ReadInt16();
     Division = static_cast<int16_t>(ReadInt16());
     OnHeader(Format, TrackCount, Division);
     while (Remaining > 0) ReadByte();

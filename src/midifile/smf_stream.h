@@ -12,12 +12,15 @@ namespace ql {
 class TSMFStream {
  public:
   int16_t Format = 1;
-  int16_t TrackCount = 0;
-  int16_t Division = 192;
+  // Unsigned: a file may hold up to 65535 tracks.
+  uint16_t TrackCount = 0;
+  int16_t Division = 192;  // negative for SMPTE time
   // In the file's own ticks. Wide enough that no run of delta times can wrap it.
   int64_t CurrentTime = 0;
   int ErrorFlag = 0;
   int WarningCount = 0;
+  // The "MThd" chunk was there: bytes without one are not a MIDI file at all.
+  bool HeaderFound = false;
 };
 
 // Walks the chunks of a standard MIDI file and hands every event to its handler. It

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string_view>
+
+#include "platform/text_encoding.h"
 
 namespace ql {
 
@@ -13,6 +17,16 @@ void CopyText(char (&dst)[N], const char* src) {
   if (n > N - 1) n = N - 1;
   if (n) std::memcpy(dst, src, n);
   dst[n] = 0;
+}
+
+// The same for text from outside a song file (MIDI files, file names), which is often
+// UTF-8: a UTF-8 character is never cut in two.
+template <std::size_t N>
+void CopyFittedText(char (&dst)[N], std::string_view src) {
+  const std::string_view fitted =
+      FitText(src.substr(0, std::min(src.find('\0'), src.size())), N - 1);
+  if (!fitted.empty()) std::memcpy(dst, fitted.data(), fitted.size());
+  dst[fitted.size()] = 0;
 }
 
 }  // namespace ql

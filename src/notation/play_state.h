@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 
@@ -40,6 +41,18 @@ struct TStaffPlayState {
   static constexpr int kTiePositions = 96;
   std::bitset<kTiePositions> TiesUp;
   std::bitset<kTiePositions> TiesDown;
+  // The keys the performance holds on through ties, by the position of the tie. A tie ends
+  // the key that sounded, not the one its last note would sound by itself: an accidental
+  // between the two notes changes the second one's key. A tie beyond the last place, or at
+  // a position the tie sets cannot hold, ends with its own note.
+  struct TTiedKey {
+    int32_t Start = 0;  // when the key went on
+    int8_t Position = 0;
+    uint8_t Key = 0;
+  };
+  static constexpr int kMaxTiedKeys = 16;
+  std::array<TTiedKey, kMaxTiedKeys> TiedKeys{};
+  uint8_t TiedKeyCount = 0;
   // A slur started and not yet ended, and the way it bends.
   bool SlurOpen = false;
   bool SlurDown = false;
@@ -49,6 +62,8 @@ struct TStaffPlayState {
   // counters for ever; past this many, no repeat is taken and play runs on to the end.
   static constexpr uint16_t kMaxRepeatJumps = 16384;
   uint16_t RepeatJumps = 0;
+  // A repeat was due past that many and not taken: the staff did not play whole.
+  bool RepeatRefused = false;
 
   int PassNumber() const { return LocalPass > MasterPass ? LocalPass : MasterPass; }
 
@@ -60,6 +75,13 @@ struct TStaffPlayState {
     const int bit = position - kLowestTiePosition;
     if (bit >= 0 && bit < kTiePositions) ties.set(static_cast<std::size_t>(bit), on);
   }
+
+  // Null when no tie at the position holds a key.
+  const TTiedKey* FindTiedKey(int position) const;
+  // Holds a key on for a tie at a position, or moves on the one held there; false when
+  // it cannot be held.
+  bool HoldTiedKey(int position, int key, int32_t start);
+  void ReleaseTiedKey(int position);
 };
 
 // Puts every field back to its start value except the channel and the port, which

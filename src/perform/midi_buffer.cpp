@@ -315,6 +315,91 @@ void TMidiSongEventBuf::MoveUp(int64_t begin, int64_t end, int64_t shift, int64_
   }
 }
 
+namespace {
+
+// What still sounds at a point of the song: keys struck and not yet ended, and sustain
+// pedals down, on every port and channel.
+class TSoundingNotes {
+ public:
+  void Follow(const TMidiEvent& e) {
+    if (!e.IsChannelMessage() || e.Data1() >= kMidiKeys) return;
+    const int voice = e.Port() * 16 + e.Channel();
+    if (e.IsNoteStart()) {
+      Count += Keys[voice][e.Data1()] ? 0 : 1;
+      Keys[voice][e.Data1()] = true;
+    } else if (e.IsNoteEnd()) {
+      Count -= Keys[voice][e.Data1()] ? 1 : 0;
+      Keys[voice][e.Data1()] = false;
+    } else if (e.MessageType() == kMidiController && e.Data1() == kSustainController) {
+      const bool down = e.Data2() >= 64;
+      Count += (down ? 1 : 0) - (Pedals[voice] ? 1 : 0);
+      Pedals[voice] = down;
+    }
+  }
+  // The events needed to end them all.
+  int Count = 0;
+
+  // Note ends first: at one time they sort before the pedal goes up anyway.
+  template <typename F>
+  void ForEachEnd(int32_t time, F&& add) const {
+    for (int voice = 0; voice < kVoices; ++voice) {
+      const int port = voice / 16;
+      const int channel = voice % 16;
+      for (int key = 0; key < kMidiKeys; ++key)
+        if (Keys[voice][key])
+          add(TMidiEvent::Message(time, MidiStatus(kMidiNoteOn, channel), static_cast<uint8_t>(key),
+                                  0, port));
+      if (Pedals[voice])
+        add(TMidiEvent::Message(time, MidiStatus(kMidiController, channel), kSustainController, 0,
+                                port));
+    }
+  }
+
+ private:
+  static constexpr int kVoices = (kMidiPortMask + 1) * 16;
+  std::array<std::array<bool, kMidiKeys>, kVoices> Keys{};
+  std::array<bool, kVoices> Pedals{};
+};
+
+}  // namespace
+
+void TMidiSongEventBuf::KeepFirst(int count) {
+  Settle();
+  if (count >= EventCount) return;
+  EventCount = std::max(count, 0);
+  LastUsedBlock = EventCount == 0 ? -1 : (EventCount - 1) / kMidiBlockEvents;
+  for (int b = std::max(LastUsedBlock, 0); b <= LastAllocatedBlock; ++b) Blocks[b]->Count = 0;
+  if (LastUsedBlock >= 0)
+    Blocks[LastUsedBlock]->Count =
+        static_cast<int16_t>(EventCount - LastUsedBlock * kMidiBlockEvents);
+}
+
+void TMidiSongEventBuf::EndCutNotes() {
+  Settle();
+  const int count = EventCount;
+  if (count == 0) return;
+  const int room = Capacity();
+  // The ends go at the start of a moment, all of whose events are dropped, so that they
+  // sort after every event kept: the latest such cut with room for them wins. Past the
+  // last event there is a moment too, unless time has run out there.
+  TSoundingNotes sounding;
+  int cut = 0;
+  for (int i = 0; i < count; ++i) {
+    const TMidiEvent& e = Slot(i);
+    if ((i == 0 || e.Time != Slot(i - 1).Time) && i + sounding.Count <= room) cut = i;
+    sounding.Follow(e);
+  }
+  const int32_t last = Slot(count - 1).Time;
+  if (count + sounding.Count <= room && last < std::numeric_limits<int32_t>::max()) cut = count;
+  if (cut == count && sounding.Count == 0) return;
+
+  TSoundingNotes atCut;
+  for (int i = 0; i < cut; ++i) atCut.Follow(Slot(i));
+  const int32_t time = cut == count ? last + 1 : Slot(cut).Time;
+  KeepFirst(cut);
+  atCut.ForEachEnd(time, [this](const TMidiEvent& end) { Add(end); });
+}
+
 void TMidiSongEventBuf::AddTempo(int32_t time, int beatsPerMinute) {
   const int bpm = std::max(beatsPerMinute, kMinTempo);
   Add(TMidiEvent::Tempo(time, static_cast<uint32_t>(kMicrosecondsPerMinute / bpm)));

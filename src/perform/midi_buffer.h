@@ -75,6 +75,13 @@ class TMidiSongEventBuf {
     return Blocks[index / kMidiBlockEvents]->Events[index % kMidiBlockEvents];
   }
   bool Overflowed() const { return Overflow; }
+  // For events lost before they reached the buffer, as tracks a merge cannot take: the
+  // song is reported as not playing whole, the way a full buffer reports it.
+  void MarkOverflowed() { Overflow = true; }
+  // After the end of the song was cut off: moves the cut back to the start of the latest
+  // moment that leaves room to end every key still sounding and lift every sustain pedal
+  // still down, and ends them all there, so that nothing sounds on for ever.
+  void EndCutNotes();
   int GrowBy() const { return GrowByBlocks; }
   int LastAllocated() const { return LastAllocatedBlock; }
   int LastUsed() const {
@@ -145,6 +152,7 @@ class TMidiSongEventBuf {
     if (!Waiting.empty()) MergeWaiting();
   }
   void MergeWaiting() const;
+  void KeepFirst(int count);
   void MergeIn(std::span<const TMidiEvent> events) const;
   int64_t RunAfter(int64_t end, int64_t key) const;
   void MoveUp(int64_t begin, int64_t end, int64_t shift, int64_t capacity) const;

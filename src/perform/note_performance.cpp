@@ -60,13 +60,32 @@ void TMusicNote::Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) {
     start += graces * kGraceTicks;
     length -= graces * kGraceTicks;
   }
-  const int key = MidiKey(state, Position, Accidental);
   const uint8_t status = MidiStatus(kMidiNoteOn, state.Channel);
-  if (!HasAttribute(TieIn))
+  const auto noteEnd = [&](int time, int key) {
+    buffer.Add(TMidiEvent::Message(time, status, static_cast<uint8_t>(key), 0, state.Port));
+  };
+  // A tie goes on with the key that sounded. A tie the play order did not continue (a jump
+  // came between) ends where the next note at its place starts, and a tied note with
+  // nothing sounding before it starts one: every key that goes on goes off again, and
+  // never before it went on (a grace note can start after the note it leads to).
+  const TStaffPlayState::TTiedKey* held = state.FindTiedKey(Position);
+  int key = 0;
+  int keyStart = start;
+  if (HasAttribute(TieIn) && held) {
+    key = held->Key;
+    keyStart = held->Start;
+  } else {
+    if (held) {
+      noteEnd(std::max(start, held->Start + 1), held->Key);
+      state.ReleaseTiedKey(Position);
+    }
+    key = MidiKey(state, Position, Accidental);
     buffer.Add(TMidiEvent::Message(start, status, static_cast<uint8_t>(key),
                                    static_cast<uint8_t>(velocity & 0x7F), state.Port));
+  }
   // A tied note sounds on into its partner; the last note of the tie ends it.
-  if (HasAttribute(TieOut)) return;
+  if (HasAttribute(TieOut) && state.HoldTiedKey(Position, key, keyStart)) return;
+  state.ReleaseTiedKey(Position);
 
   int sounding;
   if (HasAttribute(SlurOut))
@@ -81,8 +100,7 @@ void TMusicNote::Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) {
     sounding = StaccatoLength(length);
   else
     sounding = NormalLength(length);
-  buffer.Add(
-      TMidiEvent::Message(start + sounding, status, static_cast<uint8_t>(key), 0, state.Port));
+  noteEnd(std::max(start + sounding, keyStart + 1), key);
 }
 
 void TChordData::Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) {

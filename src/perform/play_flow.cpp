@@ -100,7 +100,11 @@ int TBarLineData::NextPlayIndex(TStaffPlayState& state, const TMusicStaff& staff
   } else {
     return index + 1;
   }
-  if (count <= pass || state.RepeatJumps >= TStaffPlayState::kMaxRepeatJumps) return index + 1;
+  if (count <= pass) return index + 1;
+  if (state.RepeatJumps >= TStaffPlayState::kMaxRepeatJumps) {
+    state.RepeatRefused = true;
+    return index + 1;
+  }
   ++state.RepeatJumps;
   return RepeatTarget(staff, index, openKind);
 }

@@ -1,5 +1,7 @@
 #include "perform/score_player.h"
 
+#include <algorithm>
+
 #include "notation/audit.h"
 #include "notation/expressions.h"
 #include "platform/ui_services.h"
@@ -23,6 +25,17 @@ void PerformStartPatch(const TMusicStaff& staff, TStaffPlayState& state,
   if (staff.StereoPan >= 0)
     buffer.Add(TMidiEvent::Message(0, status, 10, static_cast<uint8_t>(staff.StereoPan & 0x7F),
                                    state.Port));
+}
+
+// A tie that no later note continues sounds to the staff's end, and ends there.
+void EndOpenTies(TStaffPlayState& state, TMidiSongEventBuf& buffer) {
+  const uint8_t status = MidiStatus(kMidiNoteOn, state.Channel);
+  for (int i = 0; i < state.TiedKeyCount; ++i) {
+    const TStaffPlayState::TTiedKey& held = state.TiedKeys[static_cast<std::size_t>(i)];
+    buffer.Add(
+        TMidiEvent::Message(std::max(state.Time, held.Start + 1), status, held.Key, 0, state.Port));
+  }
+  state.TiedKeyCount = 0;
 }
 
 void BindState(TStaffMidiPlayerIndex& index) {
@@ -65,7 +78,10 @@ bool TScoreMidiPlayer::PerformUntil(TStaffMidiPlayerIndex& index, int end,
     if (!(staff.Muted && item.HasPitches())) item.Perform(index.State, buffer);
     index.ItemIndex = item.NextPlayIndex(index.State, staff, index.ItemIndex);
     item.UpdatePlayState(index.State);
-    if (!staff.GetItem(index.ItemIndex)) index.ItemIndex = -1;
+    if (!staff.GetItem(index.ItemIndex)) {
+      index.ItemIndex = -1;
+      EndOpenTies(index.State, buffer);
+    }
   }
   return index.ItemIndex != -1;
 }
@@ -87,6 +103,11 @@ void TScoreMidiPlayer::Generate(TMidiSongEventBuf& buffer) {
       going |= PerformUntil(*StaffIndexes[static_cast<std::size_t>(i)], end, buffer);
     if (!going || buffer.Overflowed()) break;
   }
+  if (buffer.Overflowed()) buffer.EndCutNotes();
+  // A staff that stopped repeating at the limit did not play whole either; only its
+  // repeats are missing, so nothing was left sounding.
+  for (int i = 0; i < staffs; ++i)
+    if (StaffIndexes[static_cast<std::size_t>(i)]->State.RepeatRefused) buffer.MarkOverflowed();
 }
 
 bool TScoreMidiPlayer::SeekStaff(TStaffMidiPlayerIndex& index, int ticks) {

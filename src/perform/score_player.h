@@ -31,7 +31,8 @@ class TScoreMidiPlayer {
 
   // Binds every staff and rewinds it; none detaches.
   void Attach(TMusicScore* score);
-  // Performs the whole attached score into a buffer the caller has emptied.
+  // Performs the whole attached score into a buffer the caller has emptied. A song too long
+  // for the buffer stops where it fills up, with every key still sounding ended there.
   void Generate(TMidiSongEventBuf& buffer);
   // Follows the song position to a time; true when any staff moved.
   bool Seek(int ticks);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -7,5 +8,22 @@ namespace ql {
 
 // Song-file text is Windows-1252; people see UTF-8.
 std::string Windows1252ToUtf8(std::string_view text);
+
+// True when text is well-formed UTF-8 and has at least one character beyond ASCII.
+bool IsUtf8Beyond7Bit(std::string_view text);
+
+// Text of the model as people see it. Songs carry Windows-1252, but names and texts from
+// MIDI files and file names are often UTF-8: text that is well-formed UTF-8 beyond ASCII
+// is taken as UTF-8, since Windows-1252 text almost never is; anything else is
+// Windows-1252.
+std::string TextToUtf8(std::string_view text);
+
+// The first bytes of text, at most maxBytes, without cutting a UTF-8 character in two
+// when the text is UTF-8.
+std::string_view FitText(std::string_view text, std::size_t maxBytes);
+
+// Terminal columns that UTF-8 text takes: one a character, two for the wide characters
+// of East Asian scripts, none for combining marks.
+int DisplayWidth(std::string_view utf8);
 
 }  // namespace ql

@@ -1,27 +1,23 @@
 #include <iterator>
 
 #include "notation/expressions.h"
-#include "songfile/format_revision.h"
 #include "songfile/item_reader.h"
 #include "songfile/item_records.h"
+#include "songfile/read_context.h"
 #include "songfile/record_io.h"
 
 namespace ql {
 
 namespace {
 
-int Revision() {
-  return CurrentFormatRevision();
-}
-
 // The common part and the expression's own position and layout flags. Records from
 // before revision 11 carry no flags; their expressions all start out the same way, and
 // some records then bring a position of their own.
 template <typename T>
-std::unique_ptr<T> ReadExpressionStart(TQLTStream& stream) {
+std::unique_ptr<T> ReadExpressionStart(TQLTStream& stream, TReadContext& context) {
   auto expression = std::make_unique<T>();
-  ReadItemCommon(*expression, stream);
-  if (Revision() >= 11) {
+  ReadItemCommon(*expression, stream, context);
+  if (context.Revision >= 11) {
     expression->SetStaffPosition(ReadSignedByte(stream));
     const uint8_t flags = ReadByte(stream);
     expression->PreserveWidth = flags & 0x01;
@@ -71,17 +67,17 @@ void ApplyOldTempoFlags(TTempoData& tempo, uint16_t flags) {
 
 }  // namespace
 
-std::unique_ptr<TNotatedItem> ReadPatchRecord(TQLTStream& stream) {
-  auto patch = ReadExpressionStart<TPatchData>(stream);
+std::unique_ptr<TNotatedItem> ReadPatchRecord(TQLTStream& stream, TReadContext& context) {
+  auto patch = ReadExpressionStart<TPatchData>(stream, context);
   patch->Patch.BankSelect = ReadSignedWord(stream);
   patch->Patch.Bank = ReadSignedWord(stream);
   patch->Patch.Program = ReadSignedWord(stream);
   return patch;
 }
 
-std::unique_ptr<TNotatedItem> ReadTempoRecord(TQLTStream& stream) {
-  auto tempo = ReadExpressionStart<TTempoData>(stream);
-  if (Revision() >= 11) {
+std::unique_ptr<TNotatedItem> ReadTempoRecord(TQLTStream& stream, TReadContext& context) {
+  auto tempo = ReadExpressionStart<TTempoData>(stream, context);
+  if (context.Revision >= 11) {
     tempo->Tempo = ReadSignedWord(stream);
     tempo->TempoBase = ReadByte(stream);
     char text[80];
@@ -92,14 +88,14 @@ std::unique_ptr<TNotatedItem> ReadTempoRecord(TQLTStream& stream) {
   ReadPositionWord(*tempo, stream);
   tempo->Tempo = ReadSignedWord(stream);
   tempo->TempoBase = kTempoBaseQuarter;
-  if (Revision() >= 3) tempo->TempoBase = static_cast<uint8_t>(ReadWord(stream));
-  if (Revision() >= 4) ApplyOldTempoFlags(*tempo, ReadWord(stream));
+  if (context.Revision >= 3) tempo->TempoBase = static_cast<uint8_t>(ReadWord(stream));
+  if (context.Revision >= 4) ApplyOldTempoFlags(*tempo, ReadWord(stream));
   return tempo;
 }
 
-std::unique_ptr<TNotatedItem> ReadDynamicLevelRecord(TQLTStream& stream) {
-  auto dynamic = ReadExpressionStart<TDynamicLevelData>(stream);
-  if (Revision() <= 3) {
+std::unique_ptr<TNotatedItem> ReadDynamicLevelRecord(TQLTStream& stream, TReadContext& context) {
+  auto dynamic = ReadExpressionStart<TDynamicLevelData>(stream, context);
+  if (context.Revision <= 3) {
     ReadPositionWord(*dynamic, stream);
     dynamic->SetDynamicLevel(ReadWord(stream) & 0x0F);
     dynamic->VelocitySet = false;
@@ -109,12 +105,12 @@ std::unique_ptr<TNotatedItem> ReadDynamicLevelRecord(TQLTStream& stream) {
     return dynamic;
   }
   uint8_t b = 0;
-  if (Revision() >= 11) {
+  if (context.Revision >= 11) {
     b = ReadByte(stream);
   } else {
     b = ReadPackedWord(*dynamic, stream, 4);
     // Revisions before 10 had no visibility flags and hid a dynamic with bit 7.
-    if (Revision() < 10 && (b & 0x80)) dynamic->Visibility = kVisibilityNever;
+    if (context.Revision < 10 && (b & 0x80)) dynamic->Visibility = kVisibilityNever;
   }
   dynamic->SetDynamicLevel(b & 0x0F);
   dynamic->VelocitySet = b & 0x20;
@@ -124,9 +120,9 @@ std::unique_ptr<TNotatedItem> ReadDynamicLevelRecord(TQLTStream& stream) {
   return dynamic;
 }
 
-std::unique_ptr<TNotatedItem> ReadSustainPedalRecord(TQLTStream& stream) {
-  auto pedal = ReadExpressionStart<TSustainPedal>(stream);
-  if (Revision() >= 11) {
+std::unique_ptr<TNotatedItem> ReadSustainPedalRecord(TQLTStream& stream, TReadContext& context) {
+  auto pedal = ReadExpressionStart<TSustainPedal>(stream, context);
+  if (context.Revision >= 11) {
     pedal->PedalDown = ReadByte(stream);
     return pedal;
   }
@@ -134,14 +130,14 @@ std::unique_ptr<TNotatedItem> ReadSustainPedalRecord(TQLTStream& stream) {
   const uint16_t p = ReadWord(stream);
   pedal->PedalDown = p & 0x01;
   // Before revision 10 every pedal mark kept its width.
-  pedal->PreserveWidth = Revision() < 10 || (p & 0x02);
+  pedal->PreserveWidth = context.Revision < 10 || (p & 0x02);
   return pedal;
 }
 
-std::unique_ptr<TNotatedItem> ReadFlowDirectionRecord(TQLTStream& stream) {
-  auto flow = ReadExpressionStart<TFlowDirection>(stream);
+std::unique_ptr<TNotatedItem> ReadFlowDirectionRecord(TQLTStream& stream, TReadContext& context) {
+  auto flow = ReadExpressionStart<TFlowDirection>(stream, context);
   flow->SetFlowType(ReadSignedWord(stream));
-  if (Revision() <= 10) {
+  if (context.Revision <= 10) {
     // Old files placed each direction where its kind belongs.
     switch (flow->FlowType) {
       case kFlowCoda:
@@ -162,8 +158,8 @@ std::unique_ptr<TNotatedItem> ReadFlowDirectionRecord(TQLTStream& stream) {
   return flow;
 }
 
-std::unique_ptr<TNotatedItem> ReadGenericControlRecord(TQLTStream& stream) {
-  auto control = ReadExpressionStart<TGenericControl>(stream);
+std::unique_ptr<TNotatedItem> ReadGenericControlRecord(TQLTStream& stream, TReadContext& context) {
+  auto control = ReadExpressionStart<TGenericControl>(stream, context);
   control->SetControllerKind(ReadSignedWord(stream));
   control->SetSweepMode(ReadSignedWord(stream));
   control->SetTimeUnit(ReadSignedWord(stream));
@@ -176,9 +172,9 @@ std::unique_ptr<TNotatedItem> ReadGenericControlRecord(TQLTStream& stream) {
   return control;
 }
 
-std::unique_ptr<TNotatedItem> ReadTempoVarianceRecord(TQLTStream& stream) {
-  auto variance = ReadExpressionStart<TTempoVariance>(stream);
-  if (Revision() >= 11) {
+std::unique_ptr<TNotatedItem> ReadTempoVarianceRecord(TQLTStream& stream, TReadContext& context) {
+  auto variance = ReadExpressionStart<TTempoVariance>(stream, context);
+  if (context.Revision >= 11) {
     variance->SetTempoVarianceKind(ReadByte(stream));
     variance->PauseLength = ReadByte(stream);
   } else {
@@ -186,7 +182,7 @@ std::unique_ptr<TNotatedItem> ReadTempoVarianceRecord(TQLTStream& stream) {
     variance->PauseLength = static_cast<uint8_t>(ReadWord(stream));
   }
   // Until revision 12 a fermata that took no width of its own stood over the next note.
-  if (Revision() <= 11 && variance->TempoVarianceKind == kTempoFermata &&
+  if (context.Revision <= 11 && variance->TempoVarianceKind == kTempoFermata &&
       !variance->PreserveWidth) {
     variance->Placement = kPlaceAtNextNote;
     variance->Justification = kJustifyCenter;
@@ -197,9 +193,9 @@ std::unique_ptr<TNotatedItem> ReadTempoVarianceRecord(TQLTStream& stream) {
   return variance;
 }
 
-std::unique_ptr<TNotatedItem> ReadDynamicVarianceRecord(TQLTStream& stream) {
-  auto variance = ReadExpressionStart<TDynamicVariance>(stream);
-  if (Revision() >= 11)
+std::unique_ptr<TNotatedItem> ReadDynamicVarianceRecord(TQLTStream& stream, TReadContext& context) {
+  auto variance = ReadExpressionStart<TDynamicVariance>(stream, context);
+  if (context.Revision >= 11)
     variance->DynamicVarianceKind = static_cast<int8_t>(ReadByte(stream));
   else
     variance->DynamicVarianceKind =
@@ -211,18 +207,19 @@ std::unique_ptr<TNotatedItem> ReadDynamicVarianceRecord(TQLTStream& stream) {
   return variance;
 }
 
-std::unique_ptr<TNotatedItem> ReadPerformanceStyleRecord(TQLTStream& stream) {
-  auto style = ReadExpressionStart<TPerformanceStyle>(stream);
-  if (Revision() >= 11)
+std::unique_ptr<TNotatedItem> ReadPerformanceStyleRecord(TQLTStream& stream,
+                                                         TReadContext& context) {
+  auto style = ReadExpressionStart<TPerformanceStyle>(stream, context);
+  if (context.Revision >= 11)
     style->SetStyleIndex(ReadByte(stream));
   else
     style->SetStyleIndex(ReadPackedWord(*style, stream, 7) & 0x7F);
   return style;
 }
 
-std::unique_ptr<TNotatedItem> ReadTextExpressionRecord(TQLTStream& stream) {
-  auto text = ReadExpressionStart<TTextExpression>(stream);
-  if (Revision() >= 11)
+std::unique_ptr<TNotatedItem> ReadTextExpressionRecord(TQLTStream& stream, TReadContext& context) {
+  auto text = ReadExpressionStart<TTextExpression>(stream, context);
+  if (context.Revision >= 11)
     text->FontIndex = ReadByte(stream);
   else
     text->FontIndex = ReadPackedWord(*text, stream, 4) & 0x0F;

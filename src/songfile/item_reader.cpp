@@ -1,13 +1,13 @@
 #include "songfile/item_reader.h"
 
-#include "songfile/format_revision.h"
 #include "songfile/item_records.h"
+#include "songfile/read_context.h"
 #include "songfile/record_io.h"
 
 namespace ql {
 
-void ReadItemCommon(TNotatedItem& item, TQLTStream& stream) {
-  if (CurrentFormatRevision() < 10) return;
+void ReadItemCommon(TNotatedItem& item, TQLTStream& stream, TReadContext& context) {
+  if (context.Revision < 10) return;
   const uint8_t flags = ReadByte(stream);
   item.Visibility = flags & 0x03;
   item.ItemColor = (flags >> 3) & 0x03;
@@ -15,7 +15,7 @@ void ReadItemCommon(TNotatedItem& item, TQLTStream& stream) {
 
 namespace {
 
-using TRecordReader = std::unique_ptr<TNotatedItem> (*)(TQLTStream&);
+using TRecordReader = std::unique_ptr<TNotatedItem> (*)(TQLTStream&, TReadContext&);
 
 // Indexed by type code.
 constexpr TRecordReader kRecordReaders[kItemTypeCount] = {
@@ -42,10 +42,10 @@ constexpr TRecordReader kRecordReaders[kItemTypeCount] = {
 
 }  // namespace
 
-std::unique_ptr<TNotatedItem> ReadItem(TQLTStream& stream) {
+std::unique_ptr<TNotatedItem> ReadItem(TQLTStream& stream, TReadContext& context) {
   const int type = ReadSignedWord(stream);
   if (stream.Failed() || type < 0 || type >= kItemTypeCount) return nullptr;
-  std::unique_ptr<TNotatedItem> item = kRecordReaders[type](stream);
+  std::unique_ptr<TNotatedItem> item = kRecordReaders[type](stream, context);
   if (stream.Failed()) return nullptr;
   return item;
 }

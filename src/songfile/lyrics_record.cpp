@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "songfile/format_revision.h"
+#include "songfile/read_context.h"
 #include "songfile/record_io.h"
 
 namespace ql {
@@ -27,10 +27,10 @@ std::unique_ptr<TLyricText> ReadLine(TQLTStream& stream) {
 
 }  // namespace
 
-std::unique_ptr<TStaffLyrics> ReadLyricsRecord(TQLTStream& stream) {
+std::unique_ptr<TStaffLyrics> ReadLyricsRecord(TQLTStream& stream, TReadContext& context) {
   auto lyrics = std::make_unique<TStaffLyrics>();
   const int count = ReadSignedWord(stream);
-  if (CurrentFormatRevision() >= 8) {
+  if (context.Revision >= 8) {
     lyrics->LyricPlacement = ReadSignedWord(stream);
     lyrics->LyricOffset = ReadSignedWord(stream);
   }

@@ -3,9 +3,9 @@
 
 #include "notation/chord.h"
 #include "notation/song_note.h"
-#include "songfile/format_revision.h"
 #include "songfile/item_reader.h"
 #include "songfile/item_records.h"
+#include "songfile/read_context.h"
 #include "songfile/record_io.h"
 
 namespace ql {
@@ -20,14 +20,16 @@ constexpr int kMaxChordNotes = 512;
 // most (a rest-chord holding a chord of notes); a damaged file could nest them until the
 // reader runs out of stack.
 constexpr int kMaxNesting = 2;
-int g_nesting = 0;  // one load at a time, like the format revision
 
 class TNestingScope {
  public:
-  TNestingScope() { ++g_nesting; }
+  explicit TNestingScope(TReadContext& context) : Context(context) { ++Context.Nesting; }
   TNestingScope(const TNestingScope&) = delete;
   TNestingScope& operator=(const TNestingScope&) = delete;
-  ~TNestingScope() { --g_nesting; }
+  ~TNestingScope() { --Context.Nesting; }
+
+ private:
+  TReadContext& Context;
 };
 
 struct TAttributeBit {
@@ -62,8 +64,8 @@ void ReadAttributeWord(TSongNote& note, uint16_t word, int revision) {
 }
 
 // The part every note, rest, chord and rest-chord record continues with.
-void ReadSongNotePart(TSongNote& note, TQLTStream& stream) {
-  const int revision = CurrentFormatRevision();
+void ReadSongNotePart(TSongNote& note, TQLTStream& stream, TReadContext& context) {
+  const int revision = context.Revision;
   note.Attributes = 0;
   note.ExtraAccidentalSpacing = 0;
   note.ExtraNoteSpacing = 0;
@@ -92,12 +94,12 @@ int OldAccidental(int code) {
 }
 
 // The note record after the type code; a chord begins with one for itself.
-void ReadNoteFields(TMusicNote& note, TQLTStream& stream) {
-  ReadItemCommon(note, stream);
-  ReadSongNotePart(note, stream);
+void ReadNoteFields(TMusicNote& note, TQLTStream& stream, TReadContext& context) {
+  ReadItemCommon(note, stream, context);
+  ReadSongNotePart(note, stream, context);
   const uint16_t pitch = ReadWord(stream);
   note.SetStaffPosition(static_cast<int8_t>(pitch & 0xFF));
-  if (CurrentFormatRevision() >= 5) {
+  if (context.Revision >= 5) {
     note.SetAccidental(pitch >> 8 & 7);
     note.TieDown = pitch >> 11 & 1;
   } else {
@@ -108,20 +110,21 @@ void ReadNoteFields(TMusicNote& note, TQLTStream& stream) {
   ReadWord(stream);  // reserved
 }
 
-void ReadRestFields(TRestNote& rest, TQLTStream& stream) {
-  ReadItemCommon(rest, stream);
-  ReadSongNotePart(rest, stream);
-  rest.SetRestOffset(CurrentFormatRevision() >= 9 ? ReadWord(stream) : 0);
+void ReadRestFields(TRestNote& rest, TQLTStream& stream, TReadContext& context) {
+  ReadItemCommon(rest, stream, context);
+  ReadSongNotePart(rest, stream, context);
+  rest.SetRestOffset(context.Revision >= 9 ? ReadWord(stream) : 0);
   rest.LengthWord = TRestNote::kDefaultLengthWord;
 }
 
 // One item record held inside a chord or rest-chord. Whatever cannot stand there fails
 // the stream: the file is damaged at that point, and the record around it with it.
-std::unique_ptr<TMusicNote> ReadHeldNote(TQLTStream& stream, bool plainNoteOnly) {
+std::unique_ptr<TMusicNote> ReadHeldNote(TQLTStream& stream, TReadContext& context,
+                                         bool plainNoteOnly) {
   std::unique_ptr<TNotatedItem> item;
   {
-    TNestingScope scope;
-    item = ReadItem(stream);
+    TNestingScope scope(context);
+    item = ReadItem(stream, context);
   }
   if (!item) {
     stream.SetError();  // an unknown type code leaves the stream out of step
@@ -140,30 +143,30 @@ std::unique_ptr<TMusicNote> ReadHeldNote(TQLTStream& stream, bool plainNoteOnly)
   return std::unique_ptr<TMusicNote>(note);
 }
 
-bool NestedTooDeep(TQLTStream& stream) {
-  if (g_nesting < kMaxNesting) return false;
+bool NestedTooDeep(TQLTStream& stream, TReadContext& context) {
+  if (context.Nesting < kMaxNesting) return false;
   stream.SetError();
   return true;
 }
 
 }  // namespace
 
-std::unique_ptr<TNotatedItem> ReadMusicNoteRecord(TQLTStream& stream) {
+std::unique_ptr<TNotatedItem> ReadMusicNoteRecord(TQLTStream& stream, TReadContext& context) {
   auto note = std::make_unique<TMusicNote>();
-  ReadNoteFields(*note, stream);
+  ReadNoteFields(*note, stream, context);
   return note;
 }
 
-std::unique_ptr<TNotatedItem> ReadRestNoteRecord(TQLTStream& stream) {
+std::unique_ptr<TNotatedItem> ReadRestNoteRecord(TQLTStream& stream, TReadContext& context) {
   auto rest = std::make_unique<TRestNote>();
-  ReadRestFields(*rest, stream);
+  ReadRestFields(*rest, stream, context);
   return rest;
 }
 
-std::unique_ptr<TNotatedItem> ReadChordRecord(TQLTStream& stream) {
-  if (NestedTooDeep(stream)) return nullptr;
+std::unique_ptr<TNotatedItem> ReadChordRecord(TQLTStream& stream, TReadContext& context) {
+  if (NestedTooDeep(stream, context)) return nullptr;
   auto chord = std::make_unique<TChordData>();
-  ReadNoteFields(*chord, stream);
+  ReadNoteFields(*chord, stream, context);
   ReadWord(stream);  // reserved
   const int count = ReadSignedWord(stream);
   if (stream.Failed()) return chord;
@@ -172,7 +175,7 @@ std::unique_ptr<TNotatedItem> ReadChordRecord(TQLTStream& stream) {
     return chord;
   }
   for (int i = 0; i < count; ++i) {
-    std::unique_ptr<TMusicNote> note = ReadHeldNote(stream, true);
+    std::unique_ptr<TMusicNote> note = ReadHeldNote(stream, context, true);
     if (!note) return chord;  // the stream has failed: the factory drops the chord
     chord->InsertNote(std::move(note));
   }
@@ -180,13 +183,13 @@ std::unique_ptr<TNotatedItem> ReadChordRecord(TQLTStream& stream) {
   return chord;
 }
 
-std::unique_ptr<TNotatedItem> ReadRestChordRecord(TQLTStream& stream) {
-  if (NestedTooDeep(stream)) return nullptr;
+std::unique_ptr<TNotatedItem> ReadRestChordRecord(TQLTStream& stream, TReadContext& context) {
+  if (NestedTooDeep(stream, context)) return nullptr;
   auto restChord = std::make_unique<TRestChord>();
-  ReadRestFields(*restChord, stream);
+  ReadRestFields(*restChord, stream, context);
   const int hasChordPart = ReadSignedWord(stream);
   if (stream.Failed() || hasChordPart == 0) return restChord;
-  restChord->SetChordPart(ReadHeldNote(stream, false));
+  restChord->SetChordPart(ReadHeldNote(stream, context, false));
   return restChord;
 }
 

@@ -9,9 +9,9 @@
 #include "notation/fixed_text.h"
 #include "platform/ui_services.h"
 #include "songfile/file_stream.h"
-#include "songfile/format_revision.h"
 #include "songfile/item_reader.h"
 #include "songfile/lyrics_record.h"
+#include "songfile/read_context.h"
 #include "songfile/record_io.h"
 #include "songfile/zlib_in_stream.h"
 
@@ -66,13 +66,14 @@ std::unique_ptr<TMusicScore> ReadSongFile(TQLTStream& source, TLoadInfo& info,
   if (stream.Failed()) return nullptr;
 
   std::unique_ptr<TMusicScore> score = ReadSong(stream, info, progress);
+  const bool read = info.Status == kLoadComplete || info.Status == kLoadOlderRevision;
+  if (score && inflating && read && !inflating->EndsIntact()) info.Status = kLoadDamaged;
   if (score) score->SetSaveCompressed(compressed || info.Status != kLoadComplete);
   return score;
 }
 
 std::unique_ptr<TMusicScore> ReadSong(TQLTStream& stream, TLoadInfo& info,
                                       const TLoadProgress& progress) {
-  TFormatRevisionScope revisionScope;
   info = TLoadInfo{};
   info.Status = kLoadNotSongFile;
 
@@ -118,21 +119,22 @@ std::unique_ptr<TMusicScore> ReadSong(TQLTStream& stream, TLoadInfo& info,
     return nullptr;
   }
   // A negative revision predates every layout; it reads as the oldest.
-  SetCurrentFormatRevision(revision < 0 ? 0 : revision);
+  TReadContext context;
+  context.Revision = revision < 0 ? 0 : revision;
 
   auto score = std::make_unique<TMusicScore>();
-  ReadScoreRecord(*score, stream);
+  ReadScoreRecord(*score, stream, context);
   const int staffCount = ReadSignedWord(stream);
   for (int i = 0; i < staffCount && !stream.Failed(); ++i) {
     auto staff = std::make_unique<TMusicStaff>();
-    ReadStaff(*staff, stream, progress);
+    ReadStaff(*staff, stream, context, progress);
     score->Staffs.push_back(std::move(staff));  // the selection comes from the file
   }
 
-  if (CurrentFormatRevision() < 8 && score->StaffCount() > 0)
+  if (context.Revision < 8 && score->StaffCount() > 0)
     score->SelectGroup(score->GetStaff(0)->GroupName);
 
-  score->SetOlderRevision(CurrentFormatRevision() != kCurrentFormatRevision);
+  score->SetOlderRevision(context.Revision != kCurrentFormatRevision);
   info.Status = score->OlderRevision() ? kLoadOlderRevision : kLoadComplete;
   if (stream.Failed()) info.Status = kLoadDamaged;
 
@@ -143,8 +145,8 @@ std::unique_ptr<TMusicScore> ReadSong(TQLTStream& stream, TLoadInfo& info,
   return score;
 }
 
-void ReadScoreRecord(TMusicScore& score, TQLTStream& stream) {
-  const int revision = CurrentFormatRevision();
+void ReadScoreRecord(TMusicScore& score, TQLTStream& stream, TReadContext& context) {
+  const int revision = context.Revision;
   ReadText(stream, score.Title);
   ReadText(stream, score.Author);
   ReadText(stream, score.Copyright1);
@@ -187,7 +189,7 @@ void ReadScoreRecord(TMusicScore& score, TQLTStream& stream) {
   }
 
   if (revision >= 7)
-    ReadFontBlock(score.Fonts, stream);
+    ReadFontBlock(score.Fonts, stream, context);
   else
     score.SetStaffSize(MulDiv(ReadSignedWord(stream), 8, 5));
 
@@ -196,9 +198,9 @@ void ReadScoreRecord(TMusicScore& score, TQLTStream& stream) {
   score.PageSettingC = ReadSignedWord(stream);
 }
 
-void ReadFontBlock(TMusicFontsData& fonts, TQLTStream& stream) {
+void ReadFontBlock(TMusicFontsData& fonts, TQLTStream& stream, TReadContext& context) {
   fonts.StaffSize = ReadSignedWord(stream);
-  const int records = CurrentFormatRevision() >= 15 ? 12 : 10;
+  const int records = context.Revision >= 15 ? 12 : 10;
   for (int i = 0; i < records; ++i) {
     TFontRecord& font = fonts.Fonts[i];
     ReadText(stream, font.FaceName);
@@ -208,8 +210,8 @@ void ReadFontBlock(TMusicFontsData& fonts, TQLTStream& stream) {
   }
 }
 
-void ReadStaffRecord(TMusicStaff& staff, TQLTStream& stream) {
-  const int revision = CurrentFormatRevision();
+void ReadStaffRecord(TMusicStaff& staff, TQLTStream& stream, TReadContext& context) {
+  const int revision = context.Revision;
   ReadText(stream, staff.StaffName);
   ReadText(stream, staff.GroupName);
   staff.EndingBar = revision >= 9 ? ReadByte(stream) : 0;
@@ -233,13 +235,15 @@ void ReadStaffRecord(TMusicStaff& staff, TQLTStream& stream) {
   staff.StaffColor = revision >= 10 ? ReadByte(stream) : 0;
 }
 
-void ReadStaff(TMusicStaff& staff, TQLTStream& stream, const TLoadProgress& progress) {
-  const int revision = CurrentFormatRevision();
+void ReadStaff(TMusicStaff& staff, TQLTStream& stream, TReadContext& context,
+               const TLoadProgress& progress) {
+  const int revision = context.Revision;
   staff.Items.clear();
-  ReadStaffRecord(staff, stream);
+  ReadStaffRecord(staff, stream, context);
 
   staff.Lyrics.reset();
-  if (revision >= 4 && ReadSignedWord(stream) != 0) staff.Lyrics = ReadLyricsRecord(stream);
+  if (revision >= 4 && ReadSignedWord(stream) != 0)
+    staff.Lyrics = ReadLyricsRecord(stream, context);
 
   ReadSignedWord(stream);
   ReadSignedWord(stream);
@@ -249,7 +253,7 @@ void ReadStaff(TMusicStaff& staff, TQLTStream& stream, const TLoadProgress& prog
   staff.Items.reserve(static_cast<std::size_t>(std::clamp(count, 2, TMusicStaff::kMaxItems)));
   staff.Items.push_back(std::make_unique<TBarLineData>(kBarSingle, 1));
   const bool framed = revision <= 8;  // old files store the two boundary bar lines too
-  if (framed && !stream.Failed()) ReadItem(stream);
+  if (framed && !stream.Failed()) ReadItem(stream, context);
 
   for (int i = 0; i < count - 2 && !stream.Failed(); ++i) {
     // No staff holds more than the limit; a record that claims more is damaged, and
@@ -258,7 +262,7 @@ void ReadStaff(TMusicStaff& staff, TQLTStream& stream, const TLoadProgress& prog
       stream.SetError();
       break;
     }
-    std::unique_ptr<TNotatedItem> item = ReadItem(stream);
+    std::unique_ptr<TNotatedItem> item = ReadItem(stream, context);
     if (!item) {
       stream.SetError();
       break;
@@ -269,7 +273,7 @@ void ReadStaff(TMusicStaff& staff, TQLTStream& stream, const TLoadProgress& prog
   auto closing = std::make_unique<TBarLineData>();
   TMusicStaff::StyleEndingBar(*closing, staff.EndingBar);
   staff.Items.push_back(std::move(closing));
-  if (framed && !stream.Failed()) ReadItem(stream);
+  if (framed && !stream.Failed()) ReadItem(stream, context);
 
   Report(progress, " Auditing %s", staff.StaffName);
   AuditStaff(staff);

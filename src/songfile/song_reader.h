@@ -7,6 +7,7 @@
 #include "notation/score.h"
 #include "notation/staff.h"
 #include "songfile/load_info.h"
+#include "songfile/read_context.h"
 #include "songfile/stream.h"
 
 namespace ql {
@@ -29,9 +30,10 @@ std::unique_ptr<TMusicScore> ReadSongFile(TQLTStream& source, TLoadInfo& info,
 std::unique_ptr<TMusicScore> ReadSong(TQLTStream& stream, TLoadInfo& info,
                                       const TLoadProgress& progress = {});
 
-void ReadScoreRecord(TMusicScore& score, TQLTStream& stream);
-void ReadFontBlock(TMusicFontsData& fonts, TQLTStream& stream);
-void ReadStaff(TMusicStaff& staff, TQLTStream& stream, const TLoadProgress& progress = {});
-void ReadStaffRecord(TMusicStaff& staff, TQLTStream& stream);
+void ReadScoreRecord(TMusicScore& score, TQLTStream& stream, TReadContext& context);
+void ReadFontBlock(TMusicFontsData& fonts, TQLTStream& stream, TReadContext& context);
+void ReadStaff(TMusicStaff& staff, TQLTStream& stream, TReadContext& context,
+               const TLoadProgress& progress = {});
+void ReadStaffRecord(TMusicStaff& staff, TQLTStream& stream, TReadContext& context);
 
 }  // namespace ql

@@ -9,7 +9,7 @@ bool IsCompressed(TQLTStream& stream) {
   char signature[16];
   stream.Rewind();
   stream.ReadString(signature, sizeof signature);
-  return std::strcmp(signature, "[QLZ]") == 0;
+  return std::strcmp(signature, kCompressedSongSignature) == 0;
 }
 
 struct TQLTZLibInStream::Inflater {
@@ -113,6 +113,11 @@ uint32_t TQLTZLibInStream::Read(void* buf, uint32_t n) {
   }
   if (State == kBroken) SetError();
   return taken;
+}
+
+bool TQLTZLibInStream::EndsIntact() {
+  while (RefillOutput()) ReadyBegin = ReadyEnd;
+  return State == kFinished;
 }
 
 bool TQLTZLibInStream::Seek(uint32_t pos) {

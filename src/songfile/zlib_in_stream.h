@@ -6,6 +6,8 @@
 
 namespace ql {
 
+constexpr char kCompressedSongSignature[] = "[QLZ]";
+
 // True when the stream starts with the compressed-song signature "[QLZ]". Rewinds first
 // and leaves the stream just after the signature's string.
 bool IsCompressed(TQLTStream& stream);
@@ -31,6 +33,10 @@ class TQLTZLibInStream : public TQLTStream {
   uint32_t Read(void* buf, uint32_t n) override;
 
   int InflateState() const { return State; }
+  // Inflates and drops whatever the reader left unread, and answers whether the stream
+  // came to its end marker with a good check value. The record readers stop at the last
+  // record, before zlib has seen either, so a cut or altered file would otherwise pass.
+  bool EndsIntact();
 
  private:
   struct Inflater;

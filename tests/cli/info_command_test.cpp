@@ -112,6 +112,13 @@ TEST_F(InfoCommand, SaysWhyAFileCannotBeUsed) {
   newer.Revision = 16;
   newer.WriterVersion = 0x0250;
   newer.WriterReleaseKind = 1;
+  // As the bundled hymn came, less its last five bytes: every staff is read, but the
+  // stream's end and check value are gone.
+  std::ifstream hymn(std::string(QL_EXAMPLES_DIR) + "/old-hundredth-compressed.qlc",
+                     std::ios::binary);
+  Bytes cutHymn((std::istreambuf_iterator<char>(hymn)), std::istreambuf_iterator<char>());
+  ASSERT_GT(cutHymn.size(), 5u);
+  cutHymn.resize(cutHymn.size() - 5);
   TSongSpec preview = newer;
   preview.WriterReleaseKind = 0;
   TSongSpec release = newer;
@@ -129,6 +136,8 @@ TEST_F(InfoCommand, SaysWhyAFileCannotBeUsed) {
       {"empty file", Song("empty.qlc", {}), "Error - Could not open: "},
       {"missing file", Dir.File("missing.qlc"), "Error - Could not open: "},
       {"not a song", Song("text.qlc", {'h', 'e', 'l', 'l', 'o', '\n'}), "Error - Could not open: "},
+      {"compressed, cut after its last record", Song("cut.qlc", cutHymn),
+       "Error - Could not open: "},
   };
   for (const Case& c : cases) {
     TRun run = Run("info " + c.Path + " --json");

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "smf_writer.h"
 #include "song_writer.h"
@@ -15,6 +16,13 @@ namespace ql {
 namespace {
 
 using test::TRun;
+
+// Characters of UTF-8 text, as the columns of a terminal count these.
+int DisplayWidthOf(const std::string& text) {
+  int width = 0;
+  for (unsigned char c : text) width += (c & 0xC0) != 0x80;
+  return width;
+}
 
 TRun RunTool(const test::TTempDir& dir, const std::string& args) {
   return test::RunShell(std::string(QLPLAYER_CLI) + " " + args, dir.File("stderr.txt"));
@@ -79,6 +87,87 @@ TEST(MidiFileCommands, ItemsOfEachStaffInEitherNotation) {
   EXPECT_NE(text.Out.find("Acoustic Grand Piano"), std::string::npos) << text.Out;
   // The list is part of the JSON description only.
   EXPECT_EQ(RunTool(dir, "info " + mid + " --items").Exit, 2);
+}
+
+// 300 tracks of 401 events each: only the first 256 play, and the tool says so as it
+// says it of a full buffer.
+TEST(MidiFileCommands, TracksThatAreNotPlayedAreReported) {
+  test::TTempDir dir;
+  std::vector<test::SmfBytes> tracks;
+  for (int i = 0; i < 300; ++i) {
+    test::TSmfTrackWriter t;
+    t.Event(0, {static_cast<uint8_t>(0xC0 | i % 16), static_cast<uint8_t>(i % 128)});
+    for (int n = 0; n < 200; ++n)
+      t.NoteOn(0, i % 16, 40 + n % 40, 90).NoteOff(24, i % 16, 40 + n % 40);
+    tracks.push_back(t.bytes());
+  }
+  const std::string path = dir.File("many.mid");
+  test::WriteFile(path, test::WriteSmf(1, 96, tracks));
+  const TRun events = RunTool(dir, "events " + path);
+  ASSERT_EQ(events.Exit, 0) << events.Err;
+  EXPECT_NE(events.Err.find("Midi Data Overflow Detected. Not all of the song will play."),
+            std::string::npos)
+      << events.Err;
+  EXPECT_NE(events.Out.find("# events 102656 overflow 1\n"), std::string::npos);
+}
+
+// A header's track count above 32767 is a count, not a negative number, and the tracks
+// it promises are read.
+TEST(MidiFileCommands, AHeaderOf40000TracksIsReadAsSuch) {
+  test::TTempDir dir;
+  test::TSmfTrackWriter last;
+  last.NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60);
+  std::vector<test::SmfBytes> tracks(40000);
+  tracks.back() = last.bytes();
+  const std::string path = dir.File("wide.mid");
+  test::WriteFile(path, test::WriteSmf(1, 96, tracks));
+  const TRun info = RunTool(dir, "info " + path + " --json");
+  ASSERT_EQ(info.Exit, 0) << info.Err;
+  EXPECT_NE(info.Out.find("\"midi\":{\"format\":1,\"tracks\":40000,\"division\":96}"),
+            std::string::npos)
+      << info.Out;
+  const TRun events = RunTool(dir, "events " + path);
+  ASSERT_EQ(events.Exit, 0) << events.Err;
+  EXPECT_NE(events.Out.find("0 0 0 144 60 100\n"), std::string::npos) << events.Out;
+  EXPECT_NE(events.Out.find("# events 2 overflow 0\n"), std::string::npos) << events.Out;
+}
+
+// Names in UTF-8 show as UTF-8 and line up by what a terminal shows; the title of a file
+// without one comes from its UTF-8 name, in which a backslash is no folder separator.
+TEST(MidiFileCommands, Utf8NamesAndTitles) {
+  test::TTempDir dir;
+  test::TSmfTrackWriter conductor;
+  conductor.Tempo(0, 500000).EndOfTrack();
+  test::TSmfTrackWriter clarinet;
+  clarinet.Text(0, 3, "B\xE2\x99\xAD Clarinet").NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60);
+  clarinet.EndOfTrack();
+  test::TSmfTrackWriter horn;
+  horn.Text(0, 3, "Horn in F").NoteOn(0, 1, 60, 100).NoteOff(96, 1, 60).EndOfTrack();
+  const std::string path = dir.File(
+      "Ch\xC5\x93ur\\pi\xC3\xA8"
+      "ce.mid");  // Chœur\pièce
+  test::WriteFile(path, test::WriteSmf(1, 96, {conductor.bytes(), clarinet.bytes(), horn.bytes()}));
+
+  const TRun info = RunTool(dir, "info '" + path + "'");
+  ASSERT_EQ(info.Exit, 0) << info.Err;
+  EXPECT_NE(info.Out.find("Title:      Ch\xC5\x93ur\\pi\xC3\xA8"
+                          "ce\n"),
+            std::string::npos)
+      << info.Out;
+  const auto clarinetLine = info.Out.find("B\xE2\x99\xAD Clarinet");
+  const auto hornLine = info.Out.find("Horn in F");
+  ASSERT_NE(clarinetLine, std::string::npos) << info.Out;
+  ASSERT_NE(hornLine, std::string::npos) << info.Out;
+  // The group column starts at the same column on both lines: the flat takes one.
+  const auto column = [&](std::size_t at) {
+    const std::size_t start = info.Out.rfind('\n', at) + 1;
+    const std::string before = info.Out.substr(start, info.Out.find(" group ", at) - start);
+    return DisplayWidthOf(before);
+  };
+  EXPECT_EQ(column(clarinetLine), column(hornLine)) << info.Out;
+
+  const TRun json = RunTool(dir, "info '" + path + "' --json");
+  EXPECT_NE(json.Out.find("\"name\":\"B\xE2\x99\xAD Clarinet\""), std::string::npos) << json.Out;
 }
 
 TEST(MidiFileCommands, AMidiFileThatCannotBeRead) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,7 +18,7 @@ namespace {
 
 using test::TRun;
 
-const std::string kHymn = std::string(QL_EXAMPLES_DIR) + "/morning-hymn.qlc";
+const std::string kHymn = std::string(QL_EXAMPLES_DIR) + "/old-hundredth.qlc";
 
 class RenderCommand : public ::testing::Test {
  protected:
@@ -105,6 +106,51 @@ TEST_F(RenderCommand, DrawsAMidiFileAsItsConvertedScore) {
   const QImage image(QString::fromStdString(png));
   ASSERT_EQ(image.size(), QSize(800, 200));
   EXPECT_GT(Ink(image), 1000);
+}
+
+// An SVG shows in any viewer as the PNG does: the music symbols are outlines, not letters
+// of a font the viewer lacks. Both pictures are compared in blocks of 4 by 4 pixels, which
+// smoothing differences between the two renderers do not change by much.
+TEST_F(RenderCommand, AnSvgShowsOutsideAsThePngDoes) {
+  if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "rsvg-convert is missing (Debian package librsvg2-bin)";
+  test::TSmfTrackWriter track;  // sharps, a clef, a time signature, heads and stems: no text
+  for (int i = 0; i < 8; ++i) track.NoteOn(0, 0, 60 + i, 100).NoteOff(192, 0, 60 + i);
+  track.NoteOn(0, 0, 72, 100).NoteOff(96, 0, 72).NoteOn(288, 0, 74, 100).NoteOff(768, 0, 74);
+  track.EndOfTrack();
+  const std::string song = Dir.File("scale.mid");
+  test::WriteFile(song, test::WriteSmf(0, 192, {track.bytes()}));
+  const std::string png = Dir.File("scale.png");
+  const std::string svg = Dir.File("scale.svg");
+  const std::string size = " --width 800 --height 200 --space 12";
+  ASSERT_EQ(Run(song + " " + png + size).Exit, 0);
+  ASSERT_EQ(Run(song + " " + svg + size).Exit, 0);
+  const std::string outside = Dir.File("outside.png");
+  ASSERT_EQ(std::system(("rsvg-convert -w 800 -h 200 -b white -o " + outside + " " + svg).c_str()),
+            0);
+
+  const QImage ours =
+      QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_Grayscale8);
+  const QImage theirs =
+      QImage(QString::fromStdString(outside)).convertToFormat(QImage::Format_Grayscale8);
+  ASSERT_EQ(theirs.size(), ours.size());
+  const auto block = [](const QImage& image, int bx, int by) {
+    int sum = 0;
+    for (int y = by * 4; y < by * 4 + 4; ++y)
+      for (int x = bx * 4; x < bx * 4 + 4; ++x) sum += image.constScanLine(y)[x];
+    return sum / 16;
+  };
+  int inked = 0;
+  int differing = 0;
+  for (int by = 0; by < ours.height() / 4; ++by)
+    for (int bx = 0; bx < ours.width() / 4; ++bx) {
+      const int a = block(ours, bx, by);
+      const int b = block(theirs, bx, by);
+      inked += a < 192 || b < 192;
+      differing += std::abs(a - b) > 64;
+    }
+  ASSERT_GT(inked, 200);
+  EXPECT_LT(differing * 20, inked) << differing << " of " << inked << " inked blocks differ";
 }
 
 TEST_F(RenderCommand, ZoomsOutsideTheViewsRangeAreClamped) {

@@ -262,6 +262,48 @@ TEST(BarLineDrawingTest, RepeatCountsStandAboveTheTopRowOnly) {
   EXPECT_TRUE(line.Texts().empty());
 }
 
+// A bar number keeps clear of what stands under it: a repeat count on its bar line or on
+// the closing repeat just before, and notes beside the bar line that reach higher.
+TEST(BarLineDrawingTest, BarNumbersStackAboveRepeatCountsAndHighNotes) {
+  struct Case {
+    const char* What;
+    std::vector<int> Bars;  // bar styles, the last one numbered
+    int Before, After;      // positions of the notes on either side (0: on the middle line)
+    int Number;             // the position the number is centred on
+  };
+  const Case cases[] = {
+      {"nothing in the way", {kBarSingle}, 0, 0, -9},
+      {"a closing repeat's count", {kBarLocalRepeatClose}, 0, 0, -13},
+      {"the count of the repeat just before",
+       {kBarLocalRepeatClose, kBarLocalRepeatOpen},
+       0,
+       0,
+       -13},
+      // C7 with its stem down: the head and its accidental take 2 more, the frame 2 more.
+      {"a high note before", {kBarSingle}, -15, 0, -15 - 2 - 1 - 2 - 1},
+      {"a high note after", {kBarSingle}, 0, -12, -12 - 2 - 1 - 2 - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TDrawnLine line;
+    auto& staff = line.AddStaff();
+    staff.Note(c.Before);
+    for (int style : c.Bars) staff.Bar(style, 2);
+    staff.Note(c.After);
+    line.Score.MeasureNumberStyle = 1;
+    line.Score.MeasureNumberInterval = 1;
+    line.Open(kSpace);
+    const int numbered = static_cast<int>(c.Bars.size()) + 1;
+    EXPECT_EQ(BarNumberPosition(*line.Shown(0).Staff, numbered), c.Number);
+    line.DrawItem(0, numbered);
+    const auto texts = line.Texts();
+    const auto number = std::find_if(texts.begin(), texts.end(),
+                                     [](const TDrawOp& op) { return op.Text.front() != '('; });
+    ASSERT_NE(number, texts.end());
+    EXPECT_EQ(number->Y1, line.TextY(kFontStaffBold, c.Number));
+  }
+}
+
 TEST(BarLineDrawingTest, AnEndingBracketsTheRestOfItsBar) {
   struct Case {
     int BoundaryTop, Line, HookEnd;

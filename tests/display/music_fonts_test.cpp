@@ -434,7 +434,9 @@ TEST_F(MusicFontsTest, TiesBendAwayFromTheHeads) {
       {false, false, 100, 148, kOrigin - 3, 12},  // 4 heads: a space high
       {false, false, 160, 100, kOrigin - 3, 16},  // 5 heads, drawn from either end
       {true, false, 100, 148, kOrigin + 3, 12},
-      {true, true, 100, 148, kOrigin + 3, 11},  // a tie into the line is a pixel flatter
+      {true, true, 100, 148, kOrigin + 3, 11},   // a tie into the line is a pixel flatter
+      {false, false, 100, 124, kOrigin - 3, 8},  // 2 heads: a third of its length high
+      {false, false, 100, 108, kOrigin - 3, 4},  // closer still: a third of a space
   };
   for (const Case& c : cases) {
     Draw.Clear();

@@ -54,7 +54,8 @@ TEST_F(NoteGroupsTest, BeamSlantsOnlyWhenTheNotesMoveOneWay) {
       {{4, 2, 0, -2}, true},      // rising by steps, six positions in all
       {{2, 0, 4, 2}, false},      // up and down again
       {{4, -2, -2, -2}, false},   // a leap and then level: the steps outweigh the rise
-      {{5, -5}, true},            // a leap of ten steps: no steeper than 45 degrees
+      {{5, -5}, true},            // a leap of ten steps: a space at most
+      {{3, 2}, true},             // a step: a third of the run at most
       {{12, 12, 12, 12}, false},  // far below: the beam still reaches the middle line
   };
   std::vector<int> groups;
@@ -87,10 +88,52 @@ TEST_F(NoteGroupsTest, BeamSlantsOnlyWhenTheNotesMoveOneWay) {
       EXPECT_GT(first.Y, last.Y) << g;
     else
       EXPECT_EQ(first.Y, last.Y) << g;
-    EXPECT_LE(first.Y - last.Y, last.X - first.X) << g;
+    // A moderate slant: a staff space over the group at most, a third of its run.
+    EXPECT_LE(first.Y - last.Y, kSpace) << g;
+    EXPECT_LE(first.Y - last.Y, (last.X - first.X) / 3) << g;
     EXPECT_LE((first.Y + last.Y) / 2, kOrigin) << g;  // never on the notes' side of the middle
     // One beam of five one-pixel lines between each pair of stems.
     EXPECT_EQ(SlantedOrLevelLines().size(), (positions.size() - 1) * kSpace / 2) << g;
+  }
+}
+
+// The group's direction decides the side of every stem: members on the other side of the
+// middle line, whose own default stems would point the other way, still hang a down stem
+// from the left of the head and raise an up stem at its right.
+TEST_F(NoteGroupsTest, EveryStemOfAGroupStandsOnTheGroupsSide) {
+  struct Case {
+    std::vector<int> Positions;  // the first member above the middle line stems down
+    int Side;                    // -1 stems at the heads' left edge, +1 at their right
+  };
+  const Case cases[] = {
+      {{-2, 1, 3}, -1},
+      {{2, -1, -3}, +1},
+      {{-3, -1, 2, 4}, -1},
+  };
+  std::vector<int> groups;
+  for (const Case& c : cases) {
+    groups.push_back(Builder.Last() + 1);
+    for (std::size_t i = 0; i < c.Positions.size(); ++i) {
+      TMusicNote& note = Builder.Note(c.Positions[i], kDurationEighth);
+      note.SetBeamPart(i == 0                        ? kGroupPartFirst
+                       : i + 1 == c.Positions.size() ? kGroupPartEnd
+                                                     : kGroupPartMiddle);
+    }
+    Builder.Bar();
+  }
+  Show();
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    SCOPED_TRACE(g);
+    Draw.Clear();
+    DrawGroup(groups[g], kGroupBeam);
+    const auto stems = VerticalLines();
+    ASSERT_EQ(stems.size(), cases[g].Positions.size());
+    for (std::size_t i = 0; i < stems.size(); ++i) {
+      const int head = XOf(groups[g] + static_cast<int>(i));
+      EXPECT_EQ(stems[i].X1, cases[g].Side < 0 ? head : head + kHead - 1) << i;
+      // Down stems run down from the heads, up stems up.
+      EXPECT_EQ(stems[i].Y2 > stems[i].Y1, cases[g].Side < 0) << i;
+    }
   }
 }
 

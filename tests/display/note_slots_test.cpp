@@ -163,6 +163,49 @@ TEST_F(NoteSlotsTest, NoteDrawsAccidentalLedgerLinesHeadStemAndFlag) {
   EXPECT_EQ(Glyphs(kGlyphFlagDown).size(), 1u);
 }
 
+// A lone grace note stems up wherever it stands unless the song asks otherwise, and a
+// flagged one carries a slash; a stemless or beamed grace note has none.
+TEST_F(NoteSlotsTest, GraceNotesStemUpWithASlash) {
+  struct Case {
+    const char* What;
+    int Position, Duration, Direction;
+    int Stem;  // +1 up, -1 down
+    bool Slash;
+  };
+  const Case cases[] = {
+      {"eighth above the middle line", -4, kDurationEighth, kStemDefault, +1, true},
+      {"eighth below it", 3, kDurationEighth, kStemDefault, +1, true},
+      {"quarter, no flag", -4, kDurationQuarter, kStemDefault, +1, false},
+      {"eighth the song stems down", -4, kDurationEighth, kStemDown, -1, true},
+  };
+  std::vector<int> items;
+  for (const Case& c : cases) {
+    Builder.Note(c.Position, c.Duration, Bit(TSongNote::Grace)).StemDirection =
+        static_cast<uint8_t>(c.Direction);
+    items.push_back(Builder.Last());
+  }
+  Show();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.What);
+    Draw.Clear();
+    DrawItem(items[i]);
+    const auto stems = VerticalLines();
+    ASSERT_EQ(stems.size(), 1u);
+    EXPECT_EQ(stems[0].Y1, Y(c.Position));
+    EXPECT_EQ(stems[0].Y2<stems[0].Y1, c.Stem> 0);
+    const int head = XOf(items[i]);
+    EXPECT_EQ(stems[0].X1, c.Stem > 0 ? head + kGlyph - 1 : head);
+    const auto slashes = SlantedOrLevelLines();
+    ASSERT_EQ(slashes.size(), c.Slash ? 1u : 0u);
+    if (!c.Slash) continue;
+    // Rising to the right across the stem.
+    EXPECT_LT(slashes[0].X1, stems[0].X1);
+    EXPECT_GT(slashes[0].X2, stems[0].X1);
+    EXPECT_GT(slashes[0].Y1, slashes[0].Y2);
+  }
+}
+
 TEST_F(NoteSlotsTest, ArticulationsStandOnTheHeadSideAwayFromTheStem) {
   struct Case {
     int Position;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -311,6 +313,76 @@ TEST_F(ScoreLayoutTest, LongSyllablesWidenTheirNotes) {
   EXPECT_EQ(texts[3].X1, (end + texts[4].X1) / 2 - hyphen / 2);
   EXPECT_EQ(texts[4].X1, Info->Shown(0).ItemX(4));
   EXPECT_EQ(texts[4].Y1, Fonts.PositionY(kLyricPosition) - 7);  // centred on its line
+}
+
+// The top row makes room for the highest mark of the top staff, whatever its boundary says;
+// a mark that fits, or one on a lower staff, leaves the rows as their boundaries make them.
+TEST_F(ScoreLayoutTest, TheTopRowHasRoomForTheTopStaffsHighestMark) {
+  Score.MeasureNumberInterval = 1;
+  struct Case {
+    const char* Mark;
+    std::function<void(TStaffBuilder&)> Add;
+    int Boundary;  // the top staff's top boundary
+    bool Grows;
+    int BarNumbers = 0;
+  };
+  const auto tempo = [](int position) {
+    return [position](TStaffBuilder& b) {
+      b.Make<TTempoData>(96).ExpressionPosition = static_cast<int8_t>(position);
+    };
+  };
+  const Case cases[] = {
+      {"tempo mark high above", tempo(-15), -12, true},
+      {"tempo mark within the boundary", tempo(0), -12, false},
+      {"coda sign above its word",
+       [](TStaffBuilder& b) { b.Make<TFlowDirection>(kFlowCoda).ExpressionPosition = -12; }, -12,
+       true},
+      {"pedal sign", [](TStaffBuilder& b) { b.Make<TSustainPedal>().ExpressionPosition = -13; },
+       -12, true},
+      {"slurred high notes",
+       [](TStaffBuilder& b) {
+         b.Note(-12, kDurationEighth, Bit(TSongNote::SlurOut)).StemDirection = kStemUp;
+         b.Note(-12);
+       },
+       -12, true},
+      {"ending and bar numbers on a low boundary",
+       [](TStaffBuilder& b) { b.Make<TSpecialEnding>(1); }, -8, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Mark);
+    Score.Staffs.clear();
+    Score.MeasureNumberStyle = c.BarNumbers;
+    for (int s = 0; s < 2; ++s) {
+      TStaffBuilder b;
+      b.Note(0);
+      b.Bar();
+      if (s == 0) c.Add(b);
+      b.Note(0);
+      TMusicStaff& staff = AddStaff(b);
+      staff.BoundaryTop = s == 0 ? c.Boundary : -12;
+    }
+    TScoreDrawInfo& info = Layout();
+    const int boundary = std::abs(Score.Staffs[0]->BoundaryTop) * kSpace / 2;
+    if (c.Grows)
+      EXPECT_GT(info.Shown(0).StaffY, boundary);
+    else
+      EXPECT_EQ(info.Shown(0).StaffY, boundary);
+    // The second row still starts below the first staff's bottom boundary.
+    EXPECT_EQ(info.Shown(1).StaffY - info.Shown(0).StaffY, (12 + 12) * kSpace / 2);
+    Draw.Clear();
+    Paint();
+    for (const auto& op : Draw.Ops) {
+      // Texts hang from their top; music signs stand on their baseline, none taller than
+      // two spaces here.
+      const bool sign = op.Font.Face == kMusicFontFace;
+      const int top = op.Kind == test::TDrawOp::Arc || op.Kind == test::TDrawOp::Rectangle
+                          ? op.Box.Top
+                      : op.Kind == test::TDrawOp::Line ? std::min(op.Y1, op.Y2)
+                      : sign                           ? op.Y1 - 2 * kSpace
+                                                       : op.Y1;
+      EXPECT_GE(top, 0) << op.Text;
+    }
+  }
 }
 
 TEST_F(ScoreLayoutTest, LayeredStaffsShareARowAndTheNextRowFollowsTheFirstStaff) {

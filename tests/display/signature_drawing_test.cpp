@@ -68,15 +68,16 @@ TEST(SignatureDrawingTest, KeySignaturesPlaceNaturalsFlatsAndSharpsByClef) {
       {"bass A major", kClefBass, 0, threeSharps, 0, 0, {{s, 0, -2}, {s, 8, 1}, {s, 16, -3}}, 24},
       {"alto F major", kClefAlto, Letters({kLetterB}), 0, 0, 0, {{f, 0, 1}}, 8},
       {"tenor G major", kClefTenor, 0, Letters({kLetterF}), 0, 0, {{s, 0, 2}}, 8},
-      // Naturals in the order the sharps were written, half a flat, then the new flat.
+      // Naturals in the order the sharps were written, a pixel apart (a fifth of a space),
+      // half a flat, then the new flat.
       {"three sharps to one flat",
        kClefTreble,
        Letters({kLetterB}),
        0,
        0,
        threeSharps,
-       {{n, 0, -4}, {n, 8, -1}, {n, 16, -5}, {f, 24 + half, 0}},
-       36},
+       {{n, 0, -4}, {n, 9, -1}, {n, 18, -5}, {f, 27 + half, 0}},
+       39},
       // Half a flat closes the naturals and half a flat opens the sharps, but the width
       // reserves only one of the halves.
       {"two flats to two sharps",
@@ -85,8 +86,8 @@ TEST(SignatureDrawingTest, KeySignaturesPlaceNaturalsFlatsAndSharpsByClef) {
        twoSharps,
        twoFlats,
        0,
-       {{n, 0, 0}, {n, 8, -3}, {s, 16 + 2 * half, -4}, {s, 24 + 2 * half, -1}},
-       4 + 16 + 16},
+       {{n, 0, 0}, {n, 9, -3}, {s, 18 + 2 * half, -4}, {s, 26 + 2 * half, -1}},
+       4 + 18 + 16},
       {"a sharp and a flat",
        kClefTreble,
        Letters({kLetterB}),

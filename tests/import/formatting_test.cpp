@@ -136,6 +136,44 @@ TEST(Formatting, ClefSignaturesAndPadding) {
   EXPECT_EQ(two.Staff(2).BoundaryTop, -14);
 }
 
+// Signatures that change at a bar line stand after it, and a time signature that the bar
+// already has is not written again.
+TEST(Formatting, SignaturesAtBarLines) {
+  const struct {
+    const char* Name;
+    std::vector<int> Sharps;   // a key at the start of each bar, 99 for none
+    std::vector<int> Fourths;  // a 4/4 signature at the start of each bar, 0 for none
+    const char* Staff;
+  } kCases[] = {
+      {"a key change in bar 2", {0, 2}, {1}, "C T n0:768 | K n0:768"},
+      {"4/4 again in bars 2 and 3", {0}, {1, 1, 1}, "C T n0:768 | n0:768 | n0:768"},
+      {"a key change with 4/4 again", {0, 2}, {1, 1}, "C T n0:768 | K n0:768"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    TSmfTrackWriter conductor;
+    const std::size_t bars = std::max(c.Sharps.size(), c.Fourths.size());
+    uint32_t delta = 0;
+    for (std::size_t bar = 0; bar < bars; ++bar) {
+      if (bar < c.Fourths.size() && c.Fourths[bar]) {
+        TimeSignature(conductor, delta, 4, 2);
+        delta = 0;
+      }
+      if (bar < c.Sharps.size() && c.Sharps[bar] != 99) {
+        KeySignature(conductor, delta, c.Sharps[bar]);
+        delta = 0;
+      }
+      delta += 768;
+    }
+    conductor.EndOfTrack();
+    std::vector<TPlayedNote> notes;
+    for (std::size_t bar = 0; bar < bars; ++bar) notes.push_back({0, 71, 768});
+    TFormatted formatted = Format({conductor.bytes(), Melody(notes).bytes()});
+    EXPECT_EQ(Describe(formatted.Staff()), c.Staff);
+    EXPECT_EQ(BarProblem(formatted.Staff()), "");
+  }
+}
+
 TEST(Formatting, BoundariesFollowTheExtents) {
   // C7 stands far above the staff: its head reaches -17, its stem crosses down to 1.
   TFormatted high =

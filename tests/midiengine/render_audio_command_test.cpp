@@ -14,7 +14,7 @@ namespace ql {
 namespace {
 
 const std::string kSong =
-    (std::filesystem::path(__FILE__).parent_path() / "../../examples/morning-hymn.qlc").string();
+    (std::filesystem::path(__FILE__).parent_path() / "../../examples/old-hundredth.qlc").string();
 
 int RunTool(const std::string& arguments, const std::string& env = "") {
   const std::string command =
@@ -27,11 +27,11 @@ TEST(RenderAudioCommandTest, WritesTheSongAndRefusesBadInput) {
   if (access("/usr/share/sounds/sf2/TimGM6mb.sf2", R_OK) != 0)
     GTEST_SKIP() << "TimGM6mb.sf2 is missing (Debian package timgm6mb-soundfont)";
   test::TTempDir dir;
-  const std::string out = dir.File("hymn.wav");
+  const std::string out = dir.File("chorale.wav");
   ASSERT_EQ(
       RunTool(kSong + " " + out + " --soundfont /usr/share/sounds/sf2/TimGM6mb.sf2 --rate 22050"),
       0);
-  // Seconds of 16-bit stereo at 22050 Hz: the hymn lasts well over ten.
+  // Seconds of 16-bit stereo at 22050 Hz: the chorale lasts well over ten.
   const auto size = std::filesystem::file_size(out);
   EXPECT_GT(size, 44u + 10u * 22050u * 4u);
 
@@ -45,10 +45,12 @@ TEST(RenderAudioCommandTest, WritesTheSongAndRefusesBadInput) {
       {kSong + " " + dir.File("b.wav") + " --soundfont", "", 2},
       {kSong + " " + dir.File("c.wav"), "QLMID_SOUNDFONT=/nonexistent.sf2", 1},
       {dir.File("missing.qlc") + " " + dir.File("d.wav"), "", 1},
+      {kSong + " " + dir.File("e.mp3"), "", 2},  // not a format it writes
   };
   for (const TCase& c : cases) EXPECT_EQ(RunTool(c.Arguments, c.Env), c.Exit) << c.Arguments;
   EXPECT_FALSE(std::filesystem::exists(dir.File("c.wav")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("d.wav")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("e.mp3")));
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "midiengine/offline_render.h"
@@ -79,7 +82,7 @@ TEST_F(RenderTest, WavLastsTheSongPlusReleaseAndIsNotSilent) {
   held.Add(TMidiEvent::Message(384, 0x90, 64, 0));
   test::TTempDir dir;
   const std::string path = dir.File("out.wav");
-  const auto result = midiengine::RenderSongToWav(midiengine::SongEvents(held), Options, path);
+  const auto result = midiengine::RenderSongToFile(midiengine::SongEvents(held), Options, path);
   ASSERT_TRUE(result.Ok) << result.Error;
   EXPECT_EQ(result.SongFrames, kRate);  // two quarters at 120 a minute
   EXPECT_GT(result.TotalFrames, result.SongFrames);
@@ -103,12 +106,41 @@ TEST_F(RenderTest, WavLastsTheSongPlusReleaseAndIsNotSilent) {
   EXPECT_EQ(entries, 1);
 }
 
+// The extension names the format, in any case; a name without one the renderer writes is
+// refused before anything is rendered or left behind.
+TEST_F(RenderTest, TheFormatFollowsTheExtension) {
+  test::TTempDir dir;
+  struct Case {
+    const char* Name;
+    const char* Magic;  // the file's first bytes; null: refused
+  };
+  const Case cases[] = {{"a.wav", "RIFF"},  {"b.FLAC", "fLaC"}, {"c.ogg", "OggS"},
+                        {"d.mp3", nullptr}, {"e", nullptr},     {"f.wav.txt", nullptr}};
+  for (const Case& c : cases) {
+    const std::string path = dir.File(c.Name);
+    const auto result = midiengine::RenderSongToFile(midiengine::SongEvents(Song), Options, path);
+    EXPECT_EQ(result.Ok, c.Magic != nullptr) << c.Name << ": " << result.Error;
+    if (!c.Magic) {
+      EXPECT_NE(result.Error.find(".wav, .flac or .ogg"), std::string::npos) << result.Error;
+      EXPECT_FALSE(std::filesystem::exists(path)) << c.Name;
+      continue;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string head(4, '\0');
+    in.read(head.data(), 4);
+    EXPECT_EQ(head, c.Magic) << c.Name;
+  }
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 3);  // the three files, and no temporary one
+}
+
 TEST_F(RenderTest, MissingSoundFontSaysWhatToInstall) {
   Options.SoundFont.clear();
   setenv("QLMID_SOUNDFONT", "/nonexistent/none.sf2", 1);
   test::TTempDir dir;
   const auto result =
-      midiengine::RenderSongToWav(midiengine::SongEvents(Song), Options, dir.File("out.wav"));
+      midiengine::RenderSongToFile(midiengine::SongEvents(Song), Options, dir.File("out.wav"));
   unsetenv("QLMID_SOUNDFONT");
   EXPECT_FALSE(result.Ok);
   EXPECT_NE(result.Error.find("/nonexistent/none.sf2"), std::string::npos) << result.Error;

@@ -57,19 +57,81 @@ TEST(MergeTracks, LaterTracksComeFirstAmongEqualEventsAndLateTracksJoinInTime) {
                             }));
 }
 
-TEST(MergeTracks, PlaysOnlyTheFirst256Tracks) {
-  std::vector<SmfBytes> tracks;
-  for (int i = 0; i < 300; ++i) {
-    TSmfTrackWriter t;
-    t.NoteOn(static_cast<uint32_t>(i), i % 16, i % 128, 1 + i % 127);
-    tracks.push_back(t.bytes());
+// Tracks past the 256th are not played; when they hold events the song says it does not
+// play whole, as a full buffer does. Tracks of text alone lose nothing.
+TEST(MergeTracks, PlaysOnlyTheFirst256TracksAndSaysSoWhenMoreHaveEvents) {
+  for (const bool textOnlyBeyond : {false, true}) {
+    SCOPED_TRACE(textOnlyBeyond ? "text beyond the 256th" : "notes beyond the 256th");
+    std::vector<SmfBytes> tracks;
+    for (int i = 0; i < 300; ++i) {
+      TSmfTrackWriter t;
+      if (i >= 256 && textOnlyBeyond)
+        t.Text(0, 1, "lyrics");
+      else
+        t.NoteOn(static_cast<uint32_t>(i), i % 16, i % 128, 1 + i % 127);
+      tracks.push_back(t.bytes());
+    }
+    auto data = Parse(WriteSmf(1, 192, tracks));
+    ASSERT_EQ(data->Tracks.size(), 300u);
+    TMidiSongEventBuf song(16);
+    MergeTracks(*data, song);
+    ASSERT_EQ(song.Count(), 256);
+    EXPECT_EQ(song.EventAt(255).Time, 255);
+    EXPECT_EQ(song.Overflowed(), !textOnlyBeyond);
   }
-  auto data = Parse(WriteSmf(1, 192, tracks));
-  ASSERT_EQ(data->Tracks.size(), 300u);
+}
+
+// One track of more notes than its own buffer holds: the song buffer has room for what
+// the track kept, yet the song is cut, and the key struck last must not sound on.
+TEST(MergeTracks, ATrackCutByItsOwnBufferIsReportedAndLeavesNoKeyOn) {
+  TSmfTrackWriter t;
+  t.Event(0, {0xC0, 19}).NoteOn(0, 0, 60, 100);
+  SmfBytes body = t.bytes();
+  // Legato: each key ends where the next begins, with running status, 3 bytes an event.
+  const int notes = 600000;
+  body.reserve(body.size() + 6 * notes);
+  for (int n = 1; n < notes; ++n) {
+    const auto previous = static_cast<uint8_t>(60 + (n - 1) % 12);
+    const auto next = static_cast<uint8_t>(60 + n % 12);
+    body.insert(body.end(), {1, previous, 0, 0, next, 100});
+  }
+  auto data = Parse(WriteSmf(0, 192, {body}));
+  ASSERT_EQ(data->Tracks.size(), 1u);
+  ASSERT_TRUE(data->Tracks[0]->Events.Overflowed());
+  ASSERT_EQ(data->Tracks[0]->Events.Count(), kMidiMaxEvents);
+  ASSERT_TRUE(data->Tracks[0]->Events.EventAt(kMidiMaxEvents - 1).IsNoteStart());
+
   TMidiSongEventBuf song(16);
   MergeTracks(*data, song);
-  ASSERT_EQ(song.Count(), 256);
-  EXPECT_EQ(song.EventAt(255).Time, 255);
+  EXPECT_TRUE(song.Overflowed());
+  EXPECT_GT(song.Count(), kMidiMaxEvents - 4);
+  bool on[128] = {};
+  for (int i = 0; i < song.Count(); ++i) {
+    const TMidiEvent e = song.EventAt(i);
+    if (e.IsNoteStart()) on[e.Data1()] = true;
+    if (e.IsNoteEnd()) on[e.Data1()] = false;
+  }
+  EXPECT_EQ(std::count(std::begin(on), std::end(on), true), 0);
+}
+
+// A header's count is unsigned: a file of 40,000 track chunks is read to its last one,
+// where the only notes after the first track are.
+TEST(MergeTracks, TrackCountsAbove32767AreReadWhole) {
+  TSmfTrackWriter first;
+  first.NoteOn(0, 0, 60, 100).NoteOff(192, 0, 60);
+  TSmfTrackWriter last;
+  last.NoteOn(384, 1, 67, 100).NoteOff(192, 1, 67);
+  std::vector<SmfBytes> tracks(40000);
+  tracks.front() = first.bytes();
+  tracks.back() = last.bytes();
+  auto data = Parse(WriteSmf(1, 192, tracks));
+  EXPECT_EQ(data->TrackCount, 40000);
+  ASSERT_EQ(data->Tracks.size(), 2u);  // the empty ones are dropped
+  TMidiSongEventBuf song(16);
+  MergeTracks(*data, song);
+  EXPECT_EQ(song.Count(), 4);
+  EXPECT_EQ(song.EventAt(3).Time, 576);
+  EXPECT_FALSE(song.Overflowed());
 }
 
 TEST(MergeTracks, AFarOffEventDoesNotWalkEveryWindow) {
@@ -108,7 +170,7 @@ TEST(MergeTracks, MoreEventsThanTheSongBufferHoldsSetOverflow) {
 }
 
 // The merge as the player defines it: bar by bar, the tracks of each bar from the last to
-// the first, every event added on its own.
+// the first, every event added on its own; a song cut short ends what still sounds.
 void MergeBarByBar(const TSMFData& data, TMidiSongEventBuf& song) {
   song.Reset();
   std::vector<std::pair<const TMidiSongEventBuf*, int>> cursors;
@@ -122,6 +184,7 @@ void MergeBarByBar(const TSMFData& data, TMidiSongEventBuf& song) {
       if (index == events->Count()) cursors.erase(cursors.begin() + static_cast<long>(k));
     }
   }
+  if (song.Overflowed()) song.EndCutNotes();
 }
 
 // Tracks of every kind of event at few distinct times, so that tracks and ranks tie all

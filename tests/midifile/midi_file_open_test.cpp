@@ -26,27 +26,26 @@ TEST(MidiFileOpen, TheExtensionDecidesTheMidiPath) {
   for (const auto& [path, midi] : cases) EXPECT_EQ(IsMidiFileName(path), midi) << path;
 }
 
-TEST(MidiFileOpen, SkipsTheRiffHeaderOnlyForRmi) {
+// The bytes say where the MIDI file starts; the name only settles bytes that are neither.
+TEST(MidiFileOpen, TheContentSaysWhereTheMidiFileStarts) {
   TSmfTrackWriter t;
   t.Text(0, 3, "Wrapped").NoteOn(0, 0, 60, 100).NoteOff(192, 0, 60).EndOfTrack();
-  const SmfBytes rmid = WrapRmid(OneTrackFile(t));
+  const SmfBytes plain = OneTrackFile(t);
   TTempDir dir;
-  WriteBytes(dir.File("a.RMI"), rmid);
-  WriteBytes(dir.File("a.mid"), rmid);
-
-  TMidiSongEventBuf song(16);
-  auto wrapped = OpenMidiFileData(dir.File("a.RMI"), &song);
-  ASSERT_TRUE(wrapped);
-  EXPECT_EQ(wrapped->Title, "Wrapped");
-  ASSERT_EQ(wrapped->Tracks.size(), 1u);
-  EXPECT_EQ(song.Count(), 2);
-
-  // The same bytes under another name keep their RIFF header: no header chunk, no tracks.
-  auto plain = OpenMidiFileData(dir.File("a.mid"), &song);
-  ASSERT_TRUE(plain);
-  EXPECT_TRUE(plain->Tracks.empty());
-  EXPECT_EQ(song.Count(), 0);
-
+  for (const auto& [name, bytes] :
+       {std::pair{"a.RMI", WrapRmid(plain)}, std::pair{"a.mid", WrapRmid(plain)},
+        std::pair{"plain.rmi", plain}}) {
+    SCOPED_TRACE(name);
+    WriteBytes(dir.File(name), bytes);
+    TMidiSongEventBuf song(16);
+    auto data = OpenMidiFileData(dir.File(name), &song);
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->HeaderFound);
+    EXPECT_FALSE(data->ReadInPart);
+    EXPECT_EQ(data->Title, "Wrapped");
+    ASSERT_EQ(data->Tracks.size(), 1u);
+    EXPECT_EQ(song.Count(), 2);
+  }
   EXPECT_FALSE(OpenMidiFileData(dir.File("missing.mid")));
 }
 
@@ -55,6 +54,7 @@ TEST(MidiFileOpen, AShortRmiFileGivesNoTracks) {
   WriteBytes(dir.File("short.rmi"), {'R', 'I', 'F', 'F'});
   auto data = OpenMidiFileData(dir.File("short.rmi"));
   ASSERT_TRUE(data);
+  EXPECT_FALSE(data->HeaderFound);
   EXPECT_TRUE(data->Tracks.empty());
 }
 

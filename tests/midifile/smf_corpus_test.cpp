@@ -177,7 +177,7 @@ TEST(SmfCorpus, MalformedFilesAreReadQuicklyAsFarAsTheyGo) {
   }
 }
 
-TEST(SmfCorpus, TheRiffWrappedFileReadsOnlyAsRmi) {
+TEST(SmfCorpus, TheRiffWrappedFileReadsWhateverItsName) {
   const fs::path file = CorpusDir() / "edge/rmid-serah.mid";
   if (!fs::exists(file)) GTEST_SKIP() << "no MIDI corpus at " << CorpusDir();
   TTempDir dir;
@@ -186,7 +186,7 @@ TEST(SmfCorpus, TheRiffWrappedFileReadsOnlyAsRmi) {
   auto asMid = OpenMidiFileData(file.string());
   ASSERT_TRUE(asRmi && asMid);
   EXPECT_FALSE(NoteStarts(*asRmi).empty());
-  EXPECT_TRUE(asMid->Tracks.empty());
+  EXPECT_EQ(NoteStarts(*asMid), NoteStarts(*asRmi));
 }
 
 }  // namespace

@@ -320,13 +320,27 @@ TEST(SmfReader, EmptyTextGivesMiscellaneous) {
   Load(input, {1, 2, 3});
   input.GetByte();
   TQLTSegRamStream log(kSMFSegmentSize);
-  TRecordingImport reader(*std::make_unique<TSMFData>(), input, &log);
+  TSMFData target;
+  TRecordingImport reader(target, input, &log);
   reader.Warning("");
   reader.Error(nullptr);
   EXPECT_EQ(reader.Warnings, std::vector<std::string>{"Warning[1]: Miscellaneous"});
   EXPECT_EQ(reader.Errors, std::vector<std::string>{"Error[1]: Miscellaneous"});
   EXPECT_EQ(reader.ErrorFlag, 1);
   EXPECT_EQ(reader.WarningCount, 1);
+  EXPECT_EQ(target.ReaderLines,
+            (std::vector<std::string>{"Warning[1]: Miscellaneous", "Error[1]: Miscellaneous"}));
+}
+
+// A file that warns at every byte keeps the first lines of its report and counts the rest.
+TEST(SmfReader, TheKeptReportIsBounded) {
+  TQLTSegRamStream input(kSMFSegmentSize);
+  TSMFData target;
+  TSMFImport reader(target, input);
+  const int reports = TSMFData::kKeptReaderLines + 100;
+  for (int i = 0; i < reports; ++i) reader.Warning("Bad byte (1) found");
+  EXPECT_EQ(target.ReportCount, reports);
+  EXPECT_EQ(target.ReaderLines.size(), static_cast<std::size_t>(TSMFData::kKeptReaderLines));
 }
 
 class TCancelAfter : public TRecordingUi {

@@ -275,6 +275,81 @@ TEST(MidiSongEventBuf, ResetEmptiesTheBlocksAndKeepsThem) {
   EXPECT_EQ(full.Count(), 0);
 }
 
+TMidiEvent End(int32_t time, int key, int channel = 0, int port = 0) {
+  return On(time, key, channel, 0, port);
+}
+TMidiEvent PedalUp(int32_t time, int channel = 0) {
+  return Control(time, kSustainController, 0, channel);
+}
+
+// A buffer of one block that overflowed: the opening events, then volume changes at
+// 1000, 1001, ... to fill it, then the closing ones, all in time order.
+struct TCutCase {
+  const char* Name;
+  int Fillers;
+  std::vector<TMidiEvent> Opening;
+  std::vector<TMidiEvent> Closing;
+  int Kept;  // of the events that fit, from the first
+  std::vector<TMidiEvent> Ends;
+};
+
+TEST(MidiSongEventBuf, EndingCutNotesMovesTheCutToWhereEveryKeyAndPedalCanEnd) {
+  const TCutCase cases[] = {
+      // Two keys held from the start: room for their ends takes the last two slots,
+      // and the ends go at the first time dropped.
+      {"keys held across the cut",
+       1100,
+       {On(0, 60), On(0, 64, 1)},
+       {},
+       1022,
+       {End(2020, 60), End(2020, 64, 1)}},
+      {"a pedal down and a key on another port",
+       1100,
+       {Control(0, kSustainController, 127, 2), On(0, 48, 0, 90, 3)},
+       {},
+       1022,
+       {End(2020, 48, 0, 3), PedalUp(2020, 2)}},
+      // Notes that start at the very moment of the cut would sound for no time: that
+      // moment goes, and nothing is left to end.
+      {"a chord struck where the buffer filled",
+       1022,
+       {},
+       {On(2022, 60), On(2022, 64), On(2022, 67)},
+       1022,
+       {}},
+      {"everything ended before the cut", 1100, {On(0, 60), Off(5, 60)}, {}, 1024, {}},
+  };
+  for (const TCutCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMidiSongEventBuf buffer(0);
+    ASSERT_EQ(buffer.Allocate(1), 1);
+    std::vector<TMidiEvent> added = c.Opening;
+    for (int i = 0; i < c.Fillers; ++i) added.push_back(Control(1000 + i, 7, 100));
+    added.insert(added.end(), c.Closing.begin(), c.Closing.end());
+    for (const TMidiEvent& e : added) buffer.Add(e);
+    ASSERT_TRUE(buffer.Overflowed());
+    const std::vector<TMidiEvent> before = Expected(added, 1024);
+
+    buffer.EndCutNotes();
+    std::vector<TMidiEvent> expected(before.begin(), before.begin() + c.Kept);
+    expected.insert(expected.end(), c.Ends.begin(), c.Ends.end());
+    ExpectHolds(buffer, expected);
+    EXPECT_TRUE(buffer.Overflowed());
+  }
+}
+
+TEST(MidiSongEventBuf, EndingCutNotesUsesRoomLeftAfterTheLastEvent) {
+  TMidiSongEventBuf buffer(0);
+  ASSERT_EQ(buffer.Allocate(1), 1);
+  buffer.Add(On(0, 60));
+  buffer.Add(Control(0, kSustainController, 100));
+  buffer.Add(On(10, 62));
+  buffer.MarkOverflowed();  // as a merge does for tracks it left out
+  buffer.EndCutNotes();
+  ExpectHolds(buffer, {Control(0, kSustainController, 100), On(0, 60), On(10, 62), End(11, 60),
+                       End(11, 62), PedalUp(11)});
+}
+
 TEST(MidiSongEventBuf, MovingABufferTakesItsEventsAlong) {
   TMidiSongEventBuf source(16);
   for (int i = 0; i < 1500; ++i) source.Add(On(1500 - i, 60));

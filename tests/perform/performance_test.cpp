@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "notation/audit.h"
@@ -49,6 +53,23 @@ struct TPerformed {
           }
     }
     return notes;
+  }
+  // What breaks "every key that goes on goes off again": a key still on after the last event,
+  // or an end for a key that is not on. Empty for a sound performance.
+  std::string UnmatchedKeys() const {
+    std::map<std::tuple<int, int, int>, int> on;  // port, channel, key: notes sounding
+    std::ostringstream faults;
+    for (const TMidiEvent& e : Events()) {
+      const auto note = std::make_tuple(e.Port(), e.Channel(), e.Data1());
+      if (e.IsNoteStart()) ++on[note];
+      if (e.IsNoteEnd() && on[note]-- == 0) {
+        faults << "end of key " << int{e.Data1()} << " not on at " << e.Time << "; ";
+        on[note] = 0;
+      }
+    }
+    for (const auto& [note, count] : on)
+      if (count > 0) faults << "key " << std::get<2>(note) << " left on; ";
+    return faults.str();
   }
   std::vector<TMidiEvent> OfKind(int kind) const {
     std::vector<TMidiEvent> found;
@@ -168,6 +189,100 @@ TEST(NotePerformance, GraceNotesTiesAndMutedStaffs) {
   EXPECT_EQ(quiet.Controller(10), std::vector<int>{64});
   for (const TMidiEvent& e : quiet.Events()) {
     EXPECT_NE(e.Status() & 0xF0, 0xC0);  // no patch
+  }
+}
+
+TEST(NotePerformance, TiesEndTheKeyThatSounded) {
+  const uint16_t tie = Bit(TSongNote::TieOut);
+  struct Case {
+    const char* Name;
+    void (*Build)(TStaffBuilder&, uint16_t);
+    std::vector<TNote> Played;
+  };
+  const Case cases[] = {
+      {"F tied to F sharp",
+       [](TStaffBuilder& b, uint16_t t) {
+         b.Note(3, kDurationQuarter, t);
+         b.Note(3, kDurationHalf, 0, kAccidentalSharp);
+       },
+       {{65, 0, 192 + 336, 110}}},
+      {"F sharp tied over the bar line that cancels the sharp",
+       [](TStaffBuilder& b, uint16_t t) {
+         b.Note(3, kDurationQuarter, t, kAccidentalSharp);
+         b.Bar();
+         b.Note(3);
+       },
+       {{66, 0, 192 + 160, 110}}},
+      {"a chain of three over two accidentals",
+       [](TStaffBuilder& b, uint16_t t) {
+         b.Note(3, kDurationQuarter, t, kAccidentalFlat);
+         b.Note(3, kDurationQuarter, t, kAccidentalNatural);
+         b.Note(3, kDurationQuarter, 0, kAccidentalSharp);
+       },
+       {{64, 0, 384 + 160, 110}}},
+      {"a tie to nothing sounds to the staff's end",
+       [](TStaffBuilder& b, uint16_t t) {
+         b.Note(0);
+         b.Note(2, kDurationQuarter, t);
+         b.Note(0);
+       },
+       {{71, 0, 160, 110}, {67, 192, 576, 110}, {71, 384, 544, 110}}},
+      {"a repeat goes back over a tie",
+       [](TStaffBuilder& b, uint16_t t) {
+         b.Bar(kBarLocalRepeatOpen);
+         b.Note(0, kDurationQuarter, t);
+         b.Bar(kBarLocalRepeatClose, 2);
+         b.Note(0);
+       },
+       {{71, 0, 192, 110}, {71, 192, 384 + 160, 110}}},
+  };
+  for (const Case& c : cases) {
+    TStaffBuilder b;
+    c.Build(b, tie);
+    TPerformed song({&b});
+    EXPECT_EQ(song.Notes(), c.Played) << c.Name;
+    EXPECT_EQ(song.UnmatchedKeys(), "") << c.Name;
+  }
+}
+
+// Whatever notes, accidentals, ties, chords, repeats and jumps a song holds, every key it
+// starts is ended, and nothing ends that was not started.
+TEST(NotePerformance, RandomSongsEndEveryKeyTheyStart) {
+  std::mt19937 random(18);
+  const auto note = [&random] {
+    uint16_t attributes = 0;
+    if (random() % 3 == 0) attributes |= Bit(TSongNote::TieOut);
+    if (random() % 10 == 0) attributes |= Bit(TSongNote::Grace);
+    if (random() % 8 == 0) attributes |= Bit(TSongNote::Staccato);
+    return std::make_unique<TMusicNote>(static_cast<int>(random() % 9) - 4,
+                                        static_cast<int>(random() % 6), attributes,
+                                        static_cast<int>(random() % 6));
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<TStaffBuilder> staffs(2);
+    for (TStaffBuilder& b : staffs) {
+      b.Staff->Channel = static_cast<int>(random() % 2);
+      b.Staff->Transposition = static_cast<int>(random() % 5);
+      for (int run = 1 + static_cast<int>(random() % 12); run > 0; --run) {
+        for (int n = static_cast<int>(random() % 6); n > 0; --n) {
+          if (random() % 4 == 0) {
+            auto chord = std::make_unique<TChordData>();
+            for (int k = 0; k < 3; ++k) {
+              std::unique_ptr<TMusicNote> member = note();
+              chord->AddNote(member);  // a note the chord refuses is dropped
+            }
+            b.Add(std::move(chord));
+          } else {
+            b.Add(note());
+          }
+        }
+        test::AddRandomFlowItems(b, random, static_cast<int>(random() % 3));
+      }
+    }
+    std::vector<TStaffBuilder*> parts;
+    for (TStaffBuilder& b : staffs) parts.push_back(&b);
+    TPerformed song(parts);
+    EXPECT_EQ(song.UnmatchedKeys(), "") << "round " << round;
   }
 }
 
@@ -301,6 +416,29 @@ TEST(ScorePerformer, GenerationStopsAtOverflow) {
   player.Generate(buffer);
   EXPECT_TRUE(buffer.Overflowed());
   EXPECT_EQ(buffer.Count(), 2048);
+}
+
+// Past so many repeats a staff stops repeating: a song that needed more does not play
+// whole and says so, as a full buffer does; one that needed fewer plays whole.
+TEST(ScorePerformer, RepeatsRefusedAtTheLimitAreReported) {
+  for (const int sections : {60, 65}) {  // 254 repeats each: 15,240 and 16,510
+    SCOPED_TRACE(sections);
+    TStaffBuilder b;
+    for (int s = 0; s < sections; ++s) {
+      b.Bar(kBarLocalRepeatOpen);
+      b.Note(s % 9 - 4, kDurationSixtyfourth);
+      b.Bar(kBarLocalRepeatClose, 255);
+    }
+    TMusicScore score;
+    score.AddStaff(std::move(b.Staff));
+    AuditScore(score, true);
+    TScoreMidiPlayer player;
+    player.Attach(&score);
+    TMidiSongEventBuf buffer(16);
+    player.Generate(buffer);
+    EXPECT_EQ(buffer.Overflowed(), sections == 65);
+    EXPECT_LT(buffer.Count(), kMidiMaxEvents);
+  }
 }
 
 }  // namespace

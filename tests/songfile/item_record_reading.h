@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "song_writer.h"
-#include "songfile/format_revision.h"
 #include "songfile/item_reader.h"
 #include "songfile/seg_ram_stream.h"
 
@@ -16,12 +15,11 @@ namespace ql::test {
 // of the wrong length sees this fail.
 template <typename T>
 std::unique_ptr<T> ReadRecordAs(int revision, const Bytes& record) {
-  SetCurrentFormatRevision(revision);
-  TFormatRevisionScope restore;
+  TReadContext context{.Revision = revision};
   TQLTSegRamStream stream(256);
   stream.Write(record.data(), static_cast<uint32_t>(record.size()));
   stream.Rewind();
-  std::unique_ptr<TNotatedItem> item = ReadItem(stream);
+  std::unique_ptr<TNotatedItem> item = ReadItem(stream, context);
   EXPECT_FALSE(stream.Failed()) << "revision " << revision;
   EXPECT_EQ(stream.Tell(), record.size()) << "revision " << revision << ": record length";
   auto* typed = dynamic_cast<T*>(item.get());
@@ -34,13 +32,13 @@ std::unique_ptr<T> ReadRecordAs(int revision, const Bytes& record) {
 // Every proper prefix of a record is a record cut short: the reader yields nothing and
 // leaves the stream failed.
 inline void ExpectEveryCutFails(int revision, const Bytes& record, const char* name) {
-  SetCurrentFormatRevision(revision);
-  TFormatRevisionScope restore;
   for (std::size_t cut = 0; cut < record.size(); ++cut) {
+    TReadContext context{.Revision = revision};
     TQLTSegRamStream stream(256);
     stream.Write(record.data(), static_cast<uint32_t>(cut));
     stream.Rewind();
-    EXPECT_EQ(ReadItem(stream), nullptr) << name << " revision " << revision << " cut " << cut;
+    EXPECT_EQ(ReadItem(stream, context), nullptr)
+        << name << " revision " << revision << " cut " << cut;
     EXPECT_TRUE(stream.Failed()) << name << " revision " << revision << " cut " << cut;
   }
 }

@@ -11,7 +11,6 @@
 #include "notation/song_note.h"
 #include "note_records_writer.h"
 #include "song_writer.h"
-#include "songfile/format_revision.h"
 #include "songfile/item_reader.h"
 #include "songfile/seg_ram_stream.h"
 #include "songfile/song_reader.h"
@@ -42,13 +41,12 @@ struct TRead {
 };
 
 TRead ReadRecord(int revision, const Bytes& record) {
-  TFormatRevisionScope restore;
-  SetCurrentFormatRevision(revision);
+  TReadContext context{.Revision = revision};
   TQLTSegRamStream memory(64);
   memory.Write(record.data(), static_cast<uint32_t>(record.size()));
   memory.Rewind();
   TRead read;
-  read.Item = ReadItem(memory);
+  read.Item = ReadItem(memory, context);
   read.Failed = memory.Failed() != 0;
   read.Consumed = memory.Tell();
   return read;

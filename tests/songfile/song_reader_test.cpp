@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <string>
@@ -6,9 +7,9 @@
 
 #include "loaded_song.h"
 #include "notation/bar_line.h"
+#include "note_records_writer.h"
 #include "recording_ui.h"
 #include "song_writer.h"
-#include "songfile/format_revision.h"
 #include "songfile/seg_ram_stream.h"
 #include "songfile/song_reader.h"
 #include "temp_dir.h"
@@ -24,11 +25,7 @@ using TLoaded = test::TLoadedSong;
 
 class SongReader : public ::testing::Test {
  protected:
-  TLoaded Load(const Bytes& bytes) {
-    TLoaded loaded = test::LoadSongBytes(Dir, bytes);
-    EXPECT_EQ(CurrentFormatRevision(), kCurrentFormatRevision) << "revision left changed";
-    return loaded;
-  }
+  TLoaded Load(const Bytes& bytes) { return test::LoadSongBytes(Dir, bytes); }
   TLoaded Load(const TSongSpec& spec) { return Load(test::WriteSong(spec)); }
 
   test::TTempDir Dir;
@@ -451,6 +448,86 @@ TEST_F(SongReader, BrokenCompressedSongsFail) {
   TLoaded broken = Load(corrupt);
   EXPECT_TRUE(broken.Info.Status == kLoadNotSongFile || broken.Info.Status == kLoadDamaged)
       << broken.Info.Status;
+}
+
+// Three staffs of notes, compressed: long enough that its deflate data has a middle.
+Bytes PackedNotes(Bytes* plain) {
+  TSongSpec spec = TwoStaffSong(15);
+  spec.Staffs.push_back(spec.Staffs[0]);
+  for (TStaffSpec& staff : spec.Staffs)
+    for (int n = 0; n < 40; ++n) staff.Items.push_back(test::MusicNoteRecord(15, n % 9 - 4));
+  *plain = test::WriteSong(spec);
+  return test::CompressSong(*plain);
+}
+
+// The song's last record ends before the zlib stream does: its end marker and check
+// value come after it, and a file that lost or changed them is damaged all the same,
+// with every staff that was read.
+TEST_F(SongReader, CompressedSongCutOrAlteredAfterItsLastRecordIsDamaged) {
+  Bytes plain;
+  const Bytes packed = PackedNotes(&plain);
+  ASSERT_EQ(Load(packed).Info.Status, kLoadComplete);
+  auto cut = [&](std::size_t bytes) { return Bytes(packed.begin(), packed.end() - bytes); };
+  auto flip = [&](std::size_t at) {
+    Bytes changed = packed;
+    changed[at] ^= 0x01;
+    return changed;
+  };
+  struct TCase {
+    const char* Name;
+    Bytes File;
+    int Staffs;  // read before the damage showed; 0 for any
+  };
+  const TCase cases[] = {
+      {"last byte cut", cut(1), 3},
+      {"two bytes cut", cut(2), 3},
+      {"three bytes cut", cut(3), 3},
+      {"check value cut", cut(4), 3},
+      {"check value and the last deflate byte cut", cut(5), 3},
+      {"check value's first byte changed", flip(packed.size() - 4), 3},
+      {"check value's last byte changed", flip(packed.size() - 1), 3},
+      {"a byte in the middle changed", flip(packed.size() / 2), 0},
+  };
+  for (const TCase& c : cases) {
+    TLoaded song = Load(c.File);
+    EXPECT_EQ(song.Info.Status, kLoadDamaged) << c.Name;
+    ASSERT_NE(song.Score, nullptr) << c.Name;
+    if (c.Staffs != 0) {
+      EXPECT_EQ(song.Score->StaffCount(), c.Staffs) << c.Name;
+    }
+    EXPECT_TRUE(song.Score->SaveCompressed()) << c.Name;
+  }
+}
+
+// Whatever byte of the zlib stream changes, the song loads as complete only when zlib
+// itself would give back the very same plain bytes.
+TEST_F(SongReader, NoChangedByteOfACompressedSongPassesAsComplete) {
+  Bytes plain;
+  const Bytes packed = PackedNotes(&plain);
+  constexpr std::size_t kStreamStart = 6;
+  int complete = 0;
+  for (std::size_t at = kStreamStart; at < packed.size(); ++at) {
+    for (const int bit : {0x01, 0x10, 0x80}) {
+      Bytes changed = packed;
+      changed[at] ^= static_cast<uint8_t>(bit);
+      Bytes inflated(plain.size() + 16);
+      uLongf size = static_cast<uLongf>(inflated.size());
+      const bool same =
+          uncompress(inflated.data(), &size, changed.data() + kStreamStart,
+                     static_cast<uLong>(changed.size() - kStreamStart)) == Z_OK &&
+          Bytes(inflated.begin(), inflated.begin() + static_cast<long>(size)) == plain;
+      const int status = Load(changed).Info.Status;
+      if (same) {
+        EXPECT_EQ(status, kLoadComplete) << "byte " << at << " bit " << bit;
+        ++complete;
+      } else {
+        // A change inside the header may also give one of the header's own codes.
+        EXPECT_TRUE(status != kLoadComplete && status != kLoadOlderRevision)
+            << "byte " << at << " bit " << bit << ": status " << status;
+      }
+    }
+  }
+  EXPECT_LT(complete, 10) << "hardly any change leaves the stream as it was";
 }
 
 TEST_F(SongReader, ReadSongWorksOnMemoryStreamsAndReportsProgress) {

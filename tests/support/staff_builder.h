@@ -29,8 +29,9 @@ class TStaffBuilder {
     Add(std::move(item));
     return ref;
   }
-  TMusicNote& Note(int position, int duration = kDurationQuarter, uint16_t attributes = 0) {
-    return Make<TMusicNote>(position, duration, attributes);
+  TMusicNote& Note(int position, int duration = kDurationQuarter, uint16_t attributes = 0,
+                   int accidental = kAccidentalNone) {
+    return Make<TMusicNote>(position, duration, attributes, accidental);
   }
   TRestNote& Rest(int duration = kDurationQuarter) { return Make<TRestNote>(duration); }
   TBarLineData& Bar(int style = kBarSingle, int repeatCount = 1) {

@@ -6,6 +6,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QRectF>
 #include <QString>
 #include <QTransform>
@@ -15,6 +16,7 @@
 #include <numbers>
 #include <optional>
 
+#include "display/music_fonts.h"
 #include "display/qt/text_cache.h"
 #include "display/qt/visible_path.h"
 #include "platform/text_encoding.h"
@@ -33,8 +35,8 @@ constexpr qreal kArcSlack = 256;
 // cost for each stays small, wide enough that the strips do not multiply.
 constexpr int kArcStrip = 128;
 
-QString FromWindows1252(std::string_view text) {
-  return QString::fromStdString(Windows1252ToUtf8(text));
+QString QStringOfText(std::string_view text) {
+  return QString::fromStdString(TextToUtf8(text));
 }
 
 // Coordinates whose differences cannot overflow; lines beyond them are far off any device
@@ -116,7 +118,7 @@ TQtDrawContext::~TQtDrawContext() = default;
 
 QFont TQtDrawContext::ToQFont(const TFontDesc& wanted) {
   QFont font;
-  font.setFamilies({FromWindows1252(wanted.Face)});
+  font.setFamilies({QStringOfText(wanted.Face)});
   int pixels = std::abs(wanted.Height);
   if (pixels == 0) pixels = kDefaultPixelSize;
   font.setPixelSize(std::min(pixels, kMaxPixelSize));
@@ -170,9 +172,31 @@ void TQtDrawContext::TextOut(int x, int y, std::string_view text) {
     for (const QGlyphRun& run : forms->Shaped->Runs) Painter->drawGlyphRun(QPointF(x, y), run);
     return;
   }
+  // A file's viewer has no music font, and would show its symbols as letters of another:
+  // they go as the outlines they are. Other text stays text.
+  if (FontDesc.Face == kMusicFontFace) {
+    DrawOutlines(x, y, text);
+    return;
+  }
   Painter->setFont(Font);
   if (Align == TTextAlign::LeftTop) y += MetricsOf(Font, Painter).ascent();
-  Painter->drawText(QPoint(x, y), FromWindows1252(text));
+  Painter->drawText(QPoint(x, y), QStringOfText(text));
+}
+
+void TQtDrawContext::DrawOutlines(int x, int y, std::string_view text) {
+  const TShapedText shaped = ShapeText(Font, *Painter, text);
+  if (Align == TTextAlign::LeftTop) y += shaped.Ascent;
+  QPainterPath outlines;
+  outlines.setFillRule(Qt::WindingFill);
+  for (const QGlyphRun& run : shaped.Runs) {
+    const QRawFont font = run.rawFont();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+      outlines.addPath(font.pathForGlyph(glyphs[i]).translated(positions[i] + QPointF(x, y)));
+  }
+  Smooth(true);
+  Painter->fillPath(outlines, TextColor);
 }
 
 TSize TQtDrawContext::TextExtent(std::string_view text) {
@@ -180,14 +204,14 @@ TSize TQtDrawContext::TextExtent(std::string_view text) {
   TTextForms* forms = CachedText(FontDesc, device, Qt::LeftToRight, text);
   if (forms && forms->Extent) return *forms->Extent;
   const QFontMetrics metrics = MetricsOf(Font, Painter);
-  const TSize extent{metrics.horizontalAdvance(FromWindows1252(text)), metrics.height()};
+  const TSize extent{metrics.horizontalAdvance(QStringOfText(text)), metrics.height()};
   if (forms) forms->Extent = extent;
   return extent;
 }
 
 int TQtDrawContext::CharBlackBoxWidth(unsigned char c) {
   if (c == 0) return 0;
-  const QString ch = FromWindows1252(std::string_view(reinterpret_cast<const char*>(&c), 1));
+  const QString ch = QStringOfText(std::string_view(reinterpret_cast<const char*>(&c), 1));
   return MetricsOf(Font, Painter).boundingRect(ch.at(0)).width();
 }
 

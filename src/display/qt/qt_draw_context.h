@@ -43,6 +43,8 @@ class TQtDrawContext : public TDrawContext {
   // so text after text and lines after lines keep the one they have.
   enum class TPainterPen { Line, Text, Stale };
 
+  // The text's glyphs filled as paths, for devices that would keep them as text.
+  void DrawOutlines(int x, int y, std::string_view text);
   void UseLinePen();
   void UseTextPen();
   void Smooth(bool on);

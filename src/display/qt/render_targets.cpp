@@ -42,6 +42,8 @@ bool RenderSvg(const std::string& path, int width, int height, const TPaintFunct
   generator.setFileName(QString::fromStdString(path));
   generator.setSize(QSize(Side(width), Side(height)));
   generator.setViewBox(QRect(0, 0, Side(width), Side(height)));
+  // At the resolution viewers take a CSS pixel to be, the picture shows at its pixel size.
+  generator.setResolution(96);
   QPainter painter;
   if (!painter.begin(&generator)) return false;
   painter.fillRect(QRect(0, 0, Side(width), Side(height)), Qt::white);

@@ -69,7 +69,7 @@ std::string KeyOf(const TFontDesc& desc, const QPaintDevice* device, Qt::LayoutD
 }  // namespace
 
 TShapedText ShapeText(const QFont& font, QPainter& painter, std::string_view text) {
-  QTextLayout layout(QString::fromStdString(Windows1252ToUtf8(text)), font, painter.device());
+  QTextLayout layout(QString::fromStdString(TextToUtf8(text)), font, painter.device());
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   option.setTextDirection(painter.layoutDirection());

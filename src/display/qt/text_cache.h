@@ -29,9 +29,9 @@ struct TTextForms {
   std::optional<TShapedText> Shaped;
 };
 
-// The forms of text (Windows-1252) in the font desc on device (null: the screen's measure)
-// in the given direction. A score measures and draws the same few glyphs and words again
-// and again, so the forms are kept for the process, up to a bound, and thrown away when
+// The forms of text (the model's, as TextToUtf8 reads it) in the font desc on device (null: the
+// screen's measure) in the given direction. A score measures and draws the same few glyphs and
+// words again and again, so the forms are kept for the process, up to a bound, and thrown away when
 // the application's fonts change or the application ends. Only for the application's own
 // thread; anywhere else it is null and the caller works the text out itself.
 TTextForms* CachedText(const TFontDesc& desc, const QPaintDevice* device,

@@ -1,10 +1,8 @@
-#include "import/open_midi_score.h"
+#include "import/midi_file_score.h"
 
 #include "import/import_instructions.h"
 #include "import/midi_to_notation.h"
 #include "import/readable/readable_conversion.h"
-#include "midifile/merge_tracks.h"
-#include "midifile/midi_file_open.h"
 #include "midifile/smf_data.h"
 #include "notation/fixed_text.h"
 #include "notation/score.h"
@@ -19,9 +17,10 @@ constexpr int kConvertedStaffSpace = 6;
 constexpr int kBoxedMeasureNumbers = 3;
 constexpr int kMeasureNumberInterval = 3;
 
-// The file name without its folder and extension.
+// The file name without its folder and extension. Only "/" separates folders here; the
+// name's bytes (UTF-8 on Linux) are kept as they are.
 std::string SongName(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
+  const auto slash = path.rfind('/');
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const auto dot = name.rfind('.');
   if (dot != std::string::npos) name.resize(dot);
@@ -30,44 +29,29 @@ std::string SongName(const std::string& path) {
 
 }  // namespace
 
-TOpenedMidiScore OpenMidiFileScore(const std::string& path, TMidiSongEventBuf* songBuffer,
-                                   const TMidiConversionOptions& options) {
-  TOpenedMidiScore opened;
-  TQLBusyCursor busy;
-  std::unique_ptr<TSMFData> data = OpenMidiFileData(path);
-  if (!data) {
-    busy.End();
-    Ui().ShowMessage("There was a problem reading the file!", path, TMessageKind::Exclamation);
-    return opened;
-  }
+std::unique_ptr<TMusicScore> ConvertMidiFileScore(const TSMFData& data, const std::string& path,
+                                                  const TMidiConversionOptions& options) {
   const bool readable = options.Notation == TMidiNotation::Readable;
+  TQLBusyCursor busy;
   TImportInstructionList instructions;
-  if (!readable) BuildImportInstructions(*data, true, kSpanLimit, instructions);
+  if (!readable) BuildImportInstructions(data, true, kSpanLimit, instructions);
   busy.End();
 
   Ui().BeginLongTask("Working");
   std::unique_ptr<TMusicScore> score =
-      readable ? ConvertReadable(*data) : ConvertToNotation(*data, instructions);
+      readable ? ConvertReadable(data) : ConvertToNotation(data, instructions);
   const bool cancelled = Ui().LongTaskCancelled();
   Ui().EndLongTask();
 
   busy.Start();
-  if (cancelled) {
-    opened.Result = TMidiOpenResult::Cancelled;
-    return opened;
-  }
-  if (!score->Title[0]) CopyText(score->Title, SongName(path).c_str());
+  if (cancelled) return nullptr;
+  if (!score->Title[0]) CopyFittedText(score->Title, SongName(path));
   score->DetachStaff(score->StaffCount() - 1);  // the conductor, which the formatting put last
   score->ViewStaffSpace = kConvertedStaffSpace;
   score->ShowStaffNames = 1;
   score->MeasureNumberStyle = kBoxedMeasureNumbers;
   score->MeasureNumberInterval = kMeasureNumberInterval;
-  if (songBuffer) MergeTracks(*data, *songBuffer);
-  opened.Result = TMidiOpenResult::Opened;
-  opened.Notation = options.Notation;
-  opened.Score = std::move(score);
-  opened.Data = std::move(data);
-  return opened;
+  return score;
 }
 
 }  // namespace ql

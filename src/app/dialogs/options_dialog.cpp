@@ -1,0 +1,43 @@
+#include "app/dialogs/options_dialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ql {
+
+TOptionsDlg::TOptionsDlg(QWidget* owner, const TOptionsChoice& choice)
+    : TPlayerDialog(owner, "Options"),
+      AutoPlay(new QCheckBox("Auto &Play")),
+      AutoRepeat(new QCheckBox("Auto &Repeat")) {
+  AutoPlay->setObjectName("autoPlay");
+  AutoRepeat->setObjectName("autoRepeat");
+  AutoPlay->setChecked(choice.AutoPlay);
+  AutoRepeat->setChecked(choice.AutoRepeat);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(AutoPlay);
+  layout->addWidget(AutoRepeat);
+  layout->addSpacing(fontMetrics().height() / 2);
+  layout->addWidget(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+TOptionsChoice TOptionsDlg::Choice() const {
+  return {AutoPlay->isChecked(), AutoRepeat->isChecked()};
+}
+
+bool RunOptionsDialog(QWidget* owner, TOptionsChoice& choice) {
+  TOptionsDlg dialog(owner, choice);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  choice = dialog.Choice();
+  return true;
+}
+
+}  // namespace ql

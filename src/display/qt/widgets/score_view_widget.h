@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QImage>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "display/static_score_view.h"
+
+class QPainter;
+
+namespace ql {
+
+class TMusicScore;
+class TQtDrawContext;
+class TStaffColorHandles;
+
+// The score view as a Qt widget: the window around a TStaticScoreView, which keeps all of
+// the view's state and decisions. The widget maps paint, resize, keys, focus and its scroll
+// bars onto it, and keeps what is shown in an image so that the play highlight can be drawn
+// between paints and only the boxes that changed are updated.
+class TScoreViewWidget : public QAbstractScrollArea, private TScoreViewHost {
+  Q_OBJECT
+
+ public:
+  // The view shows score (not owned) in the application's colours (not owned).
+  TScoreViewWidget(TMusicScore& score, const TStaffColorHandles& colors, QWidget* parent = nullptr);
+  ~TScoreViewWidget() override;
+
+  TStaticScoreView& View() { return *ScoreView; }
+  const TStaticScoreView& View() const { return *ScoreView; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  void InvalidateAll(bool now) override;
+  void ScrollContents(int dy) override;
+  void UpdateScrollBars() override;
+  void ShowHorizontalScrollBar(bool shown) override;
+  void TakeFocus() override;
+  TDrawContext* BeginDirectDraw() override;
+  void EndDirectDraw(const std::vector<TRect>& changed) override;
+
+  void OnHorizontalAction(int action);
+  void OnVerticalAction(int action);
+  // Draws the whole view into the image when it is out of date.
+  void EnsureImage();
+
+  std::unique_ptr<TStaticScoreView> ScoreView;
+  QImage Shown;
+  bool ShownValid = false;
+  bool Syncing = false;  // scroll bars being set from the view, not by the user
+  std::unique_ptr<QPainter> DirectPainter;
+  std::unique_ptr<TQtDrawContext> DirectContext;
+};
+
+}  // namespace ql

@@ -1,0 +1,97 @@
+#include "display/score_view_state.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "display/music_fonts.h"
+#include "display/staff_colors.h"
+#include "notation/score.h"
+#include "notation/staff.h"
+
+namespace ql {
+
+TScoreViewState::TScoreViewState(TMusicScore& score, const TStaffColorHandles& colors, int width,
+                                 int height)
+    : Score(&score), Colors(&colors), ViewWidth(width), ViewHeight(height) {
+  Initialize(score);
+}
+
+TScoreViewState::~TScoreViewState() = default;
+
+void TScoreViewState::Initialize(TMusicScore& score) {
+  // The layout refers to the painter: it goes first.
+  DrawInfo.reset();
+  Score = &score;
+  LeftCursor = TRelNtnIdx(nullptr, 0);
+  GroupName.clear();
+  Painter = std::make_unique<TMusicFonts>(score.Fonts, score.ViewStaffSpace, *Colors);
+  DrawInfo = std::make_unique<TScoreDrawInfo>(score, *Painter, 5);
+  XOffset = YOffset = 0;
+  Margin = 3 * Painter->Space;
+}
+
+std::string TScoreViewState::FirstStaffGroup() const {
+  if (Score->StaffCount() == 0) return {};
+  const TMusicStaff& first = *Score->Staffs[0];
+  return std::string(first.GroupName, strnlen(first.GroupName, sizeof first.GroupName));
+}
+
+bool TScoreViewState::FillGroup(std::string_view name) {
+  GroupName = std::string(name.substr(0, kMaxGroupName));
+  const bool shown = ql::FillGroup(*Score, *DrawInfo, GroupName, kGroupHeightLimit);
+  LeftCursor = TRelNtnIdx(shown ? DrawInfo->Shown(0).Staff : nullptr, 0);
+  Margin = 3 * Painter->Space;
+  if (ShowsStaffNames()) {
+    Painter->AcquireMeasureDC();
+    Margin = DrawInfo->NameMargin();
+    Painter->ReleaseMeasureDC();
+  }
+  return shown;
+}
+
+bool TScoreViewState::ShowsStaffNames() const {
+  return StaffLabels && Score->ShowStaffNames && DrawInfo->ShownStaffCount > 0;
+}
+
+bool TScoreViewState::MoveLeftEdge(int ticks) {
+  if (!LeftCursor.Staff) return false;
+  const int startIndex = LeftCursor.Index;
+  const int startTicks = LeftCursor.ElapsedTicks;
+  const int direction = startTicks < ticks ? 1 : -1;
+  LeftCursor.SeekTicks(ticks);
+  const bool stayed = LeftCursor.Index == startIndex;
+  if (stayed && ticks == startTicks) return false;
+  const TNotatedItem* item = LeftCursor.Current;
+  if (stayed || (item && !item->IsDurational() && item->GetItemType() != kBarLineItem))
+    LeftCursor.SeekDurational(direction);
+  return LeftCursor.Index != startIndex;
+}
+
+void TScoreViewState::Relayout() {
+  if (DrawInfo->ShownStaffCount == 0) {
+    XOffset = Margin;
+    return;
+  }
+  Painter->AcquireMeasureDC();
+  DrawInfo->LayoutLine(LeftCursor.ElapsedTicks, ViewWidth);
+  DrawInfo->AlignStaffs();
+  Painter->ReleaseMeasureDC();
+  const int x = DrawInfo->Shown(0).ItemX(LeftCursor.Index);
+  const bool onLine = x != TStaffDrawInfo::kFarLeft && x != TStaffDrawInfo::kFarRight;
+  XOffset = onLine ? Margin - x : Margin;
+}
+
+void TScoreViewState::Paint(TDrawContext& draw, TClip clip) {
+  Painter->BeginDrawing(draw);
+  DrawInfo->DrawScoreLine(clip, XOffset, YOffset);
+  // The names stand left of the line's start and scroll away with it.
+  if (ShowsStaffNames()) DrawInfo->DrawStaffNames(XOffset - Margin, YOffset, Margin);
+  Painter->EndDrawing();
+}
+
+int TScoreViewState::VerticalRange() const {
+  return std::max(DrawInfo->TotalHeight - ViewHeight, std::abs(YOffset));
+}
+
+}  // namespace ql

@@ -1,0 +1,97 @@
+// What sticks out above the top staff. The staff's own top boundary is a setting of the
+// song and often too small for a tempo mark, a pedal sign or an ending written high above
+// it; these reaches are measured from the positions the drawing slots use.
+#include "display/top_reach.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "display/bar_line_drawing.h"
+#include "display/music_fonts.h"
+#include "display/score_layout.h"
+#include "notation/bar_line.h"
+#include "notation/expressions.h"
+#include "notation/item_clearance.h"
+#include "notation/score.h"
+#include "notation/song_note.h"
+#include "notation/staff.h"
+
+namespace ql {
+
+namespace {
+
+// Half the cell of the tallest staff text font: a text centred on a position reaches this
+// far above it.
+int TextHalfHeight(const TMusicFonts& painter) {
+  int em = 0;
+  for (const TFontDesc& font : painter.TextFonts) em = std::max(em, std::abs(font.Height));
+  return (em * 3 + 4) / 5;
+}
+
+// The signs of labels stand on their position; none is taller than three spaces (the small
+// tempo notes, lifted by two thirds of a space, with their stems).
+int SignHeight(const TMusicFonts& painter) {
+  return 3 * painter.Space;
+}
+
+// The highest y (relative to the middle line, negative upward) an item of the top staff
+// draws at, or 0 for an item that draws nothing above the staff.
+int ItemTop(const TMusicFonts& painter, const TMusicScore& score, const TMusicStaff& staff,
+            int index) {
+  const TNotatedItem& item = *staff.GetItem(index);
+  const int boundaryTop = staff.BoundaryTop;
+  const int half = painter.Space / 2;
+  const int text = TextHalfHeight(painter);
+  if (item.IsDurational()) {
+    const auto& note = static_cast<const TSongNote&>(item);
+    int top = ItemClearance(item, -1) * half - half;
+    // A slur arches up to two spaces beyond what it clears.
+    if (note.HasAttribute(TSongNote::SlurIn) || note.HasAttribute(TSongNote::SlurOut))
+      top -= 2 * painter.Space;
+    return top;
+  }
+  if (item.IsExpression()) {
+    const auto& expression = static_cast<const TNtnGeneralExpression&>(item);
+    const int y = expression.ExpressionPosition * half;
+    int top = y;
+    for (const TLabelPiece& piece : expression.Label())
+      top = std::min(top, piece.Sign == kNoSign ? y - text : y - SignHeight(painter));
+    // A coda sign stands two and a half spaces above its word.
+    if (item.GetItemType() == kFlowDirectionItem &&
+        static_cast<const TFlowDirection&>(item).FlowType == kFlowCoda)
+      top = std::min(top, y - 5 * half - SignHeight(painter));
+    return top;
+  }
+  switch (item.GetItemType()) {
+    case kSpecialEndingItem:
+      return std::min((boundaryTop + 3) * half - text, (boundaryTop + 1) * half - painter.Space);
+    case kBarLineItem: {
+      const bool repeatCount =
+          static_cast<const TBarLineData&>(item).BarStyle == kBarLocalRepeatClose;
+      int top = repeatCount ? -8 * half - text : 0;
+      if (score.MeasureNumberStyle != 0 && score.MeasureNumberInterval > 0)
+        top = std::min(top, BarNumberPosition(staff, index) * half - painter.Space / 3 - text);
+      return top;
+    }
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+int TopMarkReach(const TStaffDrawInfo& info) {
+  if (!info.Staff) return 0;
+  const TMusicFonts& painter = info.Painter();
+  const TMusicScore& score = info.Score();
+  const TMusicStaff& staff = *info.Staff;
+  int top = 0;
+  for (int i = 0; i < staff.ItemCount(); ++i) {
+    const TNotatedItem* item = staff.GetItem(i);
+    if (!item || !item->IsVisible(true)) continue;
+    top = std::min(top, ItemTop(painter, score, staff, i));
+  }
+  return -top;
+}
+
+}  // namespace ql

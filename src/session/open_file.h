@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "import/midi_conversion_options.h"
+#include "midifile/smf_data.h"
+#include "notation/score.h"
+#include "perform/midi_buffer.h"
+#include "session/file_kind.h"
+#include "songfile/load_info.h"
+
+namespace ql {
+
+struct TOpenRequest {
+  // A MIDI file is converted to notation; without it only its data and events are read
+  // (a song file always comes with its score, which it plays from).
+  bool Notation = true;
+  // Filled with what the song plays, after a good open only: a song file's performance,
+  // a MIDI file's own events.
+  TMidiSongEventBuf* Events = nullptr;
+  // How a MIDI file becomes notation: exact (the default) or readable.
+  TMidiConversionOptions Conversion = {};
+};
+
+enum class TOpenResult { Opened, Unusable, Cancelled };
+
+struct TOpenedFile {
+  TOpenResult Result = TOpenResult::Unusable;
+  TFileKind Kind = TFileKind::SongFile;
+  std::unique_ptr<TMusicScore> Score;             // a song file's; a MIDI file's when converted
+  std::unique_ptr<TSMFData> Midi;                 // a MIDI file as read, with the reader's report
+  TLoadInfo Info;                                 // a song file's load
+  bool Repaired = false;                          // a damaged copy was repaired and loaded instead
+  TMidiNotation Notation = TMidiNotation::Exact;  // how a converted MIDI file is written
+
+  bool Opened() const { return Result == TOpenResult::Opened; }
+};
+
+// The player's way of opening a file, song file or MIDI file as its content and name say
+// (FileKindOf), with every message the person sees on the way through the installed front
+// end: the repair offer, "Error - Could not open", "File uses new format", "There was a
+// problem reading the file!" for a MIDI file that does not open or holds no MIDI header,
+// and the overflow warning of the song buffer. Errors and warnings inside a MIDI file are
+// not shown: they come back in Midi for whoever wants to list them.
+TOpenedFile OpenFile(const std::string& path, const TOpenRequest& request = {});
+
+}  // namespace ql

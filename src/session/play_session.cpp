@@ -1,0 +1,72 @@
+#include "session/play_session.h"
+
+#include "platform/ui_services.h"
+#include "session/song_buffer.h"
+
+namespace ql {
+
+TPlaySession::TPlaySession(TMidiManager& manager, const TMidiSongEventBuf& song,
+                           const TQLNotifySink& sink, TPlayObserver* observer)
+    : Manager(manager), Song(song), Sink(sink), Observer(observer) {}
+
+TPlayStart TPlaySession::Play() {
+  if (!HasSomethingToPlay(Song)) return TPlayStart::NothingToPlay;
+  if (IsPlaying) {
+    StopPlay();
+  } else if (Manager.IsPlaying() != 0) {
+    Ui().ShowMessage(
+        "The MIDI player is currently in use by another program. The song cannot be "
+        "performed at this time.",
+        "Play Not Possible", TMessageKind::Information);
+    return TPlayStart::InUse;
+  }
+  IsPlaying = true;
+  Manager.OpenPorts(true);
+  Manager.CachePatches(Song);
+  if (Observer) Observer->PlayStarting();
+  if (Manager.Play(Sink, Song)) return TPlayStart::Started;
+  StopPlay();
+  Ui().ShowMessage("Initiate Play Failed", "Play Failed", TMessageKind::Information);
+  return TPlayStart::Failed;
+}
+
+void TPlaySession::Stop() {
+  if (IsPlaying)
+    StopPlay();
+  else
+    SilencePorts();
+}
+
+void TPlaySession::StopAndSilence() {
+  StopPlay();
+  SilencePorts();
+}
+
+void TPlaySession::OnNotice(uint32_t code) {
+  if (!IsPlaying) return;  // a late notice of a performance that was stopped
+  if (code == kQLMidiSeqNextBlock) {
+    Manager.LoadNextBlock();
+  } else if (code == kQLMidiSeqEnded) {
+    if (Repeat)
+      Play();
+    else
+      StopPlay();
+  }
+}
+
+void TPlaySession::StopPlay() {
+  if (!IsPlaying) return;
+  IsPlaying = false;
+  Manager.Stop();
+  Manager.OpenPorts(false);
+  if (Observer) Observer->PlayStopped();
+}
+
+void TPlaySession::SilencePorts() {
+  TQLBusyCursor busy;
+  Manager.OpenPorts(true);
+  Manager.ResetPorts();
+  Manager.OpenPorts(false);
+}
+
+}  // namespace ql

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include <cstring>
+
+#include "app/dialogs/about_dialog.h"
+#include "app/dialogs/options_dialog.h"
+#include "app/dialogs/song_info_dialog.h"
+#include "app/dialogs/toolbar_dialog.h"
+#include "modal_driver.h"
+#include "notation/score.h"
+
+namespace ql {
+namespace {
+
+QPushButton* Button(QWidget* dialog, const QString& text) {
+  for (QPushButton* button : dialog->findChildren<QPushButton*>())
+    if (button->text().remove('&') == text) return button;
+  return nullptr;
+}
+
+TEST(OptionsDialog, CancelChangesNothingAndOkStoresBoth) {
+  TOptionsChoice choice{true, false};
+  test::WhenModal<TOptionsDlg>([](TOptionsDlg* dialog) {
+    dialog->findChild<QCheckBox*>("autoRepeat")->click();
+    Button(dialog, "Cancel")->click();
+  });
+  EXPECT_FALSE(RunOptionsDialog(nullptr, choice));
+  EXPECT_TRUE(choice.AutoPlay);
+  EXPECT_FALSE(choice.AutoRepeat);
+
+  test::WhenModal<TOptionsDlg>([](TOptionsDlg* dialog) {
+    EXPECT_TRUE(dialog->findChild<QCheckBox*>("autoPlay")->isChecked());
+    dialog->findChild<QCheckBox*>("autoPlay")->click();
+    dialog->findChild<QCheckBox*>("autoRepeat")->click();
+    Button(dialog, "OK")->click();
+  });
+  EXPECT_TRUE(RunOptionsDialog(nullptr, choice));
+  EXPECT_FALSE(choice.AutoPlay);
+  EXPECT_TRUE(choice.AutoRepeat);
+}
+
+TEST(SongInfoDialog, ShowsTheSongTextAsUtf8WithinTheFieldLimits) {
+  TSongInfoText info;
+  info.Title = std::string(80, 'T');
+  info.Author =
+      "Fr\xe9"
+      "d\xe9ric \x93"
+      "Fritz\x94";
+  info.Copyright1 = "\xa9 1998\r\nline two";
+  info.Comments = "first\r\nsecond\rthird\x02";
+  TSongInfoDlg dialog(nullptr, info);
+
+  const auto field = [&](const char* name) { return dialog.findChild<QLineEdit*>(name); };
+  EXPECT_EQ(field("title")->text(), QString(63, 'T'));
+  EXPECT_EQ(field("author")->text(), "Frédéric “Fritz”");
+  EXPECT_EQ(field("copyright1")->text(), "© 1998  line two");
+  EXPECT_EQ(field("copyright2")->text(), "");
+  auto* comments = dialog.findChild<QPlainTextEdit*>("comments");
+  EXPECT_EQ(comments->toPlainText(), "first\nsecond\nthird ");
+  for (const char* name : {"title", "author", "copyright1", "copyright2"})
+    EXPECT_TRUE(field(name)->isReadOnly()) << name;
+  EXPECT_TRUE(comments->isReadOnly());
+  EXPECT_EQ(comments->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(dialog.windowTitle(), "Song Information");
+}
+
+TEST(SongInfoDialog, TakesABlockFilledToItsLastByte) {
+  TMusicScore score;
+  std::memset(score.Title, 'T', sizeof score.Title);
+  std::memcpy(score.Author, "Ann", 4);
+  const TSongInfoText info = SongInfoOf(score);
+  EXPECT_EQ(info.Title, std::string(64, 'T'));
+  EXPECT_EQ(info.Author, "Ann");
+}
+
+TEST(SongInfoDialog, LabelsLeadToTheirFields) {
+  TSongInfoDlg dialog(nullptr, {"Title", "Author", "", "", ""});
+  for (auto [label, field] : {std::pair{"&Title:", "title"},
+                              {"&Author:", "author"},
+                              {"Copyright Notice &1", "copyright1"},
+                              {"Copyright Notice &2", "copyright2"}}) {
+    QLabel* found = nullptr;
+    for (QLabel* candidate : dialog.findChildren<QLabel*>())
+      if (candidate->text() == label) found = candidate;
+    ASSERT_NE(found, nullptr) << label;
+    EXPECT_EQ(found->buddy()->objectName(), field);
+  }
+}
+
+TEST(ToolbarDialog, SelectsTheShownToolbarsAndGivesTheChoice) {
+  TToolbarDlg dialog(nullptr, {{"Tools", true}, {"Other", false}});
+  dialog.show();
+  auto* list = dialog.findChild<QListWidget*>("toolbars");
+  EXPECT_EQ(list->selectionMode(), QAbstractItemView::MultiSelection);
+  EXPECT_TRUE(list->item(0)->isSelected());
+  EXPECT_FALSE(list->item(1)->isSelected());
+  EXPECT_EQ(list->currentRow(), 0);
+
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(1)).center());
+  const std::vector<TToolbarListEntry> entries = dialog.Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_TRUE(entries[0].Shown);  // a click on one row leaves the other as it was
+  EXPECT_TRUE(entries[1].Shown);
+}
+
+TEST(AboutDialog, NamesTheProgramItsFontAndLibraries) {
+  TAboutDlg dialog(nullptr);
+  EXPECT_EQ(dialog.findChild<QLabel*>("version")->text(), QString("Version ") + QL_VERSION);
+  const QString origin = dialog.findChild<QLabel*>("fontOrigin")->text();
+  EXPECT_TRUE(origin.contains("QLCV15")) << origin.toStdString();
+  EXPECT_TRUE(dialog.findChild<QLabel*>("libraries")->text().contains(qVersion()));
+  if (!MusicFontNotice().isEmpty()) {
+    EXPECT_TRUE(dialog.findChild<QPlainTextEdit*>("fontLicence")
+                    ->toPlainText()
+                    .contains("SIL OPEN FONT LICENSE", Qt::CaseInsensitive));
+  }
+}
+
+TEST(PlayerDialog, OpensCentredOnTheScreen) {
+  TOptionsDlg dialog(nullptr, {});
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const QRect screen = dialog.screen()->geometry();
+  const QRect frame = dialog.frameGeometry();
+  EXPECT_NEAR(frame.center().x(), screen.center().x(), 1);
+  EXPECT_NEAR(frame.center().y(), screen.center().y(), 1);
+}
+
+}  // namespace
+}  // namespace ql
