@@ -86,7 +86,8 @@ bool Steps(TMusicStaff& staff, const TMusicStaff& conductor,
   progress.Step();
   if (progress.Cancelled()) return false;
 
-  SplitByBeats(staff, instruction.CompoundBeats, DurationCodeTicks(instruction.RestMergeLimit));
+  SplitByBeats(staff, instruction.CompoundBeats, DurationCodeTicks(instruction.RestMergeLimit),
+               instruction.KeepSyncopations);
   progress.Step();
   if (progress.Cancelled()) return false;
 

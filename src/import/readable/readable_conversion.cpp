@@ -172,6 +172,7 @@ std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data) {
     instruction.TieLongerNotes = !staffs[i].Percussion;
     // The notes are on their grid already: a rest of a sixteenth or more is the file's own.
     instruction.RestMergeLimit = kDurationSixteenth;
+    instruction.KeepSyncopations = true;
     instructions.push_back(instruction);
   }
   std::unique_ptr<TMusicScore> score = ConvertToNotation(*prepared, instructions);
