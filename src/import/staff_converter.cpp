@@ -99,7 +99,7 @@ bool TStaffConverter::MoveEarlierNote(const TChordData& chord, int position, std
   return false;
 }
 
-void TStaffConverter::FillTo(int time) {
+void TStaffConverter::FillTo(int time, std::vector<THeldNote>* carried) {
   int gap = time - Written;
   if (gap <= 0) return;
   TNotatedItem* last = nullptr;
@@ -112,6 +112,7 @@ void TStaffConverter::FillTo(int time) {
     gap -= value->Ticks;
   }
   Written = time - gap;
+  if (carried) *carried = Held;
   Held.clear();
   if (last) SetTieOut(*last, false);
 }
@@ -121,8 +122,9 @@ void TStaffConverter::FillHoldingOn(int time, int endingKey) {
     FillTo(time);
     return;
   }
-  std::vector<THeldNote> sounding = Held;
-  FillTo(time);
+  // The chord may have moved a note to its other spelling: the tie follows that one.
+  std::vector<THeldNote> sounding;
+  FillTo(time, &sounding);
   TNotatedItem* last = Staff.GetItem(Staff.LastIndex() - 1);
   if (!last || !last->HasPitches()) return;
   std::erase_if(sounding, [&](const THeldNote& h) { return h.Key == endingKey; });

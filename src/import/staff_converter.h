@@ -44,7 +44,9 @@ class TStaffConverter {
 
   int GridTime(int eventTime) const;
   int SixtyFourthTime(int eventTime) const;
-  void FillTo(int time);
+  // carried, when given, receives the held notes as the writing spelled them, before
+  // they are let go.
+  void FillTo(int time, std::vector<THeldNote>* carried = nullptr);
   // FillTo, with every held note but the ending one (none for -1) held on, tied.
   void FillHoldingOn(int time, int endingKey);
   // A note held on that ends where the writing stands: its last piece stops tying on.

@@ -156,6 +156,19 @@ TEST(ReadableTiming, ChordNotesOfDifferentLengthsAreTiedNotCut) {
   // A half note under two quarters: it sounds through both, tied into the second.
   const TConverted held = Readable(File({Track({{0, 48, 384}, {0, 60, 192}, {192, 62, 192}})}));
   EXPECT_EQ(Bar(held.Staff(0), 1), "48~,60:192 48,62:192 r384");
+  // A and A sharp struck together: the chord spells the A sharp as B flat, and the tie
+  // into its second half joins that B flat, not the A that ends.
+  const TConverted cluster = Readable(File({Track({{0, 69, 192}, {0, 70, 384}})}));
+  EXPECT_EQ(Bar(cluster.Staff(0), 1), "69,70~:192 70:192 r384");
+  const TMusicStaff& spelled = cluster.Staff(0);
+  for (int i = 1; i < spelled.LastIndex(); ++i) {
+    const TNotatedItem& item = *spelled.GetItem(i);
+    if (item.GetItemType() == kMusicNoteItem) {
+      EXPECT_TRUE(item.GetNote(0)->HasAttribute(TSongNote::TieIn));
+      EXPECT_EQ(item.GetNote(0)->Position, 0);  // B, the centre line
+      break;
+    }
+  }
   // Notes of a chord let go a little apart end together.
   const TConverted ragged = Readable(File({Track({{0, 60, 380}, {0, 64, 370}, {0, 67, 384}})}));
   EXPECT_EQ(Bar(ragged.Staff(0), 1), "60,64,67:384 r384");

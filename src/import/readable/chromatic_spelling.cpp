@@ -53,10 +53,59 @@ std::vector<TLineNote> LineNotes(TMusicStaff& staff) {
   return line;
 }
 
+// The pitches of each pitched item's notes, read before anything is respelled.
+std::vector<std::vector<int>> ItemKeys(TMusicStaff& staff) {
+  std::vector<std::vector<int>> keys(static_cast<std::size_t>(staff.ItemCount()));
+  TAuditNtnIdx cursor(&staff);
+  cursor.Restart();
+  for (;;) {
+    const TNotatedItem* item = cursor.Current;
+    if (item && item->HasPitches())
+      for (int n = 0; n < item->GetNoteCount(); ++n)
+        keys[static_cast<std::size_t>(cursor.Index)].push_back(
+            MidiKey(cursor.State, item->GetNote(n)->Position, item->GetNote(n)->Accidental));
+    if (!cursor.CanMove(1)) break;
+    cursor.Next();
+  }
+  return keys;
+}
+
+// A note tied on from a chord can come out spelled another way than the chord spelled it
+// (the chord moves a note off a shared letter; the single note does not need to): the
+// continuation takes the spelling it is tied from, so that the tie joins one head.
+void MatchTiedSpellings(TMusicStaff& staff) {
+  const std::vector<std::vector<int>> keys = ItemKeys(staff);
+  int previous = -1;
+  for (int i = 1; i < staff.LastIndex(); ++i) {
+    TNotatedItem& item = *staff.GetItem(i);
+    if (!item.IsDurational()) continue;
+    if (previous >= 0 && item.HasPitches()) {
+      const TNotatedItem& from = *staff.GetItem(previous);
+      for (int n = 0; n < from.GetNoteCount(); ++n) {
+        const TMusicNote& tied = *from.GetNote(n);
+        if (!tied.HasAttribute(TSongNote::TieOut)) continue;
+        const int key = keys[static_cast<std::size_t>(previous)][static_cast<std::size_t>(n)];
+        for (int m = 0; m < item.GetNoteCount(); ++m) {
+          TMusicNote& next = *item.GetNote(m);
+          if (keys[static_cast<std::size_t>(i)][static_cast<std::size_t>(m)] != key ||
+              next.Position == tied.Position || item.FindNoteAt(tied.Position))
+            continue;
+          next.SetStaffPosition(tied.Position);
+          next.SetAccidental(tied.Accidental);
+        }
+      }
+      static_cast<TSongNote&>(item).ArrangeChord();
+    }
+    previous = item.HasPitches() ? i : -1;
+  }
+}
+
 }  // namespace
 
 void SpellChromaticByDirection(TMusicStaff& staff) {
   SetAccidentalModes(staff, true);
+  MatchTiedSpellings(staff);
+  AuditStaff(staff);
   std::vector<TLineNote> line = LineNotes(staff);
   for (std::size_t i = 0; i + 1 < line.size(); ++i) {
     const TLineNote& here = line[i];
