@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -143,5 +145,31 @@ void BM_DrawLineOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawLineOnly)->ArgsProduct({{0, 768 * 200}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The picture of one view saved as PNG: state.range(0) is the quality QImage::save takes
+// (-1 Qt's default, zlib's level 6; higher is faster and larger); state.range(1) 1 saves
+// the all-grey picture as a greyscale one, as render does. The "bytes" counter is the
+// file's size.
+void BM_EncodePng(benchmark::State& state) {
+  TBenchView* view = View(state);
+  if (!view) return;
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  view->Relayout(0);
+  view->Paint(image);
+  QByteArray bytes;
+  for (auto _ : state) {
+    bytes.clear();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (state.range(1))
+      image.convertToFormat(QImage::Format_Grayscale8)
+          .save(&buffer, "PNG", static_cast<int>(state.range(0)));
+    else
+      image.save(&buffer, "PNG", static_cast<int>(state.range(0)));
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_EncodePng)->ArgsProduct({{-1, 50, 60}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Any song that loads must lay out and draw as a view would show it, from its start and
-// from the middle, and redraw its items for the play highlight: never a crash or a hang.
+// from the middle, redraw its items for the play highlight, and answer the view's keys and
+// a short play: never a crash or a hang.
 
 #include <algorithm>
 #include <cstddef>
@@ -12,9 +13,11 @@
 #include "display/score_layout.h"
 #include "display/score_view_state.h"
 #include "display/staff_colors.h"
+#include "display/static_score_view.h"
 #include "notation/audit.h"
 #include "notation/score.h"
 #include "notation/staff.h"
+#include "perform/score_player.h"
 #include "song_bytes.h"
 
 namespace {
@@ -41,6 +44,36 @@ class TFixedMetricsDevice : public ql::TDrawDevice {
     return std::make_unique<TFixedMetricsContext>();
   }
 };
+
+// A window that draws the highlight into a measuring context.
+class TFixedMetricsHost : public ql::TScoreViewHost {
+ public:
+  ql::TDrawContext* BeginDirectDraw() override { return &Direct; }
+
+ private:
+  TFixedMetricsContext Direct;
+};
+
+// The view driven as a person and the player drive it: keys, zoom, and a short play with
+// the highlight following.
+void DriveView(ql::TMusicScore& score, const ql::TStaffColorHandles& colors) {
+  TFixedMetricsHost host;
+  ql::TStaticScoreView view(score, colors, 800, 400, &host);
+  view.Create();
+  using ql::TViewKey;
+  for (const TViewKey key : {TViewKey::Right, TViewKey::Down, TViewKey::End, TViewKey::Left,
+                             TViewKey::PageDown, TViewKey::Home}) {
+    view.KeyDown(key, false, 2);
+    view.KeyDown(key, true, 2);
+  }
+  view.ZoomBy(2);
+  ql::TScoreMidiPlayer player;
+  player.Attach(&score);
+  for (int ticks = 0; ticks < 64 * 192; ticks += 192)
+    if (player.Seek(ticks)) view.RefreshHighlight(player);
+  TFixedMetricsContext paint;
+  view.Paint(paint, ql::TClip{0, 800});
+}
 
 }  // namespace
 
@@ -73,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     view.Painter->EndDrawing();
   }
+  DriveView(*score, colors);
   ql::InstallDrawDevice(nullptr);
   return 0;
 }

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "mididev/midi_manager.h"
+#include "session/play_session.h"
 
 namespace ql::cli {
 
@@ -12,9 +12,9 @@ int DevicesCommand(const std::vector<std::string>& args) {
     std::fprintf(stderr, "usage: qlplayer-cli devices\n");
     return kExitUsage;
   }
-  TMidiManager manager;
-  if (!manager.Loaded()) return kExitUnusable;
-  const TMidiDevices& devices = manager.Devices();
+  const auto manager = StartMidiManager();
+  if (!manager->Loaded()) return kExitUnusable;
+  const TMidiDevices& devices = manager->Devices();
   TMidiOutCaps caps;
   if (devices.OutCaps(kMidiMapperId, caps))
     std::printf("%d\t%s\n", kMidiMapperId, caps.Name.c_str());

@@ -168,7 +168,8 @@ int PlayCommand(const std::vector<std::string>& args) {
 
   int result = kExitOk;
   {
-    TMidiManager manager;
+    const auto started = StartMidiManager();
+    TMidiManager& manager = *started;
     if (!manager.Loaded()) {
       result = kExitUnusable;
     } else if (deviceGiven && !KnownDevice(manager.Devices(), device)) {

@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/open_for_command.h"
+#include "mididev/engine_render.h"
 #include "midiengine/audio_formats.h"
 #include "midiengine/offline_render.h"
 #include "session/song_buffer.h"
@@ -20,14 +21,15 @@ int RenderAudioCommand(const std::vector<std::string>& args) {
     return kExitUsage;
   };
   std::vector<std::string> paths;
-  midiengine::TRenderOptions options;
+  std::string soundFont;
+  int sampleRate = 44100;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--soundfont" || arg == "--rate") {
       if (i + 1 >= args.size()) return usage();
       const std::string& value = args[++i];
       if (arg == "--soundfont") {
-        options.SoundFont = value;
+        soundFont = value;
       } else {
         char* end = nullptr;
         const long rate = std::strtol(value.c_str(), &end, 10);
@@ -35,7 +37,7 @@ int RenderAudioCommand(const std::vector<std::string>& args) {
           std::fprintf(stderr, "qlplayer-cli render-audio: --rate takes 8000 to 192000 Hz\n");
           return kExitUsage;
         }
-        options.SampleRate = static_cast<int>(rate);
+        sampleRate = static_cast<int>(rate);
       }
     } else if (arg.size() > 1 && arg[0] == '-') {
       return usage();
@@ -53,10 +55,10 @@ int RenderAudioCommand(const std::vector<std::string>& args) {
   const auto events = NewSongBuffer();
   if (!OpenForCommand(paths[0], {.Notation = false, .Events = events.get()}).Opened())
     return kExitUnusable;
-  const auto result =
-      midiengine::RenderSongToFile(midiengine::SongEvents(*events), options, paths[1]);
-  if (!result.Ok) {
-    std::fprintf(stderr, "qlplayer-cli render-audio: %s\n", result.Error.c_str());
+  std::string error;
+  if (!RenderThroughEngine(midiengine::SongEvents(*events), soundFont, sampleRate, paths[1],
+                           error)) {
+    std::fprintf(stderr, "qlplayer-cli render-audio: %s\n", error.c_str());
     return kExitUnusable;
   }
   return kExitOk;

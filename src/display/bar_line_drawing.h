@@ -9,14 +9,6 @@ class TMusicStaff;
 
 namespace ql {
 
-// Values of a staff's StaffStyle.
-enum TStaffStyle : int {
-  kStaffStandard = 0,
-  kStaffUpperGrand = 1,
-  kStaffLowerGrand = 2,
-  kStaffOrchestral = 3,
-};
-
 // The bar kind a bar line is drawn as where it stands: the opening bar line of a line
 // follows the staff group, and a bar line right after another one leaves out the strokes
 // that the other already drew.

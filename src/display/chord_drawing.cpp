@@ -22,19 +22,12 @@ bool SplitPositions(const TChordData& chord, int& downTop, int& upBottom) {
   return false;
 }
 
+// A chord's marks stand above the head column on the side away from its stem.
 void DrawChordArticulations(TMusicFonts& painter, const TChordData& chord, int xs, int w,
                             int position) {
   const int s = chord.StemSign();
-  int q = position + 2 * s + (s > 0 ? 1 : 0);
   const int xa = s <= 0 && chord.HeadColumns() > 1 ? xs + w : xs;
-  if (chord.HasAttribute(TSongNote::Staccato)) {
-    painter.DrawGlyph(kGlyphDot, xa + w / 2, q);
-    q += 2 * s;
-  } else if (chord.HasAttribute(TSongNote::Tenuto)) {
-    painter.DrawGlyph(kGlyphTenuto, xa, q);
-    q += 2 * s;
-  }
-  if (chord.HasAttribute(TSongNote::Accent)) painter.DrawGlyph(kGlyphAccent, xa, q);
+  DrawArticulations(painter, chord, xa, position, s, w);
 }
 
 }  // namespace
@@ -56,21 +49,9 @@ void TChordData::Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) co
   const bool split = HasSplitStem() && SplitPositions(*this, downTop, upBottom);
   const int xs = x + NoteOffset(info, entry);
 
-  // Accidentals closer than a seventh above the cluster's lowest one step further left.
-  int columns = 0;
-  int anchor = 10000;
+  TAccidentalColumns accidentals;
   for (const auto& note : Notes) {
-    const int width = note->AccidentalColumns() - note->ExtraAccidentalSpacing;
-    if (width > 0) {
-      if (note->Position == anchor) {
-        columns = std::max(columns, width);
-      } else if (note->Position > anchor - 6) {
-        columns += width;
-      } else {
-        columns = width;
-        anchor = note->Position;
-      }
-    }
+    const int columns = accidentals.Next(*note);
     DrawNote(info, *note, entry, x, entry.AccidentalColumns - ExtraAccidentalSpacing - columns,
              HeadColumns(), this);
   }

@@ -95,45 +95,26 @@ void TNtnGeneralExpression::Draw(TStaffDrawInfo& info, const TLayoutEntry& entry
   DrawLabel(info, x + anchor, ExpressionPosition);
 }
 
+int TNtnGeneralExpression::MeasureLabel(const TStaffDrawInfo& info) const {
+  return MeasurePieces(info.Painter(), Label(), LabelFont());
+}
+
+void TNtnGeneralExpression::DrawLabel(TStaffDrawInfo& info, int x, int position) const {
+  DrawPieces(info.Painter(), Label(), LabelFont(), x, position);
+}
+
 // Flow directions: a coda sign stands above the word "Coda"; every other label reads in
 // one line.
 int TFlowDirection::MeasureLabel(const TStaffDrawInfo& info) const {
   if (FlowType == kFlowCoda) return info.Painter().TextWidth(kFontStaffItalic, LabelText());
-  return MeasurePieces(info.Painter(), Label(), kFontStaffItalic);
+  return TNtnGeneralExpression::MeasureLabel(info);
 }
 
 void TFlowDirection::DrawLabel(TStaffDrawInfo& info, int x, int position) const {
+  if (FlowType != kFlowCoda) return TNtnGeneralExpression::DrawLabel(info, x, position);
   TMusicFonts& painter = info.Painter();
-  if (FlowType == kFlowCoda) {
-    painter.DrawGlyph(kGlyphCoda, x, position - 5);
-    painter.DrawStaffText(kFontStaffItalic, x, position, LabelText());
-    return;
-  }
-  DrawPieces(painter, Label(), kFontStaffItalic, x, position);
-}
-
-int TTextExpression::MeasureLabel(const TStaffDrawInfo& info) const {
-  return MeasurePieces(info.Painter(), Label(), FontIndex);
-}
-
-void TTextExpression::DrawLabel(TStaffDrawInfo& info, int x, int position) const {
-  DrawPieces(info.Painter(), Label(), FontIndex, x, position);
-}
-
-int TPatchData::MeasureLabel(const TStaffDrawInfo& info) const {
-  return MeasurePieces(info.Painter(), Label(), kFontStaffBold);
-}
-
-void TPatchData::DrawLabel(TStaffDrawInfo& info, int x, int position) const {
-  DrawPieces(info.Painter(), Label(), kFontStaffBold, x, position);
-}
-
-int TPerformanceStyle::MeasureLabel(const TStaffDrawInfo& info) const {
-  return MeasurePieces(info.Painter(), Label(), kFontStaffItalic);
-}
-
-void TPerformanceStyle::DrawLabel(TStaffDrawInfo& info, int x, int position) const {
-  DrawPieces(info.Painter(), Label(), kFontStaffItalic, x, position);
+  painter.DrawGlyph(kGlyphCoda, x, position - 5);
+  painter.DrawStaffText(kFontStaffItalic, x, position, LabelText());
 }
 
 // The metronome mark is the painter's own mark.
@@ -143,46 +124,6 @@ int TTempoData::MeasureLabel(const TStaffDrawInfo& info) const {
 
 void TTempoData::DrawLabel(TStaffDrawInfo& info, int x, int position) const {
   info.Painter().DrawTempo(TempoText, ShownTempoBase(TempoBase), ShownTempo(), x, position);
-}
-
-int TTempoVariance::MeasureLabel(const TStaffDrawInfo& info) const {
-  return MeasurePieces(info.Painter(), Label(), kFontStaffItalic);
-}
-
-void TTempoVariance::DrawLabel(TStaffDrawInfo& info, int x, int position) const {
-  DrawPieces(info.Painter(), Label(), kFontStaffItalic, x, position);
-}
-
-int TDynamicLevelData::MeasureLabel(const TStaffDrawInfo& info) const {
-  return MeasurePieces(info.Painter(), Label(), kFontStaffItalic);
-}
-
-void TDynamicLevelData::DrawLabel(TStaffDrawInfo& info, int x, int position) const {
-  DrawPieces(info.Painter(), Label(), kFontStaffItalic, x, position);
-}
-
-int TDynamicVariance::MeasureLabel(const TStaffDrawInfo& info) const {
-  return MeasurePieces(info.Painter(), Label(), kFontStaffItalic);
-}
-
-void TDynamicVariance::DrawLabel(TStaffDrawInfo& info, int x, int position) const {
-  DrawPieces(info.Painter(), Label(), kFontStaffItalic, x, position);
-}
-
-int TGenericControl::MeasureLabel(const TStaffDrawInfo& info) const {
-  return MeasurePieces(info.Painter(), Label(), kFontStaffBold);
-}
-
-void TGenericControl::DrawLabel(TStaffDrawInfo& info, int x, int position) const {
-  DrawPieces(info.Painter(), Label(), kFontStaffBold, x, position);
-}
-
-int TSustainPedal::MeasureLabel(const TStaffDrawInfo& info) const {
-  return MeasurePieces(info.Painter(), Label(), kFontStaffItalic);
-}
-
-void TSustainPedal::DrawLabel(TStaffDrawInfo& info, int x, int position) const {
-  DrawPieces(info.Painter(), Label(), kFontStaffItalic, x, position);
 }
 
 }  // namespace ql

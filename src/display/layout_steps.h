@@ -1,5 +1,7 @@
 #pragma once
 
+// Internal to display/: only the files of that folder, and their tests, include this header.
+
 // The steps of the layout that the layout, alignment and drawing files share.
 
 #include <cstdint>

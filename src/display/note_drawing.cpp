@@ -77,6 +77,8 @@ bool HasNeighbourWithinStep(const TChordData& chord, int position) {
   return near > 1;
 }
 
+}  // namespace
+
 void DrawArticulations(TMusicFonts& painter, const TSongNote& item, int x, int position,
                        int stemSign, int headWidth) {
   // On the head's side of the note, away from the stem; the accent stands outside.
@@ -90,8 +92,6 @@ void DrawArticulations(TMusicFonts& painter, const TSongNote& item, int x, int p
   }
   if (item.HasAttribute(TSongNote::Accent)) painter.DrawGlyph(kGlyphAccent, x, q);
 }
-
-}  // namespace
 
 void DrawNote(TStaffDrawInfo& info, const TMusicNote& note, const TLayoutEntry& entry, int x,
               int shift, int headColumns, const TChordData* chord) {

@@ -1,5 +1,7 @@
 #pragma once
 
+// Internal to display/: only the files of that folder, and their tests, include this header.
+
 // What the drawing slots of notes, rests and chords share: which glyph stands for what, the
 // spacing unit and the marks of one note.
 
@@ -39,6 +41,11 @@ int RestGlyph(int durationCode);
 // The space a durational item leaves after itself for its dots and, with proportional
 // spacing, for its length.
 int DurationSpace(const TStaffDrawInfo& info, const TSongNote& item);
+
+// A note's or a chord's staccato or tenuto and accent, at x on the head's side of position,
+// away from the stem.
+void DrawArticulations(TMusicFonts& painter, const TSongNote& item, int x, int position,
+                       int stemSign, int headWidth);
 
 // One note on its own or as a member of chord: its accidental (shift columns right of x),
 // head, ledger lines, own stem, articulations, ties and dots. headColumns is the chord's

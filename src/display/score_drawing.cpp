@@ -18,8 +18,6 @@ namespace ql {
 
 namespace {
 
-enum : int { kStaffStandard = 0, kStaffUpperGrand = 1, kStaffLowerGrand = 2 };
-
 std::string_view NameOf(const TMusicStaff& staff) {
   return {staff.StaffName, strnlen(staff.StaffName, sizeof staff.StaffName)};
 }
@@ -157,7 +155,7 @@ void TScoreDrawInfo::DrawScoreLine(TClip clip, int x0, int y0) {
   for (int s = 0; s < ShownStaffCount; ++s) {
     TStaffDrawInfo& info = Shown(s);
     info.DrawStaff(clip, x0, y0);
-    const int style = info.Staff->StaffStyle;
+    const TStaffStyle style = info.Staff->StaffStyle;
     if (style == kStaffUpperGrand && !braceOpen) {
       braceOpen = true;
       braceTop = y0 + info.StaffY - 2 * Painter->Space;

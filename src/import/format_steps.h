@@ -1,5 +1,7 @@
 #pragma once
 
+// Internal to import/: only the files of that folder, and their tests, include this header.
+
 #include "import/import_instructions.h"
 
 namespace ql {

@@ -19,7 +19,6 @@ namespace {
 // The long task is asked this often, in events: asking may repaint a window.
 constexpr int kCancelPollEvents = 64;
 
-constexpr int kMicrosecondsPerMinute = 60000000;
 constexpr int kSlowestTempo = 8;
 
 }  // namespace

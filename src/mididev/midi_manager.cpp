@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "mididev/engine_library.h"
 #include "platform/ui_services.h"
 
 namespace ql {
@@ -17,48 +18,12 @@ constexpr int kShortMsgAttempts = 1000;
 constexpr uint16_t kDrumChannels = 1u << 9;   // channel 10
 constexpr uint16_t kMapperIdAnswer = 0xFFFF;  // what QLmidiOutGetID gives for the mapper
 
-std::vector<std::string> LibraryCandidates() {
-  std::vector<std::string> paths;
-  std::error_code error;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) paths.push_back((self.parent_path() / kQLMidiLibraryFile).string());
-#ifdef QL_ENGINE_INSTALL_LIBDIR
-  // An installed program: <prefix>/bin beside <prefix>/lib, wherever the prefix is now.
-  if (!error)
-    paths.push_back(
-        (self.parent_path().parent_path() / QL_ENGINE_INSTALL_LIBDIR / kQLMidiLibraryFile)
-            .string());
-#endif
-#ifdef QL_ENGINE_BUILD_DIR
-  paths.push_back((std::filesystem::path(QL_ENGINE_BUILD_DIR) / kQLMidiLibraryFile).string());
-#endif
-  paths.push_back(kQLMidiLibraryFile);  // bare: the loader's own search path
-  return paths;
-}
-
-void* OpenLibrary(const std::string& path) {
-  // A bare name goes through the search path; a path that names no file is not tried, so
-  // the default search is not asked for something it cannot find.
-  if (path.find('/') != std::string::npos) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return nullptr;
-  }
-  return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-}
-
 }  // namespace
 
 TMidiManager::TMidiManager(const std::string& libraryPath) {
-  void* library = nullptr;
-  if (!libraryPath.empty()) {
-    library = OpenLibrary(libraryPath);
-  } else {
-    for (const std::string& path : LibraryCandidates())
-      if ((library = OpenLibrary(path)) != nullptr) break;
-  }
+  void* library = libraryPath.empty() ? OpenEngineLibrary() : OpenEngineLibraryAt(libraryPath);
   if (library == nullptr || !Bind(library)) {
     if (library != nullptr) ::dlclose(library);
-    Ui().ShowMessage(kQLMidiLoadFailed, "Error", TMessageKind::Exclamation);
     return;
   }
   Library = library;
@@ -181,16 +146,18 @@ void TMidiManager::OpenPorts(bool open) {
   EchoOff();
 }
 
-void TMidiManager::CachePatches(const TMidiSongEventBuf& buffer) {
-  if (Library == nullptr || !PortsOpen) return;
-  for (int i = 0; i < OutPortCount; ++i) CacheSlot(PortHandle(i), i, buffer);
+int TMidiManager::CachePatches(const TMidiSongEventBuf& buffer) {
+  if (Library == nullptr || !PortsOpen) return 0;
+  int failed = 0;
+  for (int i = 0; i < OutPortCount; ++i) failed += CacheSlot(PortHandle(i), i, buffer) ? 0 : 1;
+  return failed;
 }
 
-void TMidiManager::CacheSlot(uint32_t handle, int port, const TMidiSongEventBuf& buffer) {
+bool TMidiManager::CacheSlot(uint32_t handle, int port, const TMidiSongEventBuf& buffer) {
   uint16_t id = 0;
   if (Engine.QLmidiOutGetID(handle, &id) != 0) id = 0;
   TMidiOutCaps caps;
-  if (!DeviceList.OutCaps(static_cast<int16_t>(id), caps) || !caps.CachesPatches) return;
+  if (!DeviceList.OutCaps(static_cast<int16_t>(id), caps) || !caps.CachesPatches) return true;
   std::array<uint16_t, kMidiKeys> patches{}, keys{};
   Engine.QLmidiOutCachePatches(handle, 0, patches.data(), kQLCacheQuery);
   Engine.QLmidiOutCachePatches(handle, 0, patches.data(), kQLCacheUncache);
@@ -198,11 +165,11 @@ void TMidiManager::CacheSlot(uint32_t handle, int port, const TMidiSongEventBuf&
   Engine.QLmidiOutCacheDrumPatches(handle, 0, keys.data(), kQLCacheUncache);
   buffer.PatchUsage(port, kDrumChannels, std::span<uint16_t, kMidiKeys>(patches),
                     std::span<uint16_t, kMidiKeys>(keys));
-  if (Engine.QLmidiOutCachePatches(handle, 0, patches.data(), kQLCacheBestFit) != 0 &&
-      id != kMapperIdAnswer)
-    Ui().ShowMessage("An attempt to cache patches failed", "Patch Cache",
-                     TMessageKind::Information);
+  const bool cached =
+      Engine.QLmidiOutCachePatches(handle, 0, patches.data(), kQLCacheBestFit) == 0 ||
+      id == kMapperIdAnswer;
   Engine.QLmidiOutCacheDrumPatches(handle, 0, keys.data(), kQLCacheBestFit);
+  return cached;
 }
 
 void TMidiManager::SendRetrying(uint32_t handle, uint32_t message) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "mididev/engine_library.h"
 #include "mididev/midi_devices.h"
 #include "midiengine/qlmid32b.h"
 #include "perform/midi_buffer.h"
@@ -40,7 +41,6 @@ struct TQLMidiFunctions {
   decltype(&::SetEchoWindow) SetEchoWindow;
 };
 
-constexpr char kQLMidiLibraryFile[] = "libqlmid32b.so";
 constexpr char kQLMidiLoadFailed[] =
     "Unable to load the MIDI utility library DLL!\n\nMIDI input and output functions will not "
     "function.";
@@ -60,7 +60,8 @@ struct TMidiInDevice {
 class TMidiManager {
  public:
   // Loads the engine from libraryPath when one is given, else from beside the program, then
-  // from the build directory, then through the default search path. A failure is shown.
+  // from the build directory, then through the default search path. Whether it loaded is
+  // Loaded(); telling the person is the caller's (StartMidiManager).
   explicit TMidiManager(const std::string& libraryPath = "");
   ~TMidiManager();
   TMidiManager(const TMidiManager&) = delete;
@@ -73,7 +74,9 @@ class TMidiManager {
   // Names the one output port after a device other than the mapper; ports reopen if open.
   void ListPort(const std::string& deviceName);
   void OpenPorts(bool open);
-  void CachePatches(const TMidiSongEventBuf& buffer);
+  // The open ports that cache patches get those the buffer uses; returns how many of them
+  // other than the mapper could not cache them.
+  int CachePatches(const TMidiSongEventBuf& buffer);
   void ResetPorts();
   bool Play(const TQLNotifySink& sink, const TMidiSongEventBuf& buffer);
   uint16_t LoadNextBlock();
@@ -91,7 +94,7 @@ class TMidiManager {
  private:
   bool Bind(void* library);
   void EchoOff();
-  void CacheSlot(uint32_t handle, int port, const TMidiSongEventBuf& buffer);
+  bool CacheSlot(uint32_t handle, int port, const TMidiSongEventBuf& buffer);
   void SendRetrying(uint32_t handle, uint32_t message);
   int FindDevice(const std::string& name) const;
 

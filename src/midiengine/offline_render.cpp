@@ -155,3 +155,16 @@ TRenderResult RenderSongToFile(std::span<const TMidiEvent> events, const TRender
 }
 
 }  // namespace ql::midiengine
+
+int QLrenderSongToFile(const ql::TMidiEvent* events, int32_t count, const char* soundFont,
+                       int32_t sampleRate, const char* path, char* error, uint32_t errorSize) {
+  ql::midiengine::TRenderOptions options;
+  if (soundFont != nullptr) options.SoundFont = soundFont;
+  options.SampleRate = sampleRate;
+  const auto result = ql::midiengine::RenderSongToFile(
+      std::span<const ql::TMidiEvent>(events, count > 0 ? static_cast<std::size_t>(count) : 0),
+      options, path != nullptr ? path : "");
+  if (!result.Ok && error != nullptr && errorSize > 0)
+    std::snprintf(error, errorSize, "%s", result.Error.c_str());
+  return result.Ok ? 1 : 0;
+}

@@ -40,6 +40,17 @@ QLMID_CXX_EXPORT TRenderResult RenderSongToFile(std::span<const TMidiEvent> even
                                                 const TRenderOptions& options,
                                                 const std::string& path);
 
+}  // namespace ql::midiengine
+
+// RenderSongToFile for callers that load the engine at run time: count events, the
+// SoundFont (null or empty: the live synth's) and the sample rate. 1 on success; otherwise
+// 0 with the reason in error (at most errorSize bytes, NUL included).
+extern "C" __attribute__((visibility("default"))) int QLrenderSongToFile(
+    const ql::TMidiEvent* events, int32_t count, const char* soundFont, int32_t sampleRate,
+    const char* path, char* error, uint32_t errorSize);
+
+namespace ql::midiengine {
+
 // The events of a song buffer in order, as the blocks hand them to the engine.
 inline std::vector<TMidiEvent> SongEvents(const TMidiSongEventBuf& buffer) {
   std::vector<TMidiEvent> events;

@@ -9,6 +9,8 @@ namespace ql::midiengine {
 
 namespace {
 
+constexpr double kSynthGain = 0.16;
+
 constexpr const char* kSoundFontPlaces[] = {
     "/usr/share/sounds/sf2/default-GM.sf2",
     "/usr/share/sounds/sf3/default-GM.sf3",
@@ -77,6 +79,9 @@ bool TSynthCore::Open(const std::string& soundFont, double sampleRate, std::stri
   // Samples are loaded when a preset is first selected rather than all at once: a General
   // MIDI SoundFont of 140 MB costs only the instruments a song uses.
   fluid_settings_setint(SettingsPtr, "synth.dynamic-sample-loading", 1);
+  // A little below FluidSynth's own 0.2, which takes a full orchestral MIDI file to within
+  // 1 dB of full scale: this leaves such songs about 3 dB of headroom.
+  fluid_settings_setnum(SettingsPtr, "synth.gain", kSynthGain);
   SynthPtr = new_fluid_synth(SettingsPtr);
   if (SynthPtr == nullptr) {
     error = "The synthesizer could not be set up.";

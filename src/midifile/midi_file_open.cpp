@@ -45,20 +45,21 @@ uint32_t MidiDataStart(std::string_view head, std::string_view path) {
   return EqualsIgnoringCase(FileExtension(path), ".rmi") ? kRmidHeaderBytes : 0;
 }
 
-void ReadMidiData(TSMFData& target, TQLTStream& input, std::string_view path, TQLTStream* log) {
+void ReadMidiData(TSMFData& target, TQLTStream& input, std::string_view path, TQLTStream* log,
+                  TProgressReceiver* progress) {
   std::array<char, kMidiJudgedBytes> head{};
   const uint32_t got = input.Read(reinterpret_cast<uint8_t*>(head.data()), kMidiJudgedBytes);
   // A file shorter than the wrapping it claims fails here, and the reader then finds nothing.
   input.Seek(MidiDataStart(std::string_view(head.data(), got), path));
-  ReadMidiFile(target, input, log);
+  ReadMidiFile(target, input, log, progress);
 }
 
 std::unique_ptr<TSMFData> OpenMidiFileData(const std::string& path, TMidiSongEventBuf* songBuffer,
-                                           TQLTStream* log) {
+                                           TQLTStream* log, TProgressReceiver* progress) {
   TQLTFStream file(kStreamRead | kStreamShareRead, path.c_str());
   if (!file.IsOpen()) return nullptr;
   auto data = std::make_unique<TSMFData>();
-  ReadMidiData(*data, file, path, log);
+  ReadMidiData(*data, file, path, log, progress);
   if (songBuffer) MergeTracks(*data, *songBuffer);
   return data;
 }

@@ -31,7 +31,7 @@ uint32_t MidiDataStart(std::string_view head, std::string_view path);
 // Reads a MIDI file from the start of input, named path, as far as it can be read, from
 // where MidiDataStart puts it; target must be empty.
 void ReadMidiData(TSMFData& target, TQLTStream& input, std::string_view path,
-                  TQLTStream* log = nullptr);
+                  TQLTStream* log = nullptr, TProgressReceiver* progress = nullptr);
 
 // Reads the MIDI file at path as ReadMidiData does.
 // When songBuffer is given it is filled with the file's own events (MergeTracks). Null
@@ -39,6 +39,7 @@ void ReadMidiData(TSMFData& target, TQLTStream& input, std::string_view path,
 // (HeaderFound false).
 std::unique_ptr<TSMFData> OpenMidiFileData(const std::string& path,
                                            TMidiSongEventBuf* songBuffer = nullptr,
-                                           TQLTStream* log = nullptr);
+                                           TQLTStream* log = nullptr,
+                                           TProgressReceiver* progress = nullptr);
 
 }  // namespace ql

@@ -9,7 +9,6 @@ namespace ql {
 namespace {
 
 constexpr int kTrackGrowBy = 5;
-constexpr uint32_t kMicrosecondsPerMinute = 60000000;
 // Later than this, a file time converts past the largest time at any division, so it is
 // taken as this: the products of the conversion then stay far inside 64 bits.
 constexpr int64_t kFarFileTime = int64_t{1} << 40;
@@ -39,8 +38,9 @@ int SMFDivisionInUse(int division) {
   return kSMFTicksPerQuarter;
 }
 
-TSMFImport::TSMFImport(TSMFData& target, TQLTStream& input, TQLTStream* log)
-    : TSMFInStream(input, log), Target(target) {}
+TSMFImport::TSMFImport(TSMFData& target, TQLTStream& input, TQLTStream* log,
+                       TProgressReceiver* progress)
+    : TSMFInStream(input, log, progress), Target(target) {}
 
 TSMFImport::~TSMFImport() = default;
 
@@ -212,11 +212,13 @@ void TSMFImport::OnEscape(const uint8_t* data, uint32_t length) {
   AddSysExRecord(0xF7, data, length);
 }
 
-bool ReadMidiFile(TSMFData& target, TQLTStream& input, TQLTStream* log) {
-  TSMFImport import(target, input, log);
+bool ReadMidiFile(TSMFData& target, TQLTStream& input, TQLTStream* log,
+                  TProgressReceiver* progress) {
+  TSMFImport import(target, input, log, progress);
   import.ReadFile();
   target.HeaderFound = import.HeaderFound;
   target.ReadInPart = import.ErrorFlag != 0;
+  target.Cancelled = import.Cancelled;
   return import.ErrorFlag == 0;
 }
 

@@ -51,11 +51,12 @@ class TSMFData {
   int Division = 192;
 
   // What the reader made of the file: whether it found a MIDI header at all, whether an
-  // error cut the reading short, and its report lines ("Error[pos]: text" or
+  // error or a cancel cut the reading short, and its report lines ("Error[pos]: text" or
   // "Warning[pos]: text"), of which only the first kKeptReaderLines are kept.
   static constexpr int kKeptReaderLines = 1000;
   bool HeaderFound = false;
   bool ReadInPart = false;
+  bool Cancelled = false;  // the progress receiver stopped the reading
   int ReportCount = 0;
   std::vector<std::string> ReaderLines;
 };
@@ -63,7 +64,8 @@ class TSMFData {
 // Fills a TSMFData from the reader's events, converting every time to program ticks.
 class TSMFImport : public TSMFInStream {
  public:
-  TSMFImport(TSMFData& target, TQLTStream& input, TQLTStream* log = nullptr);
+  TSMFImport(TSMFData& target, TQLTStream& input, TQLTStream* log = nullptr,
+             TProgressReceiver* progress = nullptr);
   ~TSMFImport() override;
 
   // File ticks to program ticks, rounded to the nearest; saturates at the largest time.
@@ -114,8 +116,9 @@ class TSMFImport : public TSMFInStream {
 // the default tempo of 120; 192 (times kept as they are) when that gives nothing.
 int SMFDivisionInUse(int division);
 
-// Reads the whole file into target, which must be empty. False when an error was
-// reported; the target then holds what could be read.
-bool ReadMidiFile(TSMFData& target, TQLTStream& input, TQLTStream* log = nullptr);
+// Reads the whole file into target, which must be empty, polling progress as the reader
+// does. False when an error was reported; the target then holds what could be read.
+bool ReadMidiFile(TSMFData& target, TQLTStream& input, TQLTStream* log = nullptr,
+                  TProgressReceiver* progress = nullptr);
 
 }  // namespace ql

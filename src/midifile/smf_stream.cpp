@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/ui_services.h"
-
 namespace ql {
 
 namespace {
@@ -33,7 +31,14 @@ int Signed8(uint8_t b) {
 
 }  // namespace
 
-TSMFInStream::TSMFInStream(TQLTStream& input, TQLTStream* log) : Input(input), Log(log) {}
+TSMFInStream::TSMFInStream(TQLTStream& input, TQLTStream* log, TProgressReceiver* progress)
+    : Input(input), Log(log), Progress(progress) {}
+
+bool TSMFInStream::PollCancelled() {
+  EventsSincePoll = 0;
+  if (Progress && !Cancelled) Cancelled = Progress->Cancelled(Input.Tell(), Input.Size());
+  return Cancelled;
+}
 
 TSMFInStream::~TSMFInStream() = default;
 
@@ -169,7 +174,7 @@ void TSMFInStream::ReadFile() {
     OnHeader(Format, TrackCount, Division);
     while (Remaining > 0) ReadByte();
   }
-  if (Ui().LongTaskCancelled()) return;
+  if (PollCancelled()) return;
   for (int track = 0; track < TrackCount; ++track)
     if (!ReadTrack()) break;
   OnFileEnd();
@@ -242,11 +247,10 @@ bool TSMFInStream::ReadTrack() {
   CurrentTime = 0;
   OnTrackStart();
   uint8_t running = 0;
-  TUiServices& ui = Ui();
   while (Remaining > 0) {
     CurrentTime += ReadVarLen();
     if (Remaining == 0) break;
-    if (ui.LongTaskCancelled()) return false;
+    if (++EventsSincePoll == kProgressPollEvents && PollCancelled()) return false;
     const uint8_t c = ReadByte();
     if (Input.Failed()) break;
     if (c & 0x80)

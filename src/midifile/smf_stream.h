@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/progress_receiver.h"
 #include "songfile/stream.h"
 
 namespace ql {
@@ -21,14 +22,21 @@ class TSMFStream {
   int WarningCount = 0;
   // The "MThd" chunk was there: bytes without one are not a MIDI file at all.
   bool HeaderFound = false;
+  // The progress receiver asked to stop.
+  bool Cancelled = false;
 };
 
 // Walks the chunks of a standard MIDI file and hands every event to its handler. It
 // never gives up at the first problem: damaged files are read as far as they can be,
-// and what went wrong goes to ReportError and ReportWarning (and to Log when given).
+// and what went wrong goes to ReportError and ReportWarning (and to Log when given). The
+// progress receiver, when given, is polled after the header and every kProgressPollEvents
+// events; when it cancels, the track being read gets no end and no further track is read.
 class TSMFInStream : public TSMFStream {
  public:
-  explicit TSMFInStream(TQLTStream& input, TQLTStream* log = nullptr);
+  static constexpr uint32_t kProgressPollEvents = 4096;
+
+  explicit TSMFInStream(TQLTStream& input, TQLTStream* log = nullptr,
+                        TProgressReceiver* progress = nullptr);
   TSMFInStream(const TSMFInStream&) = delete;
   TSMFInStream& operator=(const TSMFInStream&) = delete;
   virtual ~TSMFInStream();
@@ -95,11 +103,14 @@ class TSMFInStream : public TSMFStream {
  protected:
   TQLTStream& Input;
   TQLTStream* Log;
+  TProgressReceiver* Progress;
   // Reused for every system-exclusive and meta event of the file.
   std::vector<uint8_t> Message;
+  uint32_t EventsSincePoll = 0;
 
  private:
   void Report(const char* kind, const char* text, bool error);
+  bool PollCancelled();
   uint8_t ReadByteSlow();
   uint32_t ReadVarLenRest(uint8_t first);
   // Up to length bytes of the chunk, fewer when it ends first.

@@ -17,6 +17,9 @@ enum TBarStyle : uint8_t {
   kBarMasterRepeatClose = 7,
 };
 
+// Its model is inline here; the drawing slots (Draw, MeasureWidth) in
+// display/bar_line_drawing.cpp; the performance slots (NextPlayIndex, UpdatePlayState) in
+// perform/play_flow.cpp.
 class TBarLineData : public TNotatedItem {
  public:
   explicit TBarLineData(uint8_t style = kBarSingle, uint8_t repeatCount = 1)

@@ -242,27 +242,24 @@ void TChordData::ArrangeHeadColumns() {
   ChordLayout = static_cast<uint8_t>((ChordLayout & 0xF0) | headColumns);
 }
 
-void TChordData::ArrangeAccidentalColumns() {
-  int reference = 10000;
-  int widest = 0;
-  int previous = 0;
-  for (const auto& note : Notes) {
-    const int position = note->Position;
-    int width = note->AccidentalColumns() - note->ExtraAccidentalSpacing;
-    if (width <= 0) continue;
-    if (position != reference) {
-      // Accidentals closer than a seventh would collide: this one moves further left.
-      if (reference - 6 < position) {
-        width += previous;
-      } else {
-        reference = position;
-      }
-    } else {
-      width = std::max(width, previous);
-    }
-    widest = std::max(widest, width);
-    previous = width;
+int TAccidentalColumns::Next(const TMusicNote& note) {
+  const int width = note.AccidentalColumns() - note.ExtraAccidentalSpacing;
+  if (width <= 0) return Columns;
+  if (note.Position == ClusterPosition) {
+    Columns = std::max(Columns, width);
+  } else if (note.Position > ClusterPosition - 6) {
+    Columns += width;
+  } else {
+    Columns = width;
+    ClusterPosition = note.Position;
   }
+  return Columns;
+}
+
+void TChordData::ArrangeAccidentalColumns() {
+  TAccidentalColumns accidentals;
+  int widest = 0;
+  for (const auto& note : Notes) widest = std::max(widest, accidentals.Next(*note));
   // The nibble holds no more; a wider chord would read back as a negative width.
   const int columns = std::min(widest + ExtraAccidentalSpacing, kMaxNibble);
   ChordLayout = static_cast<uint8_t>((columns << 4) | (ChordLayout & 0x0F));
@@ -283,9 +280,9 @@ void TChordData::TakeValuesOf(const TMusicNote& note, int stemDirection) {
 
 bool TChordData::AddNote(std::unique_ptr<TMusicNote>& note) {
   if (!note) return false;
-  const int position = note->Position;  // a
-  int stem = note->StemDirection;       // b
-  int chordStem = StemDirection;        // c
+  const int position = note->Position;
+  int stem = note->StemDirection;
+  int chordStem = StemDirection;
   const bool held = std::any_of(Notes.begin(), Notes.end(),
                                 [&](const auto& n) { return n->Position == position; });
   if (held && GetNoteCount() >= 2) return false;
@@ -303,13 +300,13 @@ bool TChordData::AddNote(std::unique_ptr<TMusicNote>& note) {
 
   const TMusicNote& first = *Notes.front();
   const TMusicNote& last = *Notes.back();
-  const int firstPosition = first.Position;       // d
-  const int lastPosition = last.Position;         // e
-  const int firstDuration = first.GetDuration();  // f
-  const int lastDuration = last.GetDuration();    // g
-  const int duration = note->GetDuration();       // h
-  const int firstStem = first.StemDirection;      // l
-  const int lastStem = last.StemDirection;        // m
+  const int firstPosition = first.Position;
+  const int lastPosition = last.Position;
+  const int firstDuration = first.GetDuration();
+  const int lastDuration = last.GetDuration();
+  const int duration = note->GetDuration();
+  const int firstStem = first.StemDirection;
+  const int lastStem = last.StemDirection;
 
   // A length the chord does not have, or the lowest position again: the note becomes a
   // second voice with a stem of its own.
@@ -332,8 +329,8 @@ bool TChordData::AddNote(std::unique_ptr<TMusicNote>& note) {
     int upper = 1;  // the lowest note of the upper voice
     while (upper < GetNoteCount() && Notes[upper]->StemDirection == kStemDown) ++upper;
     if (upper >= GetNoteCount()) return false;
-    const int lowerTop = Notes[upper - 1]->Position;  // s
-    const int upperBottom = Notes[upper]->Position;   // t
+    const int lowerTop = Notes[upper - 1]->Position;
+    const int upperBottom = Notes[upper]->Position;
     if (stem == kStemDefault) {
       if (firstDuration == lastDuration) {
         stem = lowerTop < position ? kStemDown : kStemUp;

@@ -8,8 +8,26 @@
 
 namespace ql {
 
+// Where the accidentals of a chord's notes stand, taken from the lowest note up: an
+// accidental closer than a seventh above the one that began its cluster would collide
+// with it, so it stands further left; accidentals on one position share a column.
+// Defined in notation/chord.cpp.
+class TAccidentalColumns {
+ public:
+  // The columns left of the heads that the accidentals up to this note take.
+  int Next(const TMusicNote& note);
+
+ private:
+  int ClusterPosition = 10000;
+  int Columns = 0;
+};
+
 // A note made of notes: its own position, duration, dots and stem follow its members, so
 // everything else can treat it as one durational item.
+// Defined in notation/chord.cpp; the drawing slots (Draw) in display/chord_drawing.cpp; the
+// spelling slots of the import (SetAccidentalMode, Transpose) in
+// import/note_spelling_slots.cpp; the audit (Audit) in notation/item_audit.cpp; the performance
+// slots (Perform, UpdatePlayState) in perform/note_performance.cpp.
 class TChordData : public TMusicNote {
  public:
   // An empty chord: position 0, a quarter, no attributes, no accidental.
@@ -67,6 +85,10 @@ class TChordData : public TMusicNote {
 };
 
 // A rest with a note or chord sounding at the same time, on the other side of the staff.
+// Defined in notation/chord.cpp; the drawing slots (Draw) in display/rest_drawing.cpp; the
+// spelling slots of the import (SetAccidentalMode, Transpose) in
+// import/note_spelling_slots.cpp; the audit (Audit) in notation/item_audit.cpp; the performance
+// slots (Perform, UpdatePlayState) in perform/note_performance.cpp.
 class TRestChord : public TRestNote {
  public:
   explicit TRestChord(int durationCode = kDurationQuarter, uint16_t attributes = 0)

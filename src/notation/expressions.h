@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "notation/fonts_data.h"
 #include "notation/item.h"
 #include "notation/signatures.h"
 #include "notation/staff.h"
@@ -50,6 +51,8 @@ struct TLabelPiece {
 using TExpressionLabel = std::vector<TLabelPiece>;
 
 // Base of the expression family: marks with a label at a staff position of their own.
+// Defined in notation/expressions.cpp; the drawing slots (Draw, DrawLabel, MeasureLabel,
+// MeasureWidth) in display/expression_drawing.cpp.
 class TNtnGeneralExpression : public TNotatedItem {
  public:
   bool IsExpression() const override { return true; }
@@ -64,9 +67,12 @@ class TNtnGeneralExpression : public TNotatedItem {
   int MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry& entry) const override;
   void Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) const override;
 
-  // Width and drawing of the label belong to the display.
-  virtual int MeasureLabel(const TStaffDrawInfo&) const { return 0; }
-  virtual void DrawLabel(TStaffDrawInfo&, int /*x*/, int /*position*/) const {}
+  // Width and drawing of the label belong to the display (expression_drawing.cpp): the
+  // label's pieces, text in LabelFont, unless a class draws its label its own way.
+  virtual int MeasureLabel(const TStaffDrawInfo& info) const;
+  virtual void DrawLabel(TStaffDrawInfo& info, int x, int position) const;
+  // The staff font the label's text is drawn in.
+  virtual int LabelFont() const { return kFontStaffItalic; }
 
   virtual TExpressionLabel Label() const = 0;
   // The text runs of the label joined, signs left out.
@@ -94,6 +100,9 @@ enum TFlowType : int {
   kFlowDalSegnoAlFine = 9,
 };
 
+// Defined in notation/expressions.cpp; the drawing slots (DrawLabel, MeasureLabel) in
+// display/expression_drawing.cpp; the performance slots (NextPlayIndex, UpdatePlayState) in
+// perform/play_flow.cpp.
 class TFlowDirection : public TNtnGeneralExpression {
  public:
   explicit TFlowDirection(int flowType = kFlowCoda) { SetFlowType(flowType); }
@@ -114,6 +123,7 @@ class TFlowDirection : public TNtnGeneralExpression {
   int FlowType = kFlowCoda;  // TFlowType
 };
 
+// Defined in notation/expressions.cpp.
 class TTextExpression : public TNtnGeneralExpression {
  public:
   static constexpr const char* kPlaceholderText = "<Text Expression>";
@@ -122,13 +132,14 @@ class TTextExpression : public TNtnGeneralExpression {
 
   int GetItemType() const override { return kTextExpressionItem; }
   TExpressionLabel Label() const override { return {{kNoSign, Text}}; }
-  int MeasureLabel(const TStaffDrawInfo& info) const override;
-  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
+  int LabelFont() const override { return FontIndex; }
 
   uint8_t FontIndex = 0;  // a font of the score, as name list 34 numbers them
   std::string Text = kPlaceholderText;
 };
 
+// Defined in notation/expressions.cpp; the performance slots (Perform) in
+// perform/expression_performance.cpp.
 class TPatchData : public TNtnGeneralExpression {
  public:
   TPatchData() { ExpressionPosition = -8; }
@@ -137,12 +148,13 @@ class TPatchData : public TNtnGeneralExpression {
   void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   int DefaultVisibility() const override { return kVisibilityNever; }
   TExpressionLabel Label() const override;
-  int MeasureLabel(const TStaffDrawInfo& info) const override;
-  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
+  int LabelFont() const override { return kFontStaffBold; }
 
   TPatchRecord Patch;
 };
 
+// Defined in notation/expressions.cpp; the performance slots (UpdatePlayState) in
+// perform/expression_performance.cpp.
 class TPerformanceStyle : public TNtnGeneralExpression {
  public:
   explicit TPerformanceStyle(int styleIndex = 0) { SetStyleIndex(styleIndex); }
@@ -150,8 +162,6 @@ class TPerformanceStyle : public TNtnGeneralExpression {
   int GetItemType() const override { return kPerformanceStyleItem; }
   void UpdatePlayState(TStaffPlayState& state) override;
   TExpressionLabel Label() const override;
-  int MeasureLabel(const TStaffDrawInfo& info) const override;
-  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
 
   void SetStyleIndex(int index) { StyleIndex = static_cast<int8_t>(InRangeOrZero(index, 0, 22)); }
 
@@ -167,6 +177,9 @@ enum TTempoBase : uint8_t {
   kTempoBaseDottedHalf = 5,
 };
 
+// Defined in notation/expressions.cpp; the drawing slots (DrawLabel, MeasureLabel) in
+// display/expression_drawing.cpp; the performance slots (Perform) in
+// perform/expression_performance.cpp.
 class TTempoData : public TNtnGeneralExpression {
  public:
   explicit TTempoData(int tempo = 120);
@@ -201,6 +214,8 @@ enum TTempoVarianceKind : int {
   kTempoStringendo = 8,
 };
 
+// Defined in notation/expressions.cpp; the performance slots (Perform) in
+// perform/expression_performance.cpp.
 class TTempoVariance : public TNtnGeneralExpression {
  public:
   explicit TTempoVariance(int kind = kTempoBreathMark);
@@ -209,8 +224,6 @@ class TTempoVariance : public TNtnGeneralExpression {
   void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   // A breath mark or fermata is its sign, followed by ":%d" with a pause length.
   TExpressionLabel Label() const override;
-  int MeasureLabel(const TStaffDrawInfo& info) const override;
-  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
 
   void SetTempoVarianceKind(int kind) {
     TempoVarianceKind = static_cast<int8_t>(InRangeOrZero(kind, 0, 8));
@@ -227,6 +240,8 @@ class TTempoVariance : public TNtnGeneralExpression {
   int SweepTicks = 0;  // 0: no sweep
 };
 
+// Defined in notation/expressions.cpp; the performance slots (Perform, UpdatePlayState) in
+// perform/expression_performance.cpp.
 class TDynamicLevelData : public TNtnGeneralExpression {
  public:
   static constexpr int8_t kNoVolume = -1;
@@ -238,8 +253,6 @@ class TDynamicLevelData : public TNtnGeneralExpression {
   void UpdatePlayState(TStaffPlayState& state) override;
   // "mf", followed by the values the user gave: "(%d,%d)", "(%d,-)" or "(-,%d)".
   TExpressionLabel Label() const override;
-  int MeasureLabel(const TStaffDrawInfo& info) const override;
-  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
 
   void SetDynamicLevel(int level) {
     DynamicLevel = static_cast<uint8_t>(InRangeOrZero(level, 0, 7));
@@ -253,6 +266,8 @@ class TDynamicLevelData : public TNtnGeneralExpression {
   int8_t Volume = kNoVolume;  // controller 7 value, or none
 };
 
+// Defined in notation/expressions.cpp; the performance slots (Perform, UpdatePlayState) in
+// perform/expression_performance.cpp.
 class TDynamicVariance : public TNtnGeneralExpression {
  public:
   explicit TDynamicVariance(int kind = 0) : DynamicVarianceKind(static_cast<int8_t>(kind)) {}
@@ -261,8 +276,6 @@ class TDynamicVariance : public TNtnGeneralExpression {
   void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   void UpdatePlayState(TStaffPlayState& state) override;
   TExpressionLabel Label() const override;
-  int MeasureLabel(const TStaffDrawInfo& info) const override;
-  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
 
   int8_t DynamicVarianceKind;  // name list 19; no range is enforced
   // Derived by the audit from the dynamic levels around the variance.
@@ -295,6 +308,8 @@ enum TControllerKind : int {
 
 // A multi-point controller: up to four values sent at offsets from the item, or swept
 // from one to the next.
+// Defined in notation/expressions.cpp; the performance slots (Perform) in
+// perform/expression_performance.cpp.
 class TGenericControl : public TNtnGeneralExpression {
  public:
   static constexpr int kPointCount = 4;
@@ -305,8 +320,7 @@ class TGenericControl : public TNtnGeneralExpression {
   void Perform(TStaffPlayState& state, TMidiSongEventBuf& buffer) override;
   int DefaultVisibility() const override { return kVisibilityNever; }
   TExpressionLabel Label() const override;
-  int MeasureLabel(const TStaffDrawInfo& info) const override;
-  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
+  int LabelFont() const override { return kFontStaffBold; }
 
   // The MIDI controller the kind sends; -1 for the tempo and the pitch bend, which are
   // not controllers, and for an unknown kind.
@@ -326,6 +340,8 @@ class TGenericControl : public TNtnGeneralExpression {
   int PointValue[kPointCount] = {100, 100, 100, 100};
 };
 
+// Its model is inline here; the performance slots (Perform) in
+// perform/expression_performance.cpp.
 class TSustainPedal : public TNtnGeneralExpression {
  public:
   explicit TSustainPedal(bool down = true) : PedalDown(down ? 1 : 0) {}
@@ -335,8 +351,6 @@ class TSustainPedal : public TNtnGeneralExpression {
   TExpressionLabel Label() const override {
     return {{PedalDown ? kSignPedalDown : kSignPedalRelease, {}}};
   }
-  int MeasureLabel(const TStaffDrawInfo& info) const override;
-  void DrawLabel(TStaffDrawInfo& info, int x, int position) const override;
 
   uint8_t PedalDown;  // nonzero: pressed
 };

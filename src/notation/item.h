@@ -35,6 +35,7 @@ enum TColorIndex : int {
 // Every symbol on a staff. One virtual interface serves the model, the performer and the
 // display; each concern defines its slots in its own folder (perform/ the performance
 // slots, display/ the drawing slots). Slot order is the order of declaration.
+// Defined in notation/item.cpp.
 class TNotatedItem {
  public:
   TNotatedItem() = default;

@@ -38,6 +38,9 @@ constexpr int InRangeOrZero(int value, int lo, int hi) {
   return value < lo || value > hi ? 0 : value;
 }
 
+// Its model is inline here; the drawing slots (Draw, MeasureWidth) in
+// display/signature_drawing.cpp; the performance slots (UpdatePlayState) in
+// perform/signature_performance.cpp.
 class TClefData : public TNotatedItem {
  public:
   explicit TClefData(uint8_t clefType = kClefTreble, uint8_t octaveShift = kOctaveShiftNone)
@@ -58,6 +61,9 @@ class TClefData : public TNotatedItem {
   uint8_t OctaveShift;  // TOctaveShift, kept as read
 };
 
+// Defined in notation/signatures.cpp; the drawing slots (Draw, MeasureWidth) in
+// display/signature_drawing.cpp; the audit (Audit) in notation/item_audit.cpp; the performance
+// slots (KeyValue, Perform, UpdatePlayState) in perform/signature_performance.cpp.
 class TKeyData : public TNotatedItem {
  public:
   static constexpr int kSharpOrder[7] = {kLetterF, kLetterC, kLetterG, kLetterD,
@@ -103,6 +109,9 @@ class TKeyData : public TNotatedItem {
   bool CancelsNothing() const;
 };
 
+// Defined in notation/signatures.cpp; the drawing slots (Draw, MeasureWidth) in
+// display/signature_drawing.cpp; the performance slots (Perform, UpdatePlayState) in
+// perform/signature_performance.cpp.
 class TTimeSignatureData : public TNotatedItem {
  public:
   TTimeSignatureData() = default;
@@ -132,6 +141,9 @@ class TTimeSignatureData : public TNotatedItem {
   uint8_t SignatureStyle = kSignatureStandard;  // 4 bits, TSignatureStyle
 };
 
+// Defined in notation/signatures.cpp; the drawing slots (Draw, MeasureWidth) in
+// display/bar_line_drawing.cpp; the performance slots (NextPlayIndex, UpdatePlayState) in
+// perform/play_flow.cpp.
 class TSpecialEnding : public TNotatedItem {
  public:
   static constexpr uint8_t kDefaultEnding = 0x80;

@@ -60,6 +60,10 @@ enum TCurveDirection : int {
 constexpr int kTicksPerWhole = 768;
 
 // Everything with a duration: notes, rests, chords and rest-chords.
+// Defined in notation/song_note.cpp; the drawing slots (MeasureWidth, NoteOffset,
+// TrailingSpace) in display/note_drawing.cpp; the audit (Audit, AuditSlur) in
+// notation/item_audit.cpp; the performance slots (UpdateCommonPlayState, UpdatePlayState) in
+// perform/note_performance.cpp.
 class TSongNote : public TNotatedItem {
  public:
   // Bit numbers in Attributes.
@@ -141,6 +145,8 @@ class TSongNote : public TNotatedItem {
   void AuditSlur(const TStaffPlayState& state);
 };
 
+// Defined in notation/song_note.cpp; the drawing slots (Draw, MeasureWidth, TrailingSpace) in
+// display/rest_drawing.cpp.
 class TRestNote : public TSongNote {
  public:
   // The length word of a new rest: the default length 768, no explicit length.
@@ -177,6 +183,11 @@ class TRestNote : public TSongNote {
   int16_t RestOffset = 0;  // signed 12 bits, staff steps, positive down
 };
 
+// Defined in notation/song_note.cpp; the drawing slots (Draw, MeasureWidth, StemEnd,
+// TrailingSpace) in display/note_drawing.cpp; the spelling slots of the import
+// (SetAccidentalMode, Transpose) in import/note_spelling_slots.cpp; the audit (Audit) in
+// notation/item_audit.cpp; the performance slots (Perform, UpdateAccidentalsAndTies,
+// UpdatePlayState) in perform/note_performance.cpp.
 class TMusicNote : public TSongNote {
  public:
   explicit TMusicNote(int position = 0, int durationCode = kDurationQuarter,

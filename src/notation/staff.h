@@ -31,6 +31,15 @@ struct TSignatureIndexes {
   int TimeSignature = -1;
 };
 
+// How a staff is bracketed with its neighbours; a song file may hold any other value,
+// which draws as a standard staff.
+enum TStaffStyle : int {
+  kStaffStandard = 0,
+  kStaffUpperGrand = 1,
+  kStaffLowerGrand = 2,
+  kStaffOrchestral = 3,
+};
+
 // One staff: its settings and its items. Items[0] and Items[last] are always bar lines
 // that no file stores, so every real item lies strictly inside the staff.
 class TMusicStaff {
@@ -77,7 +86,7 @@ class TMusicStaff {
   TPatchRecord Patch;
   int Volume = 127;
   int StereoPan = 64;
-  int StaffStyle = 0;
+  TStaffStyle StaffStyle = kStaffStandard;
   int EndingBar = kEndingSectionClose;
   int BoundaryTop = -12;
   int BoundaryBottom = 12;

@@ -12,7 +12,6 @@ namespace ql {
 namespace {
 
 constexpr int kMinTempo = 4;
-constexpr int32_t kMicrosecondsPerMinute = 60000000;
 // The performer's slices put most late events a few dozen slots back; beyond that a
 // binary search is cheaper than walking on.
 constexpr int kWalkBack = 128;
@@ -389,9 +388,9 @@ void TMidiSongEventBuf::EndCutNotes() {
     if ((i == 0 || e.Time != Slot(i - 1).Time) && i + sounding.Count <= room) cut = i;
     sounding.Follow(e);
   }
+  if (sounding.Count == 0) return;
   const int32_t last = Slot(count - 1).Time;
   if (count + sounding.Count <= room && last < std::numeric_limits<int32_t>::max()) cut = count;
-  if (cut == count && sounding.Count == 0) return;
 
   TSoundingNotes atCut;
   for (int i = 0; i < cut; ++i) atCut.Follow(Slot(i));

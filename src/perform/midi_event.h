@@ -8,6 +8,9 @@
 
 namespace ql {
 
+// Tempo events count microseconds per quarter; a tempo mark counts quarters per minute.
+constexpr int32_t kMicrosecondsPerMinute = 60000000;
+
 // What byte 7's high nibble says the rest of the event is.
 enum TMidiEventKind : int {
   kMidiChannelMessage = 0,

@@ -16,7 +16,11 @@ constexpr int kBarNumberInterval = 5;
 
 void OpenMidi(const std::string& path, const TOpenRequest& request, TOpenedFile& opened) {
   TQLBusyCursor busy;
-  opened.Midi = OpenMidiFileData(path);
+  opened.Midi = OpenMidiFileData(path, nullptr, nullptr, request.Progress);
+  if (opened.Midi && opened.Midi->Cancelled) {
+    opened.Result = TOpenResult::Cancelled;
+    return;
+  }
   if (!opened.Midi || !opened.Midi->HeaderFound) {
     busy.End();
     Ui().ShowMessage("There was a problem reading the file!", path, TMessageKind::Exclamation);

@@ -7,6 +7,7 @@
 #include "midifile/smf_data.h"
 #include "notation/score.h"
 #include "perform/midi_buffer.h"
+#include "platform/progress_receiver.h"
 #include "session/file_kind.h"
 #include "songfile/load_info.h"
 
@@ -19,6 +20,9 @@ struct TOpenRequest {
   // Filled with what the song plays, after a good open only: a song file's performance,
   // a MIDI file's own events.
   TMidiSongEventBuf* Events = nullptr;
+  // Told how far the reading of a MIDI file got, and asked whether to stop: a progress
+  // dialog's Cancel. The conversion that follows reports to the front end's long task.
+  TProgressReceiver* Progress = nullptr;
   // How a MIDI file becomes notation: exact (the default) or readable.
   TMidiConversionOptions Conversion = {};
 };

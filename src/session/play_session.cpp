@@ -1,9 +1,16 @@
 #include "session/play_session.h"
 
+#include "mididev/port_check.h"
 #include "platform/ui_services.h"
 #include "session/song_buffer.h"
 
 namespace ql {
+
+std::unique_ptr<TMidiManager> StartMidiManager(const std::string& libraryPath) {
+  auto manager = std::make_unique<TMidiManager>(libraryPath);
+  if (!manager->Loaded()) Ui().ShowMessage(kQLMidiLoadFailed, "Error", TMessageKind::Exclamation);
+  return manager;
+}
 
 TPlaySession::TPlaySession(TMidiManager& manager, const TMidiSongEventBuf& song,
                            const TQLNotifySink& sink, TPlayObserver* observer)
@@ -20,9 +27,17 @@ TPlayStart TPlaySession::Play() {
         "Play Not Possible", TMessageKind::Information);
     return TPlayStart::InUse;
   }
-  IsPlaying = true;
   Manager.OpenPorts(true);
-  Manager.CachePatches(Song);
+  // A performance to ports that did not open would run in silence, as if it played.
+  if (const std::string silent = SilentPortsReason(Manager); !silent.empty()) {
+    Manager.OpenPorts(false);
+    Ui().ShowMessage(silent, "Play Failed", TMessageKind::Information);
+    return TPlayStart::Failed;
+  }
+  IsPlaying = true;
+  for (int failed = Manager.CachePatches(Song); failed > 0; --failed)
+    Ui().ShowMessage("An attempt to cache patches failed", "Patch Cache",
+                     TMessageKind::Information);
   if (Observer) Observer->PlayStarting();
   if (Manager.Play(Sink, Song)) return TPlayStart::Started;
   StopPlay();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "mididev/midi_manager.h"
 #include "perform/midi_buffer.h"
@@ -16,6 +18,10 @@ class TPlayObserver {
   virtual void PlayStarting() {}
   virtual void PlayStopped() {}
 };
+
+// The MIDI manager as the player starts it: the engine library loaded, or the person told
+// that it cannot be ("Unable to load the MIDI utility library DLL!...").
+std::unique_ptr<TMidiManager> StartMidiManager(const std::string& libraryPath = "");
 
 enum class TPlayStart { Started, NothingToPlay, InUse, Failed };
 

@@ -221,7 +221,7 @@ void ReadStaffRecord(TMusicStaff& staff, TQLTStream& stream, TReadContext& conte
   staff.Patch.BankSelect = ReadSignedWord(stream);
   staff.Patch.Bank = ReadSignedWord(stream);
   staff.Patch.Program = ReadSignedWord(stream);
-  staff.StaffStyle = ReadSignedWord(stream);
+  staff.StaffStyle = static_cast<TStaffStyle>(ReadSignedWord(stream));
 
   const int top = ReadSignedWord(stream);
   staff.BoundaryTop = top > -4 ? -10 : (top < -150 ? -150 : top);

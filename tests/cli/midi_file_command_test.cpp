@@ -179,5 +179,55 @@ TEST(MidiFileCommands, AMidiFileThatCannotBeRead) {
   EXPECT_EQ(RunTool(dir, "events " + missing).Exit, 1);
 }
 
+// A converted song as info describes it: the file's name as its title, and the staff's
+// items as the conversion made them.
+TEST(MidiFileCommands, InfoListsTheConvertedStaffs) {
+  test::TTempDir dir;
+  test::TSmfTrackWriter conductor;
+  conductor.Tempo(0, 500000).EndOfTrack();
+  test::TSmfTrackWriter piano;
+  piano.NoteOn(0, 0, 60, 100).NoteOff(192, 0, 60).NoteOn(0, 0, 64, 100).NoteOff(192, 0, 64);
+  piano.EndOfTrack();
+  const std::string path = dir.File("two.mid");
+  test::WriteFile(path, test::WriteSmf(1, 192, {conductor.bytes(), piano.bytes()}));
+  const TRun run = RunTool(dir, "info " + path + " --json");
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_NE(run.Out.find("\"title\":\"two\""), std::string::npos) << run.Out;
+  // Boundary bar, clef, time signature, the two quarters, the half rest that completes
+  // the bar, and the closing bar.
+  EXPECT_NE(run.Out.find("\"staffs\":[{\"name\":\"Staff\""), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("\"types\":[2,0,5,8,8,9,2],\"ticks\":768"), std::string::npos) << run.Out;
+}
+
+// What the terminal says of damaged files and of files that are none: one line for a file
+// read only in part, the reader's lines with their byte offsets under --verbose, the problem
+// message and exit 1 for text named .mid.
+TEST(MidiFileCommands, TheToolSaysWhatTheReaderFound) {
+  test::TTempDir dir;
+  test::SmfBytes cut = TwoNoteSong();
+  cut.resize(cut.size() - 6);
+  const std::string cutPath = dir.File("cut.mid");
+  test::WriteFile(cutPath, cut);
+  const std::string page = "<html><body>Not found</body></html>\n";
+  const std::string pagePath = dir.File("page.mid");
+  test::WriteFile(pagePath, test::SmfBytes(page.begin(), page.end()));
+
+  TRun run = RunTool(dir, "events " + cutPath + " >/dev/null");
+  EXPECT_EQ(run.Exit, 0);
+  EXPECT_EQ(run.Err,
+            "qlplayer-cli: " + cutPath +
+                ": damaged; only part of it could be read (--verbose lists the problems)\n");
+
+  run = RunTool(dir, "--verbose info " + cutPath + " >/dev/null");
+  EXPECT_EQ(run.Exit, 0);
+  EXPECT_NE(run.Err.find(cutPath + ": Error["), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("damaged; only part of it could be read\n"), std::string::npos);
+
+  run = RunTool(dir, "info " + pagePath);
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_TRUE(run.Out.empty());
+  EXPECT_NE(run.Err.find("There was a problem reading the file!"), std::string::npos) << run.Err;
+}
+
 }  // namespace
 }  // namespace ql

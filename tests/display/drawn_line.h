@@ -38,9 +38,10 @@ class TDrawnLine {
   static constexpr int kLineWidth = 1 << 20;
 
   // A new staff of the score, filled through the builder.
-  TStaffBuilder& AddStaff(int style = 0) {
+  // The style as a song file stores it: any value, a damaged one too.
+  TStaffBuilder& AddStaff(int style = kStaffStandard) {
     Builders.push_back(std::make_unique<TStaffBuilder>());
-    Builders.back()->Staff->StaffStyle = style;
+    Builders.back()->Staff->StaffStyle = static_cast<TStaffStyle>(style);
     return *Builders.back();
   }
 

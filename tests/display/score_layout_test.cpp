@@ -523,7 +523,7 @@ TEST_F(ScoreLayoutTest, GrandStaffsGetABraceAndTheNamesTheirMargin) {
     Note(b);
     TMusicStaff& staff = AddStaff(b);
     std::snprintf(staff.StaffName, sizeof staff.StaffName, "%s", names[s]);
-    staff.StaffStyle = s < 2 ? 1 + s : 0;
+    staff.StaffStyle = s == 0 ? kStaffUpperGrand : s == 1 ? kStaffLowerGrand : kStaffStandard;
   }
   Layout();
   // Staff Bold at space 8: 8 pixels a character; a grand staff leaves room for the brace.

@@ -35,17 +35,22 @@ if [ -x "$prefix/bin/qlplayer" ]; then
     fail "qlplayer --version failed"
 fi
 
-# A render needs the music font and the engine library; strace shows where they came from.
+# A render needs the music font, and listing the devices loads the engine library (which
+# the tool loads at run time); strace shows where they came from.
 render=("$prefix/bin/qlplayer-cli" render "$examples/old-hundredth.qlc" "$work/hymn.png")
 "${render[@]}" || fail "the render failed"
 if strace -f -o /dev/null true 2>/dev/null; then
   # The leak checker of a sanitizer build cannot run under a tracer.
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    strace -f -e trace=openat -o "$work/opened.txt" "${render[@]}" || fail "the render failed"
-  for file in lib/libqlmid32b.so share/qlplayer/qlcv15.ttf; do
-    grep -v ENOENT "$work/opened.txt" | grep -q "$prefix/bin/../$file" ||
-      fail "the installed program did not use its own $file"
-  done
+  traced() {
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+      strace -f -e trace=openat -o "$work/opened.txt" "$@"
+  }
+  traced "${render[@]}" || fail "the render failed"
+  grep -v ENOENT "$work/opened.txt" | grep -q "$prefix/bin/../share/qlplayer/qlcv15.ttf" ||
+    fail "the installed program did not use its own share/qlplayer/qlcv15.ttf"
+  traced "$prefix/bin/qlplayer-cli" devices >/dev/null || fail "the device list failed"
+  grep -v ENOENT "$work/opened.txt" | grep -qE "$prefix/(bin/\.\./)?lib/libqlmid32b\.so" ||
+    fail "the installed program did not use its own lib/libqlmid32b.so"
 else
   echo "install test: strace cannot trace here, so where the files came from is not checked"
 fi

@@ -14,6 +14,7 @@
 #include "capture_lines.h"
 #include "mididev/notice_queue.h"
 #include "recording_ui.h"
+#include "session/play_session.h"
 #include "temp_dir.h"
 
 namespace ql {
@@ -30,8 +31,11 @@ TEST(MidiManagerTest, WithoutTheLibraryShowsTheMessageAndEveryOperationFails) {
     song.Allocate(1);
     song.Add(TMidiEvent::Tempo(0, 500000));
     song.Add(TMidiEvent::Message(0, 0x90, 60, 100));
+    EXPECT_FALSE(TMidiManager(path).Loaded());
+    EXPECT_TRUE(ui.Messages.empty());  // the manager tells no one; starting it as the player does
     {
-      TMidiManager manager(path);
+      const auto started = StartMidiManager(path);
+      TMidiManager& manager = *started;
       ASSERT_EQ(ui.Messages.size(), 1u);
       EXPECT_EQ(ui.Messages[0].Text,
                 "Unable to load the MIDI utility library DLL!\n\nMIDI input and output functions "
@@ -61,20 +65,10 @@ TEST(MidiManagerTest, WithoutTheLibraryShowsTheMessageAndEveryOperationFails) {
 
 class MidiManagerCaptureTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // The play lock is machine-wide; tests running side by side must not see each other play.
-    setenv("XDG_RUNTIME_DIR", Dir.path().c_str(), 1);
-    setenv("QLMID_CAPTURE", Capture.c_str(), 1);
-    setenv("QLMID_MAPPER", "Capture", 1);
-  }
-  void TearDown() override {
-    unsetenv("QLMID_CAPTURE");
-    unsetenv("QLMID_MAPPER");
-  }
-  std::vector<test::TCapturedMessage> Captured() const { return test::ReadCaptureFile(Capture); }
+  std::vector<test::TCapturedMessage> Captured() const { return Capture.Lines(); }
 
   test::TTempDir Dir;
-  std::string Capture = Dir.File("capture.txt");
+  test::TCaptureDevice Capture{Dir.path()};
   test::TRecordingUi Ui;
 };
 

@@ -343,32 +343,60 @@ TEST(SmfReader, TheKeptReportIsBounded) {
   EXPECT_EQ(target.ReaderLines.size(), static_cast<std::size_t>(TSMFData::kKeptReaderLines));
 }
 
-class TCancelAfter : public TRecordingUi {
+// Cancels at its given poll, and remembers what every poll was told.
+class TCancelAt : public TProgressReceiver {
  public:
-  explicit TCancelAfter(int calls) : Left(calls) {}
-  bool LongTaskCancelled() override { return Left-- <= 0; }
-  int Left;
+  explicit TCancelAt(int poll) : CancelPoll(poll) {}
+  bool Cancelled(uint64_t done, uint64_t total) override {
+    Polls.emplace_back(done, total);
+    return static_cast<int>(Polls.size()) >= CancelPoll;
+  }
+  int CancelPoll;
+  std::vector<std::pair<uint64_t, uint64_t>> Polls;
 };
 
-TEST(SmfReader, CancellingStopsWithoutTheEndHandlers) {
+std::vector<std::string> CancelledCalls(const SmfBytes& file, TCancelAt& progress) {
+  TQLTSegRamStream input(kSMFSegmentSize);
+  Load(input, file);
+  THandlerLog reader(input, nullptr, &progress);
+  reader.ReadFile();
+  EXPECT_TRUE(reader.Cancelled);
+  return reader.Calls;
+}
+
+TEST(SmfReader, TheProgressReceiverIsPolledEveryFewThousandEventsAndCancels) {
+  constexpr int kNotes = 3 * TSMFInStream::kProgressPollEvents;
   TSmfTrackWriter track;
-  for (int i = 0; i < 10; ++i) track.NoteOn(10, 0, 60 + i, 100);
+  for (int i = 0; i < kNotes; ++i) track.NoteOn(1, 0, i % 128, 100);
   const SmfBytes file = WriteSmf(1, 192, {track.bytes(), track.bytes()});
   {
-    TCancelAfter ui(0);  // cancelled before the first track
-    const auto calls = HandlerCalls(file);
-    EXPECT_EQ(calls, std::vector<std::string>{"header 1 2 192"});
+    TCancelAt progress(1);  // cancelled before the first track
+    EXPECT_EQ(CancelledCalls(file, progress), std::vector<std::string>{"header 1 2 192"});
   }
   {
-    // Cancelled inside the first track, after four events: that track gets no end, no
+    // Cancelled at the second poll, inside the first track: that track gets no end, no
     // further track is read, and the file still ends.
-    TCancelAfter ui(5);
-    const auto calls = HandlerCalls(file);
-    ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[calls.size() - 2], "on 0 63 100");
+    TCancelAt progress(2);
+    const auto calls = CancelledCalls(file, progress);
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& c) { return c.starts_with("on "); }),
+              TSMFInStream::kProgressPollEvents - 1);
     EXPECT_EQ(calls.back(), "file end");
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "end"), 0);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "start"), 1);
+    ASSERT_EQ(progress.Polls.size(), 2u);
+    EXPECT_LT(progress.Polls[0].first, progress.Polls[1].first);
+    EXPECT_EQ(progress.Polls[1].second, file.size());
+  }
+  {
+    // Never cancelled: polled after the header and every few thousand events, no more.
+    TCancelAt progress(1000);
+    TQLTSegRamStream input(kSMFSegmentSize);
+    Load(input, file);
+    TSMFData data;
+    ReadMidiFile(data, input, nullptr, &progress);
+    EXPECT_FALSE(data.Cancelled);
+    EXPECT_EQ(progress.Polls.size(), 1u + 2 * kNotes / TSMFInStream::kProgressPollEvents);
   }
 }
 

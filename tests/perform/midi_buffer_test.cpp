@@ -348,6 +348,14 @@ TEST(MidiSongEventBuf, EndingCutNotesUsesRoomLeftAfterTheLastEvent) {
   buffer.EndCutNotes();
   ExpectHolds(buffer, {Control(0, kSustainController, 100), On(0, 60), On(10, 62), End(11, 60),
                        End(11, 62), PedalUp(11)});
+
+  // Nothing sounds: nothing is cut, even at the very end of time.
+  const std::vector<TMidiEvent> ended = {On(0, 60), Off(5, 60), Control(INT32_MAX, 7, 100)};
+  buffer.Reset();
+  for (const TMidiEvent& e : ended) buffer.Add(e);
+  buffer.MarkOverflowed();
+  buffer.EndCutNotes();
+  ExpectHolds(buffer, ended);
 }
 
 TEST(MidiSongEventBuf, MovingABufferTakesItsEventsAlong) {

@@ -9,7 +9,6 @@
 #include "session/open_file.h"
 #include "song_writer.h"
 #include "temp_dir.h"
-#include "tool_run.h"
 
 namespace ql::test {
 namespace {
@@ -87,6 +86,18 @@ TEST(OpenFile, UnreadableAndCancelledMidiFiles) {
     EXPECT_FALSE(opened.Score);
     EXPECT_EQ(ui.WaitCursorDepth, 0);
   }
+  {
+    // Cancelled while the file is read, through the reading's own receiver.
+    struct TCancelReading : TProgressReceiver {
+      bool Cancelled(uint64_t, uint64_t) override { return true; }
+    } cancel;
+    TRecordingUi ui;
+    const std::string path = dir.File("song.mid");
+    const TOpenedFile opened = OpenFile(path, {.Events = &buffer, .Progress = &cancel});
+    EXPECT_EQ(opened.Result, TOpenResult::Cancelled);
+    EXPECT_TRUE(ui.Messages.empty());
+    EXPECT_EQ(ui.WaitCursorDepth, 0);
+  }
   EXPECT_EQ(buffer.Count(), 1);  // the buffer is filled only after a good conversion
 }
 
@@ -104,20 +115,6 @@ TEST(OpenFile, InterruptCancelsTheTerminalsLongTask) {
   ::sigaction(SIGINT, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL);  // put back as it was
   std::fclose(sink);
-}
-
-TEST(OpenFile, InfoListsTheConvertedStaffs) {
-  TTempDir dir;
-  const std::string path = dir.File("two.mid");
-  WriteFile(path, TwoTracks());
-  const TRun run =
-      RunShell(std::string(QLPLAYER_CLI) + " info " + path + " --json", dir.File("stderr.txt"));
-  ASSERT_EQ(run.Exit, 0) << run.Err;
-  EXPECT_NE(run.Out.find("\"title\":\"two\""), std::string::npos) << run.Out;
-  // Boundary bar, clef, time signature, the two quarters, the half rest that completes
-  // the bar, and the closing bar.
-  EXPECT_NE(run.Out.find("\"staffs\":[{\"name\":\"Staff\""), std::string::npos) << run.Out;
-  EXPECT_NE(run.Out.find("\"types\":[2,0,5,8,8,9,2],\"ticks\":768"), std::string::npos) << run.Out;
 }
 
 Bytes Text(const std::string& text) {
@@ -195,32 +192,6 @@ TEST(OpenFile, ADamagedMidiFileOpensWithTheReadersReport) {
   EXPECT_EQ(opened.Midi->ReaderLines[0].rfind("Error[", 0), 0u) << opened.Midi->ReaderLines[0];
   EXPECT_GT(buffer.Count(), 0);
   EXPECT_TRUE(ui.Messages.empty());  // problems inside a MIDI file are not shown
-}
-
-// What the terminal says of such files: one line for a damaged file, the reader's lines
-// with their byte offsets under --verbose, the problem message for a file that is none.
-TEST(OpenFile, TheToolSaysWhatTheReaderFound) {
-  TTempDir dir;
-  WriteFile(dir.File("cut.mid"), CutShort());
-  WriteFile(dir.File("page.mid"), Text("<html><body>Not found</body></html>\n"));
-  const std::string err = dir.File("stderr.txt");
-  const std::string tool = std::string(QLPLAYER_CLI);
-
-  TRun run = RunShell(tool + " events " + dir.File("cut.mid") + " >/dev/null", err);
-  EXPECT_EQ(run.Exit, 0);
-  EXPECT_EQ(run.Err,
-            "qlplayer-cli: " + dir.File("cut.mid") +
-                ": damaged; only part of it could be read (--verbose lists the problems)\n");
-
-  run = RunShell(tool + " --verbose info " + dir.File("cut.mid") + " >/dev/null", err);
-  EXPECT_EQ(run.Exit, 0);
-  EXPECT_NE(run.Err.find(dir.File("cut.mid") + ": Error["), std::string::npos) << run.Err;
-  EXPECT_NE(run.Err.find("damaged; only part of it could be read\n"), std::string::npos);
-
-  run = RunShell(tool + " info " + dir.File("page.mid"), err);
-  EXPECT_EQ(run.Exit, 1);
-  EXPECT_TRUE(run.Out.empty());
-  EXPECT_NE(run.Err.find("There was a problem reading the file!"), std::string::npos) << run.Err;
 }
 
 }  // namespace

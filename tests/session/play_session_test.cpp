@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../mididev/capture_lines.h"
+#include "capture_lines.h"
 #include "mididev/notice_queue.h"
 #include "recording_ui.h"
 #include "session/song_buffer.h"
@@ -31,17 +31,6 @@ class TCountingObserver : public TPlayObserver {
 
 class PlaySessionTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // The play lock is machine-wide; tests running side by side must not see each other play.
-    setenv("XDG_RUNTIME_DIR", Dir.path().c_str(), 1);
-    setenv("QLMID_CAPTURE", Capture.c_str(), 1);
-    setenv("QLMID_MAPPER", "Capture", 1);
-  }
-  void TearDown() override {
-    unsetenv("QLMID_CAPTURE");
-    unsetenv("QLMID_MAPPER");
-  }
-
   // Passes the engine's notices on until the session stops playing or `ends` songs ended.
   void Drive(TPlaySession& session, int ends = 1) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -54,13 +43,12 @@ class PlaySessionTest : public ::testing::Test {
   }
   int NoteOns() const {
     int count = 0;
-    for (const auto& c : test::ReadCaptureFile(Capture))
-      count += (c.Status & 0xF0) == 0x90 && c.Data2 > 0;
+    for (const auto& c : Capture.Lines()) count += (c.Status & 0xF0) == 0x90 && c.Data2 > 0;
     return count;
   }
 
   test::TTempDir Dir;
-  std::string Capture = Dir.File("capture.txt");
+  test::TCaptureDevice Capture{Dir.path()};
   test::TRecordingUi Ui;
   TMidiNoticeQueue Notices;
   TCountingObserver Observer;
@@ -93,7 +81,7 @@ TEST_F(PlaySessionTest, PlaysEveryBlockAndStopsAtTheEnd) {
   EXPECT_EQ(Observer.Starts, 1);
   EXPECT_EQ(Observer.Stops, 1);
   EXPECT_EQ(NoteOns(), 1300);
-  EXPECT_TRUE(test::NotesLeftOn(test::ReadCaptureFile(Capture)).empty());
+  EXPECT_TRUE(test::NotesLeftOn(Capture.Lines()).empty());
   EXPECT_TRUE(Ui.Messages.empty());
 }
 
@@ -124,12 +112,12 @@ TEST_F(PlaySessionTest, NothingToPlayAndStopWhileIdle) {
   EXPECT_EQ(session.Play(), TPlayStart::NothingToPlay);
   EXPECT_FALSE(session.Playing());
   EXPECT_EQ(Observer.Starts, 0);
-  EXPECT_TRUE(test::ReadCaptureFile(Capture).empty());
+  EXPECT_TRUE(Capture.Lines().empty());
 
   // Stop with nothing playing silences every port: 16 channels of controllers, the
   // pitch wheel and 128 note-offs.
   session.Stop();
-  EXPECT_EQ(test::ReadCaptureFile(Capture).size(), 16u * (4 + 128));
+  EXPECT_EQ(Capture.Lines().size(), 16u * (4 + 128));
   EXPECT_FALSE(manager.PortsAreOpen());
   EXPECT_EQ(Observer.Stops, 0);
   EXPECT_EQ(Ui.WaitCursorDepth, 0);
@@ -153,7 +141,7 @@ TEST_F(PlaySessionTest, TheEngineInUseElsewhereIsShown) {
   EXPECT_EQ(Observer.Starts, 0);
   elsewhere.StopAndSilence();
   EXPECT_FALSE(elsewhere.Playing());
-  EXPECT_TRUE(test::NotesLeftOn(test::ReadCaptureFile(Capture)).empty());
+  EXPECT_TRUE(test::NotesLeftOn(Capture.Lines()).empty());
 }
 
 }  // namespace

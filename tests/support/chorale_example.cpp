@@ -139,8 +139,7 @@ TStaffSpec Voice(const char* name, int channel, const char* notes, TClefKind cle
   staff.Name = name;
   staff.Group = "Choir";
   staff.Channel = channel;
-  staff.Program = 53;  // choir aahs
-  staff.Volume = 100;
+  staff.Program = 53;         // choir aahs
   staff.BoundaryBottom = 16;  // room for two lines of words
   staff.HasLyrics = 1;
   staff.LyricsRecord = LyricsRecord(kRev, {Verse(kVerse1), Verse(kVerse2)});
@@ -165,7 +164,7 @@ TStaffSpec Organ(const char* name, int style, const std::vector<const char*>& vo
   staff.StaffStyle = style;
   staff.Channel = 4;
   staff.Program = 20;  // church organ
-  staff.Volume = 80;
+  staff.Volume = 100;  // under the choir
   std::vector<Bytes> opening = Opening(clef);
   opening.push_back(Dynamic(3));  // mp
   staff.Items = Music(opening, voices, clef);

@@ -114,6 +114,18 @@ def same_file(a, b):
         return fa.read() == fb.read()
 
 
+def first_npm_error(stderr):
+    """The line of npm's error output that says what went wrong, without its prefixes."""
+    skipped = ("code ", "syscall ", "errno ", "at ", "A complete log", "{", "}")
+    for line in stderr.splitlines():
+        for prefix in ("npm error", "npm ERR!"):
+            if line.startswith(prefix):
+                text = line[len(prefix):].strip()
+                if text and not text.startswith(skipped):
+                    return text[:200]
+    return "npm failed"
+
+
 def install_source(work, npm):
     """Installs the first pinned source package that npm can fetch; returns its paths."""
     here = os.path.dirname(os.path.abspath(__file__))
@@ -131,16 +143,19 @@ def install_source(work, npm):
             os.makedirs(prefix, exist_ok=True)
             for pinned, installed in manifests:
                 shutil.copyfile(pinned, installed)
+            # Without a network npm would retry for minutes; one quick attempt says enough.
             command = [npm, "ci", "--prefix", prefix, "--ignore-scripts", "--no-audit",
-                       "--no-fund", "--prefer-offline"]
+                       "--no-fund", "--prefer-offline", "--fetch-retries=0",
+                       "--fetch-timeout=15000"]
             result = subprocess.run(command, capture_output=True, text=True, check=False)
             if result.returncode != 0:
-                errors.append(f"{package}: {result.stderr.strip()[-500:]}")
+                errors.append(f"{package}: {first_npm_error(result.stderr)}")
                 continue
         if os.path.isfile(font) and os.path.isfile(license_file):
             return font, license_file
         errors.append(f"{package}: {font_file} or LICENSE.txt missing after install")
-    sys.exit("make_qlcv15: no source font could be installed:\n" + "\n".join(errors))
+    sys.exit("make_qlcv15: the SMuFL font could not be fetched with npm ("
+             + "; ".join(errors) + "); give a local Bravura or Leland as -DQL_SMUFL_FONT=PATH")
 
 
 def ink_bounds(glyph_set, name):

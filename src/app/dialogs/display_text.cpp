@@ -18,7 +18,7 @@ bool IsControl(QChar c) {
 QString FromSong(std::string_view text, size_t limit) {
   text = text.substr(0, std::min(text.size(), limit));
   text = text.substr(0, std::min(text.size(), text.find('\0')));
-  return QString::fromStdString(Windows1252ToUtf8(text));
+  return QString::fromStdString(TextToUtf8(text));
 }
 
 QString OneLine(QString text) {

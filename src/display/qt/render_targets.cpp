@@ -14,6 +14,8 @@ namespace {
 
 // Beyond this the image alone would need gigabytes.
 constexpr int kMaxSide = 32768;
+// QImage's PNG quality: zlib level (100 - quality) / 11, so 50 is level 4.
+constexpr int kPngQuality = 50;
 
 int Side(int v) {
   return std::clamp(v, 1, kMaxSide);
@@ -34,7 +36,14 @@ QImage RenderImage(int width, int height, const TPaintFunction& paint) {
 
 bool RenderPng(const std::string& path, int width, int height, const TPaintFunction& paint) {
   const QImage image = RenderImage(width, height, paint);
-  return !image.isNull() && image.save(QString::fromStdString(path), "PNG");
+  if (image.isNull()) return false;
+  // Encoding costs far more than drawing. A score in the default colours is all grey, and a
+  // greyscale file of the same pixels takes a third of the data to encode; zlib's level 4
+  // is faster than its default 6 for a file within a few per cent of the size.
+  const QString file = QString::fromStdString(path);
+  if (image.allGray())
+    return image.convertToFormat(QImage::Format_Grayscale8).save(file, "PNG", kPngQuality);
+  return image.save(file, "PNG", kPngQuality);
 }
 
 bool RenderSvg(const std::string& path, int width, int height, const TPaintFunction& paint) {

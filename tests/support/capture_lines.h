@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
@@ -21,6 +22,29 @@ inline std::vector<TCapturedMessage> ReadCaptureFile(const std::string& path) {
   while (in >> c.Us >> c.Port >> c.Status >> c.Data1 >> c.Data2) lines.push_back(c);
   return lines;
 }
+
+// The engine's capture device in place of the mapper, writing into a file of dir, with a play
+// lock of its own: the lock is machine-wide, and tests running side by side must not see
+// each other play. For the life of the object.
+class TCaptureDevice {
+ public:
+  explicit TCaptureDevice(const std::string& dir) : File(dir + "/capture.txt") {
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    setenv("QLMID_CAPTURE", File.c_str(), 1);
+    setenv("QLMID_MAPPER", "Capture", 1);
+  }
+  ~TCaptureDevice() {
+    unsetenv("QLMID_CAPTURE");
+    unsetenv("QLMID_MAPPER");
+  }
+  TCaptureDevice(const TCaptureDevice&) = delete;
+  TCaptureDevice& operator=(const TCaptureDevice&) = delete;
+
+  std::vector<TCapturedMessage> Lines() const { return ReadCaptureFile(File); }
+
+ private:
+  std::string File;
+};
 
 // The (channel, key) pairs a device would still sound after these messages.
 inline std::set<std::pair<unsigned, unsigned>> NotesLeftOn(

@@ -1,0 +1,58 @@
+#include "app/file_history.h"
+
+#include "app/settings/sys_info.h"
+
+namespace ql {
+
+namespace {
+
+constexpr char kSection[] = "FileHistory";
+
+std::string Key(const char* name, int number) {
+  return name + std::to_string(number);
+}
+
+}  // namespace
+
+void TFileHistory::Load() {
+  // Another copy may have changed the file since it was last read.
+  Settings.Flush();
+  for (int i = 1; i <= kHistorySize; ++i) {
+    THistoryEntry& entry = Items[static_cast<std::size_t>(i - 1)];
+    entry.Title = Settings.ReadString(kSection, Key("Title", i), "", kHistoryTextSize);
+    entry.FileName = Settings.ReadString(kSection, Key("Name", i), "", kHistoryTextSize);
+  }
+}
+
+void TFileHistory::Save() {
+  for (int i = 1; i <= kHistorySize; ++i) {
+    const THistoryEntry& entry = Items[static_cast<std::size_t>(i - 1)];
+    Settings.WriteString(kSection, Key("Title", i), entry.Title);
+    Settings.WriteString(kSection, Key("Name", i), entry.FileName);
+  }
+  Settings.Flush();
+}
+
+void TFileHistory::Add(const std::string& path, const std::string& title) {
+  Load();
+  std::size_t i = 0;
+  // Linux file names differ by case, so "Song.qlc" and "song.qlc" are two entries.
+  while (i < kHistorySize - 1 && Items[i].Used() && Items[i].FileName != path) ++i;
+  for (; i > 0; --i) Items[i] = Items[i - 1];
+  Items[0].FileName = path.substr(0, kHistoryTextSize - 1);
+  Items[0].Title = title.substr(0, kHistoryTextSize - 1);
+  Save();
+}
+
+void TFileHistory::Clear() {
+  for (THistoryEntry& entry : Items) entry = {};
+  Save();
+}
+
+int TFileHistory::Count() const {
+  int count = 0;
+  while (count < kHistorySize && Items[static_cast<std::size_t>(count)].Used()) ++count;
+  return count;
+}
+
+}  // namespace ql

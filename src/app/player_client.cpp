@@ -1,0 +1,324 @@
+#include "app/player_client.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QSplitter>
+#include <QStyle>
+
+#include <cstring>
+#include <filesystem>
+
+#include "app/dialogs/song_info_dialog.h"
+#include "app/player_app.h"
+#include "app/player_busy.h"
+#include "app/player_frame.h"
+#include "notation/score.h"
+#include "platform/text_encoding.h"
+#include "platform/ui_services.h"
+#include "session/open_file.h"
+#include "session/song_buffer.h"
+
+namespace ql {
+
+namespace {
+
+const QEvent::Type kInitEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kCommandEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+class TCommandEvent : public QEvent {
+ public:
+  explicit TCommandEvent(int command) : QEvent(kCommandEvent), Command(command) {}
+  int Command;
+};
+
+QLabel* MakeHeaderLine(QWidget* parent, int id, Qt::Alignment alignment) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QStringLiteral("Header%1").arg(id));
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(alignment | Qt::AlignVCenter);
+  label->setAutoFillBackground(true);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  palette.setColor(QPalette::WindowText, Qt::black);
+  label->setPalette(palette);
+  return label;
+}
+
+QFont HeaderFont(const TFontRecord& record, int pixels) {
+  QFont font(QString::fromStdString(Windows1252ToUtf8(record.FaceName)));
+  font.setPixelSize(pixels);
+  font.setBold((record.Style & kFontBold) != 0);
+  font.setItalic((record.Style & kFontItalic) != 0);
+  return font;
+}
+
+// The history keeps full paths: a name relative to where the program was started would not
+// open from the history of a later run started elsewhere.
+std::string FullPath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(path, error);
+  return error ? path : full.lexically_normal().string();
+}
+
+QString SongText(const char* text) {
+  return QString::fromStdString(TextToUtf8(text));
+}
+
+}  // namespace
+
+QEvent::Type TMidiSeqEvent::EventType() {
+  static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+TQLPlayerClient::TQLPlayerClient(TQLPlayerApp& app, TQLPlayerFrame& frame, QWidget* parent)
+    : QWidget(parent),
+      App(app),
+      Frame(frame),
+      Buffer(NewSongBuffer()),
+      Session(app.MidiManager(), *Buffer, TQLNotifySink{this, &TQLPlayerClient::PostFromEngine},
+              this),
+      Score(app.DefaultScore.get()) {
+  setObjectName(QStringLiteral("TQLPlayerClient"));
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  setPalette(palette);
+  Title = MakeHeaderLine(this, 101, Qt::AlignHCenter);
+  Author = MakeHeaderLine(this, 102, Qt::AlignRight);
+  Copyright1 = MakeHeaderLine(this, 103, Qt::AlignHCenter);
+  Copyright2 = MakeHeaderLine(this, 104, Qt::AlignHCenter);
+  Split = new QSplitter(Qt::Vertical, this);
+  Split->setObjectName(QStringLiteral("Splitter"));
+  Top = new TScoreView(*Score, app.StaffColors, Split);
+  Top->setObjectName(QStringLiteral("TopView"));
+  Bottom = new TScoreView(*Score, app.StaffColors, Split);
+  Bottom->setObjectName(QStringLiteral("BottomView"));
+  Split->addWidget(Top);
+  Split->addWidget(Bottom);
+  Split->setChildrenCollapsible(true);
+  for (TScoreView* view : {Top, Bottom}) view->View().SetStaffLabels(true);
+}
+
+TQLPlayerClient::~TQLPlayerClient() {
+  // Stopping leaves no note sounding; the engine posts nothing once it has stopped.
+  if (Session.Playing()) Session.Stop();
+}
+
+void TQLPlayerClient::SetUp() {
+  SysInfo().PushStatus("Ready");
+  OpenSong(std::nullopt);
+  QCoreApplication::postEvent(this, new QEvent(kInitEvent));
+}
+
+QLabel* TQLPlayerClient::HeaderLine(int id) const {
+  switch (id) {
+    case 101:
+      return Title;
+    case 102:
+      return Author;
+    case 103:
+      return Copyright1;
+    case 104:
+      return Copyright2;
+    default:
+      return nullptr;
+  }
+}
+
+void TQLPlayerClient::FocusTopView() {
+  Top->setFocus(Qt::OtherFocusReason);
+}
+
+void TQLPlayerClient::OpenSong(const std::optional<std::string>& path) {
+  TQLPlayerBusy busy;
+  if (Session.Playing()) StopPlay();
+  std::unique_ptr<TMusicScore> song;
+  if (path) {
+    // The buffer is filled only by a good open: a file that does not open, or a cancelled
+    // conversion, leaves the song that was playable.
+    TOpenedFile opened = OpenFile(*path, TOpenRequest{true, Buffer.get()});
+    if (!opened.Opened() || !opened.Score) return;  // the reason has been shown
+    song = std::move(opened.Score);
+  } else {
+    // The default score's one empty staff has nothing to play, and Play does nothing for it.
+    Buffer->Reset();
+  }
+  App.Performer.Attach(nullptr);  // Play attaches the song again; the old one is about to go
+  OwnedScore = std::move(song);
+  Score = OwnedScore ? OwnedScore.get() : App.DefaultScore.get();
+
+  TStaticScoreView& top = Top->View();
+  TStaticScoreView& bottom = Bottom->View();
+  top.SetScore(*Score);
+  bottom.SetScore(*Score);
+  top.ShowHorizontalScrollBar(false);
+  BottomUsed = false;
+  for (int i = 0; i < Score->StaffCount(); ++i) {
+    const char* group = Score->GetStaff(i)->GroupName;
+    if (std::strcmp(group, "Hidden") != 0 && top.GroupName != group) {
+      BottomUsed = true;
+      bottom.ShowGroup(group);
+      bottom.ShowHorizontalScrollBar(false);
+      break;
+    }
+  }
+  if (BottomUsed) {
+    SetSplit(50);
+  } else {
+    bottom.SetScore(*App.DefaultScore);
+    SetSplit(100);
+  }
+
+  Title->setText(SongText(Score->Title));
+  Author->setText(SongText(Score->Author));
+  Copyright1->setText(SongText(Score->Copyright1));
+  Copyright2->setText(SongText(Score->Copyright2));
+  App.SetCaption(path);
+  if (path) App.AddToHistory(FullPath(*path), TextToUtf8(Score->Title));
+  SetHeaderFonts();
+
+  FocusTopView();
+  if (path && App.Options.AutoPlay) PostCommand(kCmPlay);
+}
+
+void TQLPlayerClient::SetHeaderFonts() {
+  const THeaderHeights& heights = App.Heights;
+  Title->setFont(HeaderFont(Score->Fonts.Fonts[kFontPageTitle], heights.Title));
+  Author->setFont(HeaderFont(Score->Fonts.Fonts[kFontPageText], heights.Author));
+  const QFont copyright = HeaderFont(Score->Fonts.Fonts[kFontPageSmallText], heights.Copyright);
+  Copyright1->setFont(copyright);
+  Copyright2->setFont(copyright);
+}
+
+void TQLPlayerClient::SetSplit(int percent) {
+  Percent = percent;
+  const int height = std::max(Split->height(), 2);
+  Split->setSizes({height * percent / 100, height - height * percent / 100});
+}
+
+void TQLPlayerClient::resizeEvent(QResizeEvent*) {
+  LayOut();
+}
+
+void TQLPlayerClient::LayOut() {
+  const THeaderHeights& heights = App.Heights;
+  const int w = width(), h = height();
+  const int titleH = static_cast<int>(1.3 * heights.Title);
+  const int authorH = static_cast<int>(1.3 * heights.Author);
+  const int copyrightH = static_cast<int>(1.3 * heights.Copyright);
+  const int border = std::max(1, style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+  Title->setGeometry(0, 0, w, titleH);
+  Author->setGeometry(0, titleH, std::max(0, w - 10 * border), authorH);
+  Copyright2->setGeometry(0, h - copyrightH, w, copyrightH);
+  Copyright1->setGeometry(0, h - copyrightH - 1 - copyrightH, w, copyrightH);
+  const int splitTop = titleH + authorH;
+  const int splitBottom = h - copyrightH - 1 - copyrightH;
+  Split->setGeometry(0, splitTop, w, std::max(0, splitBottom - splitTop));
+  SetSplit(Percent);
+}
+
+void TQLPlayerClient::PostCommand(int command) {
+  if (command == kCmPlay) ++PendingPlays;
+  QCoreApplication::postEvent(this, new TCommandEvent(command));
+}
+
+bool TQLPlayerClient::event(QEvent* event) {
+  if (event->type() == TMidiSeqEvent::EventType()) {
+    EvMidiSeq(static_cast<TMidiSeqEvent*>(event)->Code);
+    return true;
+  }
+  if (event->type() == kInitEvent) {
+    App.RunCommandLine();
+    return true;
+  }
+  if (event->type() == kCommandEvent) {
+    const int command = static_cast<TCommandEvent*>(event)->Command;
+    if (command == kCmPlay) {
+      --PendingPlays;
+      CmPlay();
+    } else if (command == kCmStop) {
+      CmStop();
+    }
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void TQLPlayerClient::PostFromEngine(void* context, const char* message, uint32_t code) {
+  if (message == nullptr || std::strcmp(message, kQLMidiSeqMessage) != 0) return;
+  // postEvent is safe from any thread; the client handles the notice between other events.
+  QCoreApplication::postEvent(static_cast<TQLPlayerClient*>(context), new TMidiSeqEvent(code));
+}
+
+void TQLPlayerClient::CmPlay() {
+  Session.Play();
+  App.PlayStateChanged();
+}
+
+void TQLPlayerClient::PlayStarting() {
+  SysInfo().PushStatus("Playing...");
+  repaint();
+  App.Performer.Attach(Score);
+  App.Performer.Seek(0);
+  Top->View().RefreshHighlight(App.Performer);
+  if (BottomUsed) Bottom->View().RefreshHighlight(App.Performer);
+  Frame.UpdatePlayTime(TQLPlayerFrame::TPlayTimeMode::Start);
+  // A notice of an earlier performance means nothing to this one.
+  QCoreApplication::removePostedEvents(this, TMidiSeqEvent::EventType());
+}
+
+void TQLPlayerClient::PlayStopped() {
+  Frame.UpdatePlayTime(TQLPlayerFrame::TPlayTimeMode::Clear);
+  // The views show the whole song again, without the highlight.
+  Top->View().Refresh();
+  if (BottomUsed) Bottom->View().Refresh();
+  update();
+  SysInfo().PopStatus();
+  QCoreApplication::removePostedEvents(this, TMidiSeqEvent::EventType());
+}
+
+void TQLPlayerClient::StopPlay() {
+  if (!Session.Playing()) return;
+  Session.Stop();
+  App.PlayStateChanged();
+}
+
+void TQLPlayerClient::CmStop() {
+  if (Session.Playing()) {
+    StopPlay();
+    return;
+  }
+  // Nothing plays: Stop silences every port instead.
+  TQLPlayerBusy busy;
+  Session.Stop();
+  update();
+}
+
+void TQLPlayerClient::EvMidiSeq(uint32_t code) {
+  Session.SetRepeat(App.Options.AutoRepeat);
+  Session.OnNotice(code);
+  App.PlayStateChanged();
+}
+
+void TQLPlayerClient::UpdateHighlight() {
+  if (!Session.Playing()) return;
+  const uint32_t position = App.MidiManager().SongPosition();
+  if (!App.Performer.Seek(static_cast<int>(position))) return;
+  Top->View().RefreshHighlight(App.Performer);
+  if (BottomUsed) Bottom->View().RefreshHighlight(App.Performer);
+}
+
+void TQLPlayerClient::CmZoom(int step) {
+  TScoreView* target = BottomUsed && Bottom->hasFocus() ? Bottom : Top;
+  target->View().ZoomBy(step);
+}
+
+void TQLPlayerClient::CmInfo() {
+  TSongInfoDlg info(&Frame, SongInfoOf(*Score));
+  info.exec();
+}
+
+}  // namespace ql

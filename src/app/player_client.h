@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QEvent>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "display/qt/widgets/score_view_widget.h"
+#include "midiengine/qlmid32b.h"
+#include "perform/midi_buffer.h"
+#include "session/play_session.h"
+
+class QLabel;
+class QSplitter;
+
+namespace ql {
+
+class TMusicScore;
+class TQLPlayerApp;
+class TQLPlayerFrame;
+using TScoreView = TScoreViewWidget;
+
+// The engine's "QLCMidiSeq" notice, posted from its thread to the client.
+class TMidiSeqEvent : public QEvent {
+ public:
+  static QEvent::Type EventType();
+  explicit TMidiSeqEvent(uint32_t code) : QEvent(EventType()), Code(code) {}
+  uint32_t Code;
+};
+
+// The window's client area: the song's header lines over two score views in a splitter;
+// opening songs, playing and stopping them, the engine's notices, the highlight and zoom.
+class TQLPlayerClient : public QWidget, private TPlayObserver {
+ public:
+  enum : int { kCmInfo = 103, kCmZoomIn = 121, kCmZoomOut = 122, kCmPlay = 131, kCmStop = 132 };
+
+  TQLPlayerClient(TQLPlayerApp& app, TQLPlayerFrame& frame, QWidget* parent);
+  ~TQLPlayerClient() override;
+
+  // The window's set-up: "Ready", the default score, and "QLINIT" posted to itself.
+  void SetUp();
+
+  // None shows the default score.
+  void OpenSong(const std::optional<std::string>& path);
+  void CmPlay();
+  void CmStop();
+  void StopPlay();
+  void EvMidiSeq(uint32_t code);
+  void UpdateHighlight();
+  void CmZoom(int step);
+  void CmInfo();
+  // Runs the command after what is waiting, as a posted command does.
+  void PostCommand(int command);
+  bool PlayPending() const { return PendingPlays > 0; }
+
+  TMusicScore* CurrentScore() const { return Score; }
+  bool Playing() const { return Session.Playing(); }
+  bool BottomViewUsed() const { return BottomUsed; }
+  TScoreView& TopView() const { return *Top; }
+  TScoreView& BottomView() const { return *Bottom; }
+  QSplitter& Splitter() const { return *Split; }
+  const TMidiSongEventBuf& SongBuffer() const { return *Buffer; }
+  QLabel* HeaderLine(int id) const;  // 101 title, 102 author, 103 and 104 copyrights
+  // The share of the splitter's height that the upper view has, in percent.
+  int SplitPercent() const { return Percent; }
+  void FocusTopView();
+
+ protected:
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void PlayStarting() override;
+  void PlayStopped() override;
+  void SetSplit(int percent);
+  void SetHeaderFonts();
+  void LayOut();
+  static void PostFromEngine(void* context, const char* message, uint32_t code);
+
+  TQLPlayerApp& App;
+  TQLPlayerFrame& Frame;
+  QLabel* Title;
+  QLabel* Author;
+  QLabel* Copyright1;
+  QLabel* Copyright2;
+  TScoreView* Top;
+  TScoreView* Bottom;
+  QSplitter* Split;
+  std::unique_ptr<TMidiSongEventBuf> Buffer;
+  TPlaySession Session;
+  TMusicScore* Score;
+  std::unique_ptr<TMusicScore> OwnedScore;  // the shown song unless it is the default
+  bool BottomUsed = false;
+  int Percent = 100;
+  int PendingPlays = 0;
+};
+
+}  // namespace ql

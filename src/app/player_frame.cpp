@@ -1,0 +1,366 @@
+#include "app/player_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+
+#include "app/dialogs/about_dialog.h"
+#include "app/dialogs/help.h"
+#include "app/dialogs/history_dialog.h"
+#include "app/dialogs/options_dialog.h"
+#include "app/dialogs/toolbar_dialog.h"
+#include "app/player_app.h"
+#include "app/player_client.h"
+#include "app/settings/sys_info.h"
+#include "app/toolbar_icons.h"
+#include "app/toolbar_state.h"
+
+namespace ql {
+
+namespace {
+
+constexpr char kToolbarName[] = "Tools";
+
+const char* HintText(int command) {
+  switch (command) {
+    case 101:
+      return "File operations";
+    case 102:
+      return "Open another song\nOpen another song (Ctrl+O)";
+    case 103:
+      return "Show information about the song\nInformation from the author (Ctrl+I)";
+    case 104:
+      return "Quit the program";
+    case 105:
+      return "View a list of recently open songs\tFile History";
+    case 120:
+      return "View options";
+    case 121:
+      return "Zoom in on the score\nZoom In (+)";
+    case 122:
+      return "Zoom out of the score\nZoom Out (-)";
+    case 130:
+      return "Tools";
+    case 131:
+      return "Play the song\nStart Play (F5)";
+    case 132:
+      return "Stop playing the song or send all notes off when not playing\nStop Play (Esc)";
+    case 133:
+      return "Options";
+    case 140:
+      return "Help commands";
+    case 141:
+      return "Open help contents";
+    case 142:
+      return "About this program";
+    case 20303:
+      return "Press the Ctrl key to prevent docking";
+    case 20304:
+      return "Enable/disable toolbars";
+    case 32040:
+      return "Show and hide the status bar";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+THint CommandHint(int command) {
+  const QString text = QString::fromUtf8(HintText(command)).left(199);
+  // The history's hint parts its tool tip with a tab; a status bar shows no tab.
+  const qsizetype cut = text.indexOf(QRegularExpression(QStringLiteral("[\n\t]")));
+  if (cut < 0) return {text, text};
+  return {text.left(cut), text.mid(cut + 1)};
+}
+
+TQLPlayerFrame::TQLPlayerFrame(TQLPlayerApp& app) : App(app) {
+  setObjectName(QStringLiteral("TQLPlayerFrame"));
+  setWindowTitle(QStringLiteral("QLPlayer"));
+  app.SetCaptionWindow(this);
+  setWindowIcon(ToolbarIcon(131));
+  Elapsed.start();
+  PlayerClient = new TQLPlayerClient(app, *this, this);
+  setCentralWidget(PlayerClient);
+  BuildMenus();
+  BuildToolbar();
+  BuildStatusBar();
+  setAcceptDrops(true);
+  if (SysInfo().ReadInt("Options", "ShowStatusBar", 1) == 0) CmStatusBar();
+  resize(900, 640);
+  PlayerClient->SetUp();
+}
+
+TQLPlayerFrame::~TQLPlayerFrame() {
+  SysInfo().SetStatusShower(nullptr);
+}
+
+QAction* TQLPlayerFrame::Action(int command) const {
+  const auto found = Actions.find(command);
+  return found == Actions.end() ? nullptr : found->second;
+}
+
+QAction* TQLPlayerFrame::AddCommand(QMenu* menu, int command, const QString& text,
+                                    QList<QKeySequence> keys) {
+  auto* action = new QAction(text, this);
+  const THint hint = CommandHint(command);
+  action->setStatusTip(hint.Status);
+  action->setToolTip(hint.ToolTip);
+  action->setShortcuts(keys);
+  menu->addAction(action);
+  Actions[command] = action;
+  return action;
+}
+
+void TQLPlayerFrame::BuildMenus() {
+  const auto popup = [&](const char* title, int hint) {
+    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(title));
+    menu->menuAction()->setStatusTip(CommandHint(hint).Status);
+    return menu;
+  };
+  TQLPlayerClient* client = PlayerClient;
+  QMenu* file = popup("&File", 101);
+  connect(AddCommand(file, 102, "&Open...", {QKeySequence(Qt::CTRL | Qt::Key_O)}),
+          &QAction::triggered, this, &TQLPlayerFrame::CmFileOpen);
+  connect(AddCommand(file, 103, "&Info...", {QKeySequence(Qt::CTRL | Qt::Key_I)}),
+          &QAction::triggered, client, [client] { client->CmInfo(); });
+  file->addSeparator();
+  connect(AddCommand(file, 105, "&History...", {}), &QAction::triggered, this,
+          &TQLPlayerFrame::CmHistory);
+  file->addSeparator();
+  connect(AddCommand(file, 104, "E&xit", {}), &QAction::triggered, this, &QWidget::close);
+
+  QMenu* view = popup("&View", 120);
+  connect(AddCommand(view, 121, "Zoom &In",
+                     {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::ALT | Qt::Key_Plus)}),
+          &QAction::triggered, client, [client] { client->CmZoom(2); });
+  connect(AddCommand(view, 122, "Zoom &Out",
+                     {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::ALT | Qt::Key_Minus)}),
+          &QAction::triggered, client, [client] { client->CmZoom(-2); });
+  view->addSeparator();
+  QAction* statusBarAction = AddCommand(view, 32040, "&Status Bar", {});
+  statusBarAction->setCheckable(true);
+  statusBarAction->setChecked(true);
+  connect(statusBarAction, &QAction::triggered, this, &TQLPlayerFrame::CmStatusBar);
+  connect(AddCommand(view, 20304, "&Toolbars...", {}), &QAction::triggered, this,
+          &TQLPlayerFrame::CmToolbars);
+
+  QMenu* tools = popup("&Tools", 130);
+  connect(AddCommand(tools, 131, "&Play", {QKeySequence(Qt::Key_F5)}), &QAction::triggered, client,
+          [client] { client->CmPlay(); });
+  connect(AddCommand(tools, 132, "&Stop", {QKeySequence(Qt::Key_F6), QKeySequence(Qt::Key_Escape)}),
+          &QAction::triggered, client, [client] { client->CmStop(); });
+  tools->addSeparator();
+  connect(AddCommand(tools, 133, "Options..", {}), &QAction::triggered, this,
+          &TQLPlayerFrame::CmOptions);
+
+  QMenu* help = popup("&Help", 140);
+  connect(AddCommand(help, 141, "&Help...", {QKeySequence(Qt::Key_F1)}), &QAction::triggered, this,
+          &TQLPlayerFrame::CmHelp);
+  help->addSeparator();
+  connect(AddCommand(help, 142, "&About...", {}), &QAction::triggered, this,
+          &TQLPlayerFrame::CmAbout);
+}
+
+void TQLPlayerFrame::BuildToolbar() {
+  Tools = new QToolBar(QString::fromUtf8(kToolbarName), this);
+  Tools->setObjectName(QString::fromUtf8(kToolbarName));
+  QFont font = Tools->font();
+  font.setPointSize(SysInfo().IsNewShell() ? 8 : 10);
+  Tools->setFont(font);
+  Tools->setIconSize(QSize(24, 24));
+  const auto place = [&](int command) {
+    QAction* action = Actions.at(command);
+    action->setIcon(ToolbarIcon(command));
+    Tools->addAction(action);
+  };
+  place(102);
+  place(103);
+  Tools->addSeparator();
+  place(121);
+  place(122);
+  Tools->addSeparator();
+  place(131);
+  place(132);
+
+  const QRect screen =
+      QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+  const TToolbarState state =
+      TToolbarState::Read(SysInfo(), kToolbarName, screen.width(), screen.height());
+  Qt::ToolBarArea area = Qt::TopToolBarArea;
+  for (Qt::ToolBarArea known :
+       {Qt::LeftToolBarArea, Qt::RightToolBarArea, Qt::TopToolBarArea, Qt::BottomToolBarArea})
+    if (state.DockValue == known) area = known;
+  addToolBar(area, Tools);
+  if (state.Hidden()) Tools->hide();
+}
+
+void TQLPlayerFrame::SaveToolbarState() {
+  const QRect screen =
+      QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+  TToolbarState state =
+      TToolbarState::Read(SysInfo(), kToolbarName, screen.width(), screen.height());
+  state.SetHidden(Tools->isHidden());
+  state.DockValue = static_cast<uint16_t>(toolBarArea(Tools));
+  state.DockByte2 = Tools->isFloating() ? 0 : 1;
+  if (Tools->isFloating()) {
+    state.X = static_cast<int16_t>(Tools->x());
+    state.Y = static_cast<int16_t>(Tools->y());
+  }
+  state.Write(SysInfo(), kToolbarName);
+  SysInfo().Flush();
+}
+
+void TQLPlayerFrame::BuildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("StatusBar"));
+  bar->setSizeGripEnabled(true);
+  QFont font = bar->font();
+  font.setPointSize(8);
+  bar->setFont(font);
+  Status = new QLabel(bar);
+  Status->setTextFormat(Qt::PlainText);
+  Status->setObjectName(QStringLiteral("StatusText"));
+  bar->addWidget(Status, 1);
+  Time = new QLabel(bar);
+  Time->setObjectName(QStringLiteral("TimeField"));
+  Time->setTextFormat(Qt::PlainText);
+  Time->setAlignment(Qt::AlignCenter);
+  Time->setFrameShape(QFrame::Panel);
+  Time->setFrameShadow(QFrame::Sunken);
+  Time->setMinimumWidth(Time->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 8 + 8);
+  bar->addPermanentWidget(Time);
+  SysInfo().SetStatusShower([this](const std::string& text, bool now) { ShowStatus(text, now); });
+}
+
+void TQLPlayerFrame::ShowStatus(const std::string& text, bool repaintNow) {
+  Status->setText(QString::fromStdString(text));
+  if (repaintNow && Status->isVisible()) Status->repaint();
+}
+
+void TQLPlayerFrame::UpdatePlayTime(TPlayTimeMode mode) {
+  if (mode == TPlayTimeMode::Clear) {
+    Time->clear();
+    return;
+  }
+  const auto now = static_cast<int64_t>(Elapsed.elapsed());
+  if (mode == TPlayTimeMode::Start) PlayTime.Start(now);
+  const std::string text = PlayTime.Update(now);
+  if (!text.empty()) Time->setText(QString::fromStdString(text));
+}
+
+void TQLPlayerFrame::UpdatePlayDisplay() {
+  UpdatePlayTime(TPlayTimeMode::Update);
+  PlayerClient->UpdateHighlight();
+}
+
+void TQLPlayerFrame::ToolbarCommand(int command) {
+  if (command != kCmFirstToolbar) return;
+  Tools->setVisible(Tools->isHidden());
+}
+
+void TQLPlayerFrame::OpenChosen(const std::string& path) {
+  App.CloseAfterPlay = false;
+  PlayerClient->OpenSong(path);
+}
+
+void TQLPlayerFrame::CmFileOpen() {
+  QFileDialog dialog(this, QStringLiteral("Open"));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setOption(QFileDialog::ReadOnly);
+  // Linux names are case-sensitive; the dialog matches both spellings of each extension.
+  dialog.setNameFilters({QStringLiteral("Song Files (*.qlc *.QLC *.mid *.MID *.rmi *.RMI "
+                                        "*.kar *.KAR)"),
+                         QStringLiteral("All Files (*)")});
+  dialog.setDefaultSuffix(QStringLiteral("qlc"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  OpenChosen(dialog.selectedFiles().front().toStdString());
+}
+
+void TQLPlayerFrame::CmHistory() {
+  App.LoadHistory();
+  std::vector<THistoryListEntry> entries;
+  for (const THistoryEntry& entry : App.History.Entries()) {
+    if (!entry.Used()) break;
+    entries.push_back({entry.FileName, entry.Title});
+  }
+  const int chosen = RunHistoryDialog(this, entries, [this] { App.History.Clear(); });
+  if (chosen < 0 || chosen >= static_cast<int>(entries.size())) return;
+  OpenChosen(entries[static_cast<std::size_t>(chosen)].FileName);
+}
+
+void TQLPlayerFrame::CmOptions() {
+  TOptionsChoice choice{App.Options.AutoPlay, App.Options.AutoRepeat};
+  if (!RunOptionsDialog(this, choice)) return;
+  App.Options.AutoPlay = choice.AutoPlay;
+  App.Options.AutoRepeat = choice.AutoRepeat;
+}
+
+void TQLPlayerFrame::CmToolbars() {
+  std::vector<TToolbarListEntry> toolbars = {{kToolbarName, !Tools->isHidden()}};
+  if (!RunToolbarDialog(this, toolbars)) return;
+  if (toolbars[0].Shown == Tools->isHidden()) ToolbarCommand(kCmFirstToolbar);
+}
+
+void TQLPlayerFrame::CmAbout() {
+  TAboutDlg about(this);
+  about.exec();
+}
+
+void TQLPlayerFrame::CmHelp() {
+  ShowHelpFile(this, App.HelpFilePath);
+}
+
+void TQLPlayerFrame::CmStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setVisible(bar->isHidden());
+  Actions.at(kCmStatusBar)->setChecked(!bar->isHidden());
+  SysInfo().WriteInt("Options", "ShowStatusBar", bar->isHidden() ? 0 : 1);
+}
+
+void TQLPlayerFrame::closeEvent(QCloseEvent* event) {
+  PlayerClient->StopPlay();
+  SaveToolbarState();
+  // The help window and the like are windows of their own: left open, they would keep the
+  // program running after its main window closed.
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child->isWindow() && child->isVisible()) child->close();
+  event->accept();
+}
+
+namespace {
+
+// The first local file of a drop, if any.
+QString FirstLocalFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return {};
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) return url.toLocalFile();
+  return {};
+}
+
+}  // namespace
+
+void TQLPlayerFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (!FirstLocalFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TQLPlayerFrame::dropEvent(QDropEvent* event) {
+  const QString path = FirstLocalFile(event->mimeData());
+  if (path.isEmpty()) return;
+  event->acceptProposedAction();
+  OpenChosen(path.toStdString());
+}
+
+}  // namespace ql

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+
+#include <map>
+#include <memory>
+
+#include "app/play_time.h"
+
+class QAction;
+class QLabel;
+class QToolBar;
+
+namespace ql {
+
+class TQLPlayerApp;
+class TQLPlayerClient;
+
+// The main window: menus, accelerators, the "Tools" toolbar, the status bar with the
+// elapsed time, dropped files and the commands that open files, history, options and
+// help. Everything about the song goes to the client.
+class TQLPlayerFrame : public QMainWindow {
+ public:
+  // The frame's command numbers; the client's are in TQLPlayerClient.
+  enum : int {
+    kCmFileOpen = 102,
+    kCmExit = 104,
+    kCmHistory = 105,
+    kCmOptions = 133,
+    kCmHelp = 141,
+    kCmAbout = 142,
+    kCmToolbars = 20304,
+    kCmStatusBar = 32040,
+    kCmFirstToolbar = 20310,
+    kCmLastToolbar = 20399,
+  };
+  enum class TPlayTimeMode { Start, Update, Clear };
+
+  explicit TQLPlayerFrame(TQLPlayerApp& app);
+  ~TQLPlayerFrame() override;
+
+  TQLPlayerClient& Client() const { return *PlayerClient; }
+  QAction* Action(int command) const;
+  QToolBar* Toolbar() const { return Tools; }
+  QLabel* TimeField() const { return Time; }
+  QLabel* StatusText() const { return Status; }
+
+  void UpdatePlayTime(TPlayTimeMode mode);
+  void UpdatePlayDisplay();
+  // Shows or hides toolbar number command - 20310; only "Tools", number 0, exists.
+  void ToolbarCommand(int command);
+
+  void CmFileOpen();
+  void CmHistory();
+  void CmHelp();
+  void CmStatusBar();
+  // Opens a file the person chose (dialog, history, drop): a manual open cancels the end
+  // of a "/close" run.
+  void OpenChosen(const std::string& path);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  QAction* AddCommand(QMenu* menu, int command, const QString& text, QList<QKeySequence> keys);
+  void BuildMenus();
+  void BuildToolbar();
+  void BuildStatusBar();
+  void SaveToolbarState();
+  void ShowStatus(const std::string& text, bool repaintNow);
+  void CmOptions();
+  void CmToolbars();
+  void CmAbout();
+
+  TQLPlayerApp& App;
+  TQLPlayerClient* PlayerClient;
+  std::map<int, QAction*> Actions;
+  QToolBar* Tools = nullptr;
+  QLabel* Status = nullptr;
+  QLabel* Time = nullptr;
+  TPlayTime PlayTime;
+  QElapsedTimer Elapsed;
+};
+
+// A status hint as the string table has it: the status-bar part, and the tool tip after
+// "\n" (or "\t"); both cut to 199 characters.
+struct THint {
+  QString Status;
+  QString ToolTip;
+};
+THint CommandHint(int command);
+
+}  // namespace ql

@@ -1,0 +1,25 @@
+#pragma once
+
+namespace ql {
+
+class TSysInfo;
+
+// The two options of the Options dialog, read when the program starts and written when
+// it ends.
+struct TPlayerOptions {
+  bool AutoPlay = false;
+  bool AutoRepeat = false;
+
+  void Read(TSysInfo& settings);
+  void Write(TSysInfo& settings) const;
+};
+
+// The heights in pixels of the song's header lines, from the height of the screen.
+struct THeaderHeights {
+  int Title = 24;
+  int Author = 14;
+  int Copyright = 10;
+};
+THeaderHeights HeaderHeightsFor(int screenHeight);
+
+}  // namespace ql

@@ -1,0 +1,18 @@
+#pragma once
+
+// Finding and loading the MIDI engine library at run time. Nothing links it, so a program
+// without it still starts, and says why it cannot play when asked to.
+
+#include <string>
+
+namespace ql {
+
+constexpr char kQLMidiLibraryFile[] = "libqlmid32b.so";
+
+// The library beside the program, then the one of the build tree, then the loader's search
+// path; null when none loads.
+void* OpenEngineLibrary();
+// Loads the library at path (a bare name goes through the loader's search path).
+void* OpenEngineLibraryAt(const std::string& path);
+
+}  // namespace ql

@@ -1,0 +1,203 @@
+#include <QAction>
+#include <QLabel>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QUrl>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app_fixture.h"
+#include "song_writer.h"
+
+namespace ql::test {
+namespace {
+
+void WriteTitledSong(const std::string& path, const std::string& title) {
+  TSongSpec song;
+  song.Title = title;
+  song.Staffs.push_back(TStaffSpec());
+  WriteFile(path, WriteSong(song));
+}
+
+TEST_F(AppTest, MenusAcceleratorsAndHintsAreThoseOfTheProgram) {
+  Start();
+  const TQLPlayerFrame& frame = App->Frame();
+  struct Case {
+    int Command;
+    std::vector<QKeySequence> Keys;
+    const char* Status;
+    const char* ToolTip;
+  };
+  const Case cases[] = {
+      {102, {QKeySequence("Ctrl+O")}, "Open another song", "Open another song (Ctrl+O)"},
+      {103,
+       {QKeySequence("Ctrl+I")},
+       "Show information about the song",
+       "Information from the author (Ctrl+I)"},
+      {105, {}, "View a list of recently open songs", "File History"},
+      {121, {QKeySequence("+"), QKeySequence("Alt++")}, "Zoom in on the score", "Zoom In (+)"},
+      {122, {QKeySequence("-"), QKeySequence("Alt+-")}, "Zoom out of the score", "Zoom Out (-)"},
+      {131, {QKeySequence("F5")}, "Play the song", "Start Play (F5)"},
+      {132,
+       {QKeySequence("F6"), QKeySequence("Esc")},
+       "Stop playing the song or send all notes off when not playing",
+       "Stop Play (Esc)"},
+      {141, {QKeySequence("F1")}, "Open help contents", "Open help contents"},
+      {32040, {}, "Show and hide the status bar", "Show and hide the status bar"},
+  };
+  for (const Case& c : cases) {
+    QAction* action = frame.Action(c.Command);
+    ASSERT_NE(action, nullptr) << c.Command;
+    EXPECT_EQ(action->shortcuts(), QList<QKeySequence>(c.Keys.begin(), c.Keys.end())) << c.Command;
+    EXPECT_EQ(action->statusTip(), c.Status) << c.Command;
+    EXPECT_EQ(action->toolTip(), c.ToolTip) << c.Command;
+  }
+  // The toolbar's eight places.
+  const QList<QAction*> places = frame.Toolbar()->actions();
+  ASSERT_EQ(places.size(), 8);
+  const int order[] = {102, 103, 0, 121, 122, 0, 131, 132};
+  for (int i = 0; i < 8; ++i) {
+    if (order[i] == 0)
+      EXPECT_TRUE(places[i]->isSeparator()) << i;
+    else
+      EXPECT_EQ(places[i], frame.Action(order[i])) << i;
+  }
+  EXPECT_EQ(frame.Toolbar()->windowTitle(), "Tools");
+  // A hint reaches the status bar, over the status text, and goes again.
+  frame.Action(131)->showStatusText(&App->Frame());
+  EXPECT_EQ(App->Frame().statusBar()->currentMessage(), "Play the song");
+}
+
+TEST_F(AppTest, TheStatusBarAndTheToolbarKeepTheirStateOverARestart) {
+  Start();
+  App->Frame().CmStatusBar();
+  EXPECT_TRUE(App->Frame().statusBar()->isHidden());
+  App->Frame().ToolbarCommand(TQLPlayerFrame::kCmFirstToolbar);
+  EXPECT_TRUE(App->Frame().Toolbar()->isHidden());
+  App->Frame().close();
+  App->EndInstance();
+  SysInfo().Flush();
+  EXPECT_NE(Home.ReadSettings().find("ShowStatusBar=0"), std::string::npos);
+  App.reset();
+
+  SysInfo().ClearStatus();
+  Start();
+  EXPECT_TRUE(App->Frame().statusBar()->isHidden());
+  EXPECT_FALSE(App->Frame().Action(32040)->isChecked());
+  EXPECT_TRUE(App->Frame().Toolbar()->isHidden());
+  App->Frame().CmStatusBar();
+  App->Frame().ToolbarCommand(TQLPlayerFrame::kCmFirstToolbar);
+  EXPECT_FALSE(App->Frame().statusBar()->isHidden());
+  EXPECT_FALSE(App->Frame().Toolbar()->isHidden());
+  App->Frame().close();
+  SysInfo().Flush();
+  EXPECT_NE(Home.ReadSettings().find("ShowStatusBar=1"), std::string::npos);
+  // Bytes 0-1, the flags, without the hidden bit.
+  EXPECT_NE(Home.ReadSettings().find("Tools=0028"), std::string::npos) << Home.ReadSettings();
+}
+
+TEST_F(AppTest, DroppingThreeFilesOpensTheFirst) {
+  const std::string first = File("first.qlc"), second = File("second.qlc");
+  WriteTitledSong(first, "First");
+  WriteTitledSong(second, "Second");
+  Start({second, "/play", "/close"});
+  QMimeData data;
+  data.setUrls({QUrl("https://example.org/song.qlc"),
+                QUrl::fromLocalFile(QString::fromStdString(first)),
+                QUrl::fromLocalFile(QString::fromStdString(second)),
+                QUrl::fromLocalFile(QString::fromStdString(File("third.qlc")))});
+  QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&App->Frame(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&App->Frame(), &drop);
+  EXPECT_EQ(std::string(Client().CurrentScore()->Title), "First");
+  EXPECT_FALSE(App->CloseAfterPlay);  // a manual open cancels the close after play
+
+  QMimeData text;
+  text.setText("not a file");
+  QDragEnterEvent refused(QPoint(50, 50), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  refused.setAccepted(false);
+  QApplication::sendEvent(&App->Frame(), &refused);
+  EXPECT_FALSE(refused.isAccepted());
+}
+
+TEST_F(AppTest, HelpShowsThePageOrSaysItIsMissing) {
+  Start();
+  App->HelpFilePath = "";  // not installed
+  App->Frame().CmHelp();
+  ASSERT_EQ(Messages.Messages.size(), 1u);
+  EXPECT_EQ(Messages.Messages[0].Caption, "Help");
+
+  App->HelpFilePath = File("help.html");
+  std::ofstream(App->HelpFilePath) << "<html><body><h1>Quillor Player</h1></body></html>";
+  App->Frame().CmHelp();
+  auto* browser = App->Frame().findChild<QTextBrowser*>("help");
+  ASSERT_NE(browser, nullptr);
+  EXPECT_TRUE(browser->isVisible());
+  EXPECT_TRUE(browser->toPlainText().contains("Quillor Player"));
+  // Closing the main window closes the help with it, so the program can end.
+  QPointer<QTextBrowser> help = browser;
+  App->Frame().close();
+  EXPECT_TRUE(help.isNull() || !help->isVisible());
+}
+
+// The-album.mid converts for long enough to be cancelled half way.
+std::filesystem::path TheAlbum() {
+  const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "../..";
+  for (const char* up : {"..", "../.."})
+    if (std::filesystem::exists(root / up / "shared/corpus/midi/real/the-album.mid"))
+      return root / up / "shared/corpus/midi/real/the-album.mid";
+  return {};
+}
+
+TEST_F(AppTest, CancellingAConversionLeavesTheSongAndItsBuffer) {
+  const std::filesystem::path album = TheAlbum();
+  if (album.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is not here";
+  Start();
+  const std::string path = File("kept.qlc");
+  WriteTitledSong(path, "Kept");
+  Client().OpenSong(path);
+  const int events = Client().SongBuffer().Count();
+  TMusicScore* kept = Client().CurrentScore();
+
+  // Cancel as a person would: the button, then Yes to "Are you sure?".
+  int dialogsSeen = 0;
+  QTimer cancel;
+  cancel.setInterval(20);
+  QObject::connect(&cancel, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (!widget->isVisible() || widget->windowTitle() != "Working") continue;
+      ++dialogsSeen;
+      EXPECT_EQ(QApplication::activeModalWidget(), widget);  // the window takes no input
+      if (auto* button = widget->findChild<QPushButton*>("cancel")) button->click();
+    }
+  });
+  cancel.start();
+  Client().OpenSong(album.string());
+  cancel.stop();
+  EXPECT_GT(dialogsSeen, 0);
+  EXPECT_TRUE(Messages.Saw("Cancel Confirmation"));
+  EXPECT_EQ(Client().CurrentScore(), kept);
+  EXPECT_EQ(Client().SongBuffer().Count(), events);
+  EXPECT_EQ(App->Frame().windowTitle(), "kept - QLPlayer");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  // Answered No, the conversion goes on to the end.
+  Messages.AnswerYes = false;
+  cancel.start();
+  Client().OpenSong(album.string());
+  cancel.stop();
+  EXPECT_NE(Client().CurrentScore(), kept);
+  EXPECT_EQ(App->Frame().windowTitle(), "the-album - QLPlayer");
+  EXPECT_GT(Client().SongBuffer().Count(), 1000);
+}
+
+}  // namespace
+}  // namespace ql::test

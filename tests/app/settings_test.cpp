@@ -1,0 +1,291 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QSettings>
+
+#include <array>
+#include <chrono>
+#include <thread>
+
+#include "app/file_history.h"
+#include "app/player_options.h"
+#include "app/settings/sys_info.h"
+#include "app/toolbar_state.h"
+#include "app_test_support.h"
+
+extern char** environ;
+
+namespace ql {
+namespace {
+
+using test::TConfigHome;
+
+struct SettingsTest : testing::Test {
+  TConfigHome Home;
+  TSysInfo Settings;
+  SettingsTest() { Settings.SetIdentity("Quillor Software", "qlplayer.ini"); }
+};
+
+TEST_F(SettingsTest, MissingFileGivesEveryDefault) {
+  TPlayerOptions options;
+  options.AutoPlay = options.AutoRepeat = true;
+  options.Read(Settings);
+  EXPECT_FALSE(options.AutoPlay);
+  EXPECT_FALSE(options.AutoRepeat);
+  EXPECT_EQ(Settings.ReadInt("Options", "ShowStatusBar", 1), 1);
+  TFileHistory history(Settings);
+  history.Load();
+  EXPECT_EQ(history.Count(), 0);
+  // A missing key reads as "00".
+  uint8_t byte = 0xFF;
+  EXPECT_EQ(Settings.ReadBinary("Toolbars", "Tools", nullptr, &byte, 1), 1);
+  EXPECT_EQ(byte, 0);
+  EXPECT_EQ(Settings.SettingsPath(), Home.SettingsPath());
+}
+
+TEST_F(SettingsTest, ValuesReachTheFileInProfileForm) {
+  Settings.WriteInt("Options", "AutoPlay", 1);
+  const uint8_t bytes[] = {0x00, 0x28, 0xAB};
+  Settings.WriteBinary("Toolbars", "Tools", bytes, 3);
+  Settings.WriteString("FileHistory", "Name1", "/home/me/a, b.qlc");
+  Settings.Flush();
+  const std::string text = Home.ReadSettings();
+  EXPECT_NE(text.find("[Options]\nAutoPlay=1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Tools=0028ab"), std::string::npos) << text;
+
+  TSysInfo other;  // a later run reads what this one wrote
+  other.SetIdentity("Quillor Software", "qlplayer.ini");
+  EXPECT_EQ(other.ReadInt("Options", "AutoPlay", 0), 1);
+  EXPECT_EQ(other.ReadString("FileHistory", "Name1", "", 260), "/home/me/a, b.qlc");
+  EXPECT_EQ(other.ReadString("FileHistory", "Name1", "", 5), "/hom");
+}
+
+TEST_F(SettingsTest, MissingValueDeletesTheKeyAndMissingKeyTheSection) {
+  Settings.WriteString("FileHistory", "Name1", "a");
+  Settings.WriteString("FileHistory", "Name2", "b");
+  Settings.WriteInt("Options", "AutoPlay", 1);
+  Settings.WriteString("FileHistory", "Name1", std::nullopt);
+  EXPECT_EQ(Settings.ReadString("FileHistory", "Name1", "gone", 260), "gone");
+  EXPECT_EQ(Settings.ReadString("FileHistory", "Name2", "", 260), "b");
+  Settings.WriteString("FileHistory", std::nullopt, std::nullopt);
+  EXPECT_EQ(Settings.ReadString("FileHistory", "Name2", "gone", 260), "gone");
+  EXPECT_EQ(Settings.ReadInt("Options", "AutoPlay", 0), 1);
+}
+
+TEST_F(SettingsTest, HandWrittenValues) {
+  Home.WriteSettings(
+      "[Options]\nAutoPlay=12abc\nAutoRepeat=abc\nShowStatusBar=0\n"
+      "[FileHistory]\nTitle1=Hymns, old and new\nName1=/m/h.qlc\n");
+  EXPECT_EQ(Settings.ReadInt("Options", "AutoPlay", 0), 12);   // leading digits count
+  EXPECT_EQ(Settings.ReadInt("Options", "AutoRepeat", 7), 7);  // no number at all
+  EXPECT_EQ(Settings.ReadInt("Options", "ShowStatusBar", 1), 0);
+  EXPECT_EQ(Settings.ReadString("FileHistory", "Title1", "", 260), "Hymns, old and new");
+}
+
+TEST_F(SettingsTest, BinaryValuesOfTheWrongFormGiveTheDefault) {
+  const std::array<uint8_t, 10> builtIn = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  struct Case {
+    const char* Value;
+    bool Taken;
+  };
+  for (const Case c : {Case{"00280a000b0000000001", true}, Case{"00280A000B0000000001", true},
+                       Case{"00280a000b000000000", false}, Case{"00280a000b00000000010", false},
+                       Case{"00280a000b0000000g01", false}, Case{"", false},
+                       Case{"0x280a000b0000000001", false}}) {
+    Settings.WriteString("Toolbars", "Tools", c.Value);
+    std::array<uint8_t, 10> read{};
+    EXPECT_EQ(Settings.ReadBinary("Toolbars", "Tools", builtIn.data(), read.data(), 10), 10);
+    if (c.Taken) {
+      EXPECT_EQ(read[1], 0x28) << c.Value;
+      EXPECT_EQ(read[4], 0x0b) << c.Value;
+    } else {
+      EXPECT_EQ(read, builtIn) << c.Value;
+      EXPECT_EQ(Settings.ReadBinary("Toolbars", "Tools", nullptr, read.data(), 10), 0) << c.Value;
+    }
+  }
+}
+
+TEST_F(SettingsTest, ToolbarStateKeepsItsTenBytesAndComesBackOnScreen) {
+  TToolbarState state;
+  EXPECT_EQ(state.Flags, 0x2800);
+  EXPECT_EQ(state.DockByte2, 1);
+  state.SetHidden(true);
+  state.X = 300;
+  state.Y = 200;
+  state.Write(Settings, "Tools");
+  EXPECT_EQ(Settings.ReadString("Toolbars", "Tools", "", 64),
+            "2028"
+            "2c01"
+            "c800"
+            "0000"
+            "00"
+            "01");
+  TToolbarState read = TToolbarState::Read(Settings, "Tools", 1024, 768);
+  EXPECT_TRUE(read.Hidden());
+  EXPECT_EQ(read.X, 300);
+  EXPECT_EQ(read.Y, 200);
+
+  // Off-screen positions come back to 10; old flags get the initial bits.
+  state = TToolbarState();
+  state.Flags = 0x0020;
+  state.X = -5;
+  state.Y = 760;
+  state.Write(Settings, "Tools");
+  read = TToolbarState::Read(Settings, "Tools", 1024, 768);
+  EXPECT_EQ(read.Flags, 0x2820);
+  EXPECT_EQ(read.X, 10);
+  EXPECT_EQ(read.Y, 10);
+  Settings.WriteString("Toolbars", "Tools", "nonsense");
+  read = TToolbarState::Read(Settings, "Tools", 1024, 768);
+  EXPECT_FALSE(read.Hidden());
+  EXPECT_EQ(read.Bytes(), TToolbarState().Bytes());
+}
+
+TEST(StatusStack, BottomTextStaysAndPushRepaintsAtOnce) {
+  TSysInfo info;
+  std::vector<std::pair<std::string, bool>> shown;
+  info.SetStatusShower([&](const std::string& text, bool now) { shown.emplace_back(text, now); });
+  info.PopStatus();  // nothing on the stack: nothing to show
+  EXPECT_TRUE(shown.empty());
+  info.PushStatus("Ready");
+  info.PopStatus();
+  EXPECT_EQ(info.TopStatus(), "Ready");
+  info.PushStatus("Working...");
+  info.PushStatus("Playing...");
+  info.PopStatus();
+  info.PopStatus();
+  EXPECT_EQ(info.TopStatus(), "Ready");
+  EXPECT_EQ(info.StatusDepth(), 1u);
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {"Ready", true},      {"Ready", false},      {"Working...", true},
+      {"Playing...", true}, {"Working...", false}, {"Ready", false}};
+  EXPECT_EQ(shown, expected);
+  EXPECT_TRUE(info.IsNewShell());
+  EXPECT_TRUE(info.IsNT());
+  EXPECT_FALSE(info.IsWin95Family());
+}
+
+TEST_F(SettingsTest, HistoryMovesAReopenedFileToTheTopAndDropsTheEleventh) {
+  TFileHistory history(Settings);
+  for (int i = 1; i <= 10; ++i)
+    history.Add("/m/" + std::to_string(i) + ".qlc", "T" + std::to_string(i));
+  ASSERT_EQ(history.Count(), 10);
+  EXPECT_EQ(history.Entries()[5].FileName, "/m/5.qlc");
+  history.Add("/m/5.qlc", "Five");
+  EXPECT_EQ(history.Count(), 10);
+  EXPECT_EQ(history.Entries()[0].FileName, "/m/5.qlc");
+  EXPECT_EQ(history.Entries()[0].Title, "Five");
+  EXPECT_EQ(history.Entries()[5].FileName, "/m/6.qlc");
+  EXPECT_EQ(history.Entries()[6].FileName, "/m/4.qlc");
+  EXPECT_EQ(history.Entries()[9].FileName, "/m/1.qlc");
+
+  history.Add("/m/11.qlc", "T11");
+  EXPECT_EQ(history.Entries()[0].FileName, "/m/11.qlc");
+  EXPECT_EQ(history.Entries()[9].FileName, "/m/2.qlc");  // 1 dropped out
+  // Another case is another file here.
+  history.Add("/m/11.QLC", "T11");
+  EXPECT_EQ(history.Entries()[1].FileName, "/m/11.qlc");
+
+  TSysInfo later;
+  later.SetIdentity("Quillor Software", "qlplayer.ini");
+  TFileHistory reread(later);
+  reread.Load();
+  EXPECT_EQ(reread.Entries()[0].FileName, "/m/11.QLC");
+  EXPECT_EQ(reread.Entries()[9].FileName, "/m/3.qlc");
+}
+
+int RunHelper(const std::vector<std::string>& args, pid_t* running = nullptr) {
+  std::vector<char*> argv;
+  std::string helper = QL_SETTINGS_HELPER;
+  argv.push_back(helper.data());
+  std::vector<std::string> copies = args;
+  for (std::string& arg : copies) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  if (running) {
+    *running = pid;
+    return 0;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(SettingsTest, TwoRunningCopiesShareOneHistory) {
+  TFileHistory history(Settings);
+  history.Add("/m/mine.qlc", "Mine");
+  ASSERT_EQ(RunHelper({"add", "/m/theirs.qlc", "Theirs"}), 0);
+  history.Add("/m/mine-again.qlc", "Again");  // extends the other copy's list
+  EXPECT_EQ(history.Entries()[0].FileName, "/m/mine-again.qlc");
+  EXPECT_EQ(history.Entries()[1].FileName, "/m/theirs.qlc");
+  EXPECT_EQ(history.Entries()[2].FileName, "/m/mine.qlc");
+  EXPECT_EQ(history.Count(), 3);
+}
+
+TEST_F(SettingsTest, AKillAtAnyMomentLeavesAWholeFile) {
+  TFileHistory full(Settings);
+  for (int i = 0; i < 10; ++i) full.Add("/m/" + std::to_string(i) + ".qlc", std::string(205, 't'));
+  for (int round = 0; round < 12; ++round) {
+    pid_t pid = 0;
+    ASSERT_EQ(RunHelper({"loop"}, &pid), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40 + round * 7));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    TSysInfo reader;
+    reader.SetIdentity("Quillor Software", "qlplayer.ini");
+    TFileHistory history(reader);
+    history.Load();
+    // Every write keeps a full list of ten; a torn file would lose the last of them.
+    ASSERT_EQ(history.Count(), 10) << "round " << round;
+    for (const THistoryEntry& entry : history.Entries()) {
+      if (!entry.Used()) continue;
+      EXPECT_TRUE(entry.FileName.ends_with(".qlc")) << entry.FileName;
+      EXPECT_EQ(entry.Title.size(), 5u + 200u);
+    }
+  }
+}
+
+TEST_F(SettingsTest, BadSettingsFilesGiveDefaultsAndLoseNothing) {
+  // Garbage: binary noise with a few lines that look like settings.
+  std::string garbage(4096, '\0');
+  for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 7919 % 251);
+  Home.WriteSettings(garbage + "\n[Options\nAutoPlay\n=\n");
+  EXPECT_EQ(Settings.ReadInt("Options", "AutoPlay", 0), 0);
+  EXPECT_EQ(Settings.ReadInt("Options", "ShowStatusBar", 1), 1);
+  TFileHistory history(Settings);
+  history.Load();
+  EXPECT_EQ(history.Count(), 0);
+}
+
+TEST(ReadOnlySettings, WritesAreDroppedAndTheFileStaysAsItWas) {
+  if (geteuid() == 0) GTEST_SKIP() << "file modes do not hold for root";
+  TConfigHome home;
+  home.WriteSettings("[Options]\nAutoPlay=1\n");
+  chmod(home.SettingsPath().c_str(), 0444);
+  chmod((home.Dir_() + "/qlplayer").c_str(), 0555);
+  {
+    TSysInfo locked;
+    locked.SetIdentity("Quillor Software", "qlplayer.ini");
+    EXPECT_EQ(locked.ReadInt("Options", "AutoPlay", 0), 1);
+    locked.WriteInt("Options", "AutoPlay", 0);
+    TFileHistory lockedHistory(locked);
+    lockedHistory.Add("/m/a.qlc", "A");
+    locked.Flush();
+  }
+  chmod((home.Dir_() + "/qlplayer").c_str(), 0755);
+  EXPECT_EQ(home.ReadSettings(), "[Options]\nAutoPlay=1\n");
+}
+
+}  // namespace
+}  // namespace ql
