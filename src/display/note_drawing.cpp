@@ -2,6 +2,7 @@
 // layout asks for and the marks of one note.
 #include <cstdlib>
 
+#include "display/layout_entries.h"
 #include "display/note_glyphs.h"
 #include "display/tie_partners.h"
 #include "notation/chord.h"
@@ -17,6 +18,37 @@ int DrawnStemSign(const TMusicNote& note) {
       note.HasOwnStem())
     return 1;
   return note.StemSign();
+}
+
+// Whether a single note of a lower layer meets, at the same time and place, a head of the
+// layer above that it cannot share (another head shape or another dot). Drawn on top of
+// each other the two read as one blob; the lower layer's head then stands to the right, its
+// stem meeting the upper one's. Heads that are alike stay shared, as engravers write them.
+// Returns how far right the lower head moves: the upper head's width, or 0.
+int UnisonShift(const TStaffDrawInfo& info, const TMusicNote& note, const TLayoutEntry& entry) {
+  if (!info.Owner || info.Owner->StartsRow(info.ViewIndex) || entry.Kind != kEntryNote) return 0;
+  const TStaffDrawInfo* upper = info.ShownAbove();
+  if (!upper) return 0;
+  long ticks = 0;
+  for (int e = 0; e < info.EntryIndexOf(entry); ++e)
+    ticks += info.Entries[static_cast<std::size_t>(e)].Duration;
+  long at = 0;
+  for (int e = 0; e < upper->EntryCount && at <= ticks; ++e) {
+    const TLayoutEntry& other = upper->Entries[static_cast<std::size_t>(e)];
+    if (at == ticks && other.Kind == kEntryNote && !other.Hidden) {
+      if (const TNotatedItem* item = ItemOfEntry(*upper, other)) {
+        for (int i = 0; i < item->GetNoteCount(); ++i) {
+          const TMusicNote* head = item->GetNote(i);
+          if (!head || head->Position != note.Position) continue;
+          const bool alike =
+              HeadGlyph(*head) == HeadGlyph(note) && head->IsDotted() == note.IsDotted();
+          return alike ? 0 : info.Painter().GlyphWidth(HeadGlyph(*head));
+        }
+      }
+    }
+    at += other.Duration;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -109,6 +141,8 @@ void DrawNote(TStaffDrawInfo& info, const TMusicNote& note, const TLayoutEntry& 
     x += entry.AccidentalColumns * painter.AccidentalColumn;
   }
   x += note.ExtraNoteSpacing * unit;
+  const int unisonShift = chord ? 0 : UnisonShift(info, note, entry);
+  x += unisonShift;
 
   if (note.HasAttribute(TSongNote::TieIn)) {
     const TTieOrigin origin = FindTieOrigin(info, entry, p);
@@ -145,7 +179,7 @@ void DrawNote(TStaffDrawInfo& info, const TMusicNote& note, const TLayoutEntry& 
     const TTieTarget target = FindTieTarget(info, entry, p);
     const int shifted = note.HeadShifted ? 1 : 0;
     int from = x;
-    int to = x + (headColumns - shifted - 1) * w + target.Length;
+    int to = x + (headColumns - shifted - 1) * w + target.Length - unisonShift;
     // The ties of a chord stand in the gap between the heads, clear of them, so that
     // neighbouring ties read as open arcs instead of closing on the heads.
     const int gap = painter.Space / 4;

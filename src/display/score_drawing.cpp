@@ -7,11 +7,13 @@
 #include <string_view>
 
 #include "display/courtesy_header.h"
+#include "display/layout_entries.h"
 #include "display/layout_steps.h"
 #include "display/music_fonts.h"
 #include "display/note_groups.h"
 #include "display/score_layout.h"
 #include "notation/expressions.h"
+#include "notation/item_clearance.h"
 #include "notation/score.h"
 #include "notation/song_note.h"
 #include "notation/staff.h"
@@ -28,6 +30,30 @@ bool IsGrandStaff(const TMusicStaff& staff) {
   return staff.StaffStyle == kStaffUpperGrand || staff.StaffStyle == kStaffLowerGrand;
 }
 
+// The lowest staff position the notes of this line reach in a row of layered staffs, or
+// INT_MIN for a staff alone in its row. A lower layer's down stems reach below what the
+// staffs' own boundaries allow for, and lyrics under the row must clear them.
+int LayeredRowBottom(const TStaffDrawInfo& info) {
+  if (!info.Owner) return INT_MIN;
+  const TScoreDrawInfo& owner = *info.Owner;
+  int first = info.ViewIndex;
+  while (first > 0 && !owner.StartsRow(first)) --first;
+  int last = info.ViewIndex;
+  while (last + 1 < owner.ShownStaffCount && !owner.StartsRow(last + 1)) ++last;
+  if (first == last) return INT_MIN;
+  int bottom = INT_MIN;
+  for (int s = first; s <= last; ++s) {
+    const TStaffDrawInfo& layer = owner.Shown(s);
+    for (int e = 0; e < layer.EntryCount; ++e) {
+      const TLayoutEntry& entry = layer.Entries[static_cast<std::size_t>(e)];
+      if (entry.Kind != kEntryNote || entry.Hidden) continue;
+      if (const TNotatedItem* item = ItemOfEntry(layer, entry))
+        bottom = std::max(bottom, ItemClearance(*item, 1));
+    }
+  }
+  return bottom;
+}
+
 }  // namespace
 
 int LyricLinePosition(const TStaffDrawInfo& info, int line) {
@@ -36,8 +62,8 @@ int LyricLinePosition(const TStaffDrawInfo& info, int line) {
   const int lines = static_cast<int>(info.LyricCursors.size());
   const bool top = staff.Lyrics && staff.Lyrics->LyricPlacement == TStaffLyrics::kPlacementTop;
   const int offset = staff.Lyrics ? staff.Lyrics->LyricOffset : 0;
-  const int base =
-      top ? staff.BoundaryTop + offset : staff.BoundaryBottom - offset - height * lines;
+  int base = top ? staff.BoundaryTop + offset : staff.BoundaryBottom - offset - height * lines;
+  if (!top) base = std::max(base, LayeredRowBottom(info));
   return base + height / 2 + line * height;
 }
 

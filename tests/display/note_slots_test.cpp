@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "display/note_glyphs.h"
 #include "drawn_line.h"
 #include "note_line_fixture.h"
 
@@ -470,6 +471,54 @@ TEST(LayeredRestsTest, TheLowerLayersRestsSitLower) {
     const std::vector<test::TGlyphMark> expected = {
         line.Glyph(kGlyphHalfRest, line.XOf(c.Staff, 1), rest.GetStaffPosition() + c.Drop)};
     EXPECT_EQ(line.Glyphs(), expected);
+  }
+}
+
+}  // namespace
+}  // namespace ql
+
+namespace ql {
+namespace {
+
+// A lower layer's note at the same time and place as an upper layer's head of another shape
+// or dot stands to the right of it instead of on it; alike heads stay shared.
+TEST(LayeredUnisonTest, UnlikeUnisonHeadsStandSideBySide) {
+  struct Case {
+    const char* What;
+    bool Layering;
+    int UpperPosition, UpperDuration, LowerDuration;
+    uint16_t LowerAttributes;
+    bool Shifted;
+  };
+  const Case cases[] = {
+      {"quarter over whole", true, 1, kDurationQuarter, kDurationWhole, 0, true},
+      {"dotted under plain", true, 1, kDurationHalf, kDurationHalf, test::Bit(TSongNote::Dotted),
+       true},
+      {"alike heads share", true, 1, kDurationQuarter, kDurationQuarter, 0, false},
+      {"a step apart", true, 0, kDurationQuarter, kDurationWhole, 0, false},
+      {"layering off", false, 1, kDurationQuarter, kDurationWhole, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    test::TDrawnLine line;
+    line.AddStaff().Note(c.UpperPosition, c.UpperDuration);
+    TMusicNote& lower = line.AddStaff().Note(1, c.LowerDuration, c.LowerAttributes);
+    lower.StemDirection = kStemDown;
+    line.Score.SetLayoutOptionB(c.Layering);
+    line.Builders[0]->Staff->LayerWithNext = true;
+    line.Open();
+    line.DrawItem(1, 1);
+    const int head = HeadGlyph(*line.Shown(1).Staff->GetItem(1)->GetNote(0));
+    // The lower head starts where the upper one ends.
+    const int upperHead = HeadGlyph(*line.Shown(0).Staff->GetItem(1)->GetNote(0));
+    const int x = line.XOf(1, 1) + (c.Shifted ? line.Painter->GlyphWidth(upperHead) : 0);
+    int heads = 0;
+    for (const test::TGlyphMark& mark : line.Glyphs())
+      if (mark.Char == kGlyphChars[head]) {
+        ++heads;
+        EXPECT_EQ(mark, line.Glyph(head, x, 1));
+      }
+    EXPECT_EQ(heads, 1);
   }
 }
 

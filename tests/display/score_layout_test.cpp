@@ -316,6 +316,46 @@ TEST_F(ScoreLayoutTest, LongSyllablesWidenTheirNotes) {
   EXPECT_EQ(texts[4].Y1, Fonts.PositionY(kLyricPosition) - 7);  // centred on its line
 }
 
+// Lyrics under a row of layered staffs stand below the lower layer's down stems, which the
+// staff's boundary does not allow for; a row they already clear keeps its lyric line.
+TEST_F(ScoreLayoutTest, LyricsUnderALayeredRowClearTheLowerLayersStems) {
+  struct Case {
+    const char* What;
+    bool Layering;
+    int LowerPosition;
+    int LyricPosition;
+  };
+  const Case cases[] = {
+      {"a low down stem", true, 4, 4 + 8 + 2},  // the stem's reach, plus half a lyric line
+      {"a down stem that fits", true, -2, kLyricPosition},
+      {"layering off", false, 4, kLyricPosition},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Score.Staffs.clear();
+    TStaffBuilder upper = SizedStaff();
+    Note(upper, 0).StemDirection = kStemUp;
+    TStaffBuilder lower = SizedStaff();
+    Note(lower, c.LowerPosition).StemDirection = kStemDown;
+    TMusicStaff& staff = AddStaff(upper);
+    staff.Lyrics = Lyrics({"la"});
+    staff.LayerWithNext = true;
+    AddStaff(lower);
+    Score.SetLayoutOptionB(c.Layering);
+    Layout();
+    Draw.Clear();
+    Paint();
+    Fonts.StaffOrigin = Info->Shown(0).StaffY;
+    int found = 0;
+    for (const test::TDrawOp& op : Draw.Texts()) {
+      if (op.Text != "la") continue;
+      ++found;
+      EXPECT_EQ(op.Y1, Fonts.PositionY(c.LyricPosition) - 7);
+    }
+    EXPECT_EQ(found, 1);
+  }
+}
+
 // The top row makes room for the highest mark of the top staff, whatever its boundary says;
 // a mark that fits, or one on a lower staff, leaves the rows as their boundaries make them.
 TEST_F(ScoreLayoutTest, TheTopRowHasRoomForTheTopStaffsHighestMark) {
