@@ -136,12 +136,18 @@ void TQLPlayerClient::OpenSong(const std::optional<std::string>& path) {
   TQLPlayerBusy busy;
   if (Session.Playing()) StopPlay();
   std::unique_ptr<TMusicScore> song;
+  std::optional<TMidiNotation> notation;  // a converted MIDI file's
   if (path) {
     // The buffer is filled only by a good open: a file that does not open, or a cancelled
     // conversion, leaves the song that was playable.
-    TOpenedFile opened = OpenFile(*path, TOpenRequest{true, Buffer.get()});
+    TOpenRequest request{true, Buffer.get()};
+    // Read at every open: a changed option applies from the next file on.
+    request.Conversion.Notation =
+        App.Options.ReadableMidi ? TMidiNotation::Readable : TMidiNotation::Exact;
+    TOpenedFile opened = OpenFile(*path, request);
     if (!opened.Opened() || !opened.Score) return;  // the reason has been shown
     song = std::move(opened.Score);
+    if (opened.Kind == TFileKind::MidiFile) notation = opened.Notation;
   } else {
     // The default score's one empty staff has nothing to play, and Play does nothing for it.
     Buffer->Reset();
@@ -177,6 +183,7 @@ void TQLPlayerClient::OpenSong(const std::optional<std::string>& path) {
   Copyright1->setText(SongText(Score->Copyright1));
   Copyright2->setText(SongText(Score->Copyright2));
   App.SetCaption(path);
+  Frame.ShowNotation(notation);
   if (path) App.AddToHistory(FullPath(*path), TextToUtf8(Score->Title));
   SetHeaderFonts();
 

@@ -241,12 +241,25 @@ void TQLPlayerFrame::BuildStatusBar() {
   Time->setFrameShadow(QFrame::Sunken);
   Time->setMinimumWidth(Time->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 8 + 8);
   bar->addPermanentWidget(Time);
+  Notation = new QLabel(bar);
+  Notation->setObjectName(QStringLiteral("NotationField"));
+  Notation->setTextFormat(Qt::PlainText);
+  Notation->setAlignment(Qt::AlignCenter);
+  bar->addPermanentWidget(Notation);
   SysInfo().SetStatusShower([this](const std::string& text, bool now) { ShowStatus(text, now); });
 }
 
 void TQLPlayerFrame::ShowStatus(const std::string& text, bool repaintNow) {
   Status->setText(QString::fromStdString(text));
   if (repaintNow && Status->isVisible()) Status->repaint();
+}
+
+void TQLPlayerFrame::ShowNotation(std::optional<TMidiNotation> notation) {
+  if (!notation) {
+    Notation->clear();
+    return;
+  }
+  Notation->setText(QString::fromLatin1(MidiNotationName(*notation)) + " notation");
 }
 
 void TQLPlayerFrame::UpdatePlayTime(TPlayTimeMode mode) {
@@ -302,10 +315,11 @@ void TQLPlayerFrame::CmHistory() {
 }
 
 void TQLPlayerFrame::CmOptions() {
-  TOptionsChoice choice{App.Options.AutoPlay, App.Options.AutoRepeat};
+  TOptionsChoice choice{App.Options.AutoPlay, App.Options.AutoRepeat, App.Options.ReadableMidi};
   if (!RunOptionsDialog(this, choice)) return;
   App.Options.AutoPlay = choice.AutoPlay;
   App.Options.AutoRepeat = choice.AutoRepeat;
+  App.Options.ReadableMidi = choice.ReadableMidi;
 }
 
 void TQLPlayerFrame::CmToolbars() {

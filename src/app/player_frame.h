@@ -5,8 +5,10 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "app/play_time.h"
+#include "import/midi_conversion_options.h"
 
 class QAction;
 class QLabel;
@@ -18,8 +20,8 @@ class TQLPlayerApp;
 class TQLPlayerClient;
 
 // The main window: menus, accelerators, the "Tools" toolbar, the status bar with the
-// elapsed time, dropped files and the commands that open files, history, options and
-// help. Everything about the song goes to the client.
+// elapsed time and a MIDI file's notation, dropped files and the commands that open files, history,
+// options and help. Everything about the song goes to the client.
 class TQLPlayerFrame : public QMainWindow {
  public:
   // The frame's command numbers; the client's are in TQLPlayerClient.
@@ -45,8 +47,11 @@ class TQLPlayerFrame : public QMainWindow {
   QToolBar* Toolbar() const { return Tools; }
   QLabel* TimeField() const { return Time; }
   QLabel* StatusText() const { return Status; }
+  QLabel* NotationField() const { return Notation; }
 
   void UpdatePlayTime(TPlayTimeMode mode);
+  // The notation a converted MIDI file is shown in; none for a song file, which has its own.
+  void ShowNotation(std::optional<TMidiNotation> notation);
   void UpdatePlayDisplay();
   // Shows or hides toolbar number command - 20310; only "Tools", number 0, exists.
   void ToolbarCommand(int command);
@@ -82,6 +87,7 @@ class TQLPlayerFrame : public QMainWindow {
   QToolBar* Tools = nullptr;
   QLabel* Status = nullptr;
   QLabel* Time = nullptr;
+  QLabel* Notation = nullptr;
   TPlayTime PlayTime;
   QElapsedTimer Elapsed;
 };

@@ -9,11 +9,13 @@ namespace ql {
 void TPlayerOptions::Read(TSysInfo& settings) {
   AutoPlay = settings.ReadInt("Options", "AutoPlay", 0) != 0;
   AutoRepeat = settings.ReadInt("Options", "AutoRepeat", 0) != 0;
+  ReadableMidi = settings.ReadInt("Options", "ReadableMidi", 0) != 0;
 }
 
 void TPlayerOptions::Write(TSysInfo& settings) const {
   settings.WriteInt("Options", "AutoPlay", AutoPlay ? 1 : 0);
   settings.WriteInt("Options", "AutoRepeat", AutoRepeat ? 1 : 0);
+  settings.WriteInt("Options", "ReadableMidi", ReadableMidi ? 1 : 0);
   settings.Flush();
 }
 

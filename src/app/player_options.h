@@ -4,11 +4,13 @@ namespace ql {
 
 class TSysInfo;
 
-// The two options of the Options dialog, read when the program starts and written when
-// it ends.
+// The options of the Options dialog, read when the program starts and written when it
+// ends.
 struct TPlayerOptions {
   bool AutoPlay = false;
   bool AutoRepeat = false;
+  // MIDI files open in the readable notation instead of the exact one.
+  bool ReadableMidi = false;
 
   void Read(TSysInfo& settings);
   void Write(TSysInfo& settings) const;

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
@@ -12,7 +13,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/dialogs/modal_driver.h"
+#include "app/dialogs/options_dialog.h"
 #include "app_fixture.h"
+#include "smf_writer.h"
 #include "song_writer.h"
 
 namespace ql::test {
@@ -197,6 +201,48 @@ TEST_F(AppTest, CancellingAConversionLeavesTheSongAndItsBuffer) {
   EXPECT_NE(Client().CurrentScore(), kept);
   EXPECT_EQ(App->Frame().windowTitle(), "the-album - QLPlayer");
   EXPECT_GT(Client().SongBuffer().Count(), 1000);
+}
+
+TEST_F(AppTest, TheReadableOptionTakesEffectAtTheNextOpenAndTheStatusBarSaysWhich) {
+  // One unnamed piano track: the exact notation names its staff plainly, the readable one
+  // after its instrument.
+  TSmfTrackWriter tune;
+  tune.NoteOn(0, 0, 60, 100).NoteOff(480, 0, 60).NoteOn(0, 0, 64, 100).NoteOff(480, 0, 64);
+  tune.EndOfTrack();
+  const std::string midi = File("tune.mid");
+  WriteFile(midi, WriteSmf(1, 480, {tune.bytes()}));
+  const auto staffName = [&] {
+    return std::string(Client().CurrentScore()->GetStaff(0)->StaffName);
+  };
+  const auto shown = [&] { return App->Frame().NotationField()->text().toStdString(); };
+
+  Start();
+  EXPECT_EQ(shown(), "");
+  Client().OpenSong(midi);
+  EXPECT_EQ(staffName(), "Staff");
+  EXPECT_EQ(shown(), "Exact notation");
+
+  WhenModal<TOptionsDlg>([](TOptionsDlg* dialog) {
+    dialog->findChild<QCheckBox*>("readableMidi")->click();
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+      if (button->text().remove('&') == "OK") button->click();
+  });
+  App->Frame().Action(133)->trigger();
+  EXPECT_TRUE(App->Options.ReadableMidi);
+  EXPECT_EQ(staffName(), "Staff");  // the shown song keeps its notation
+  EXPECT_EQ(shown(), "Exact notation");
+
+  Client().OpenSong(midi);
+  EXPECT_EQ(staffName(), "Acoustic Grand Piano");
+  EXPECT_EQ(shown(), "Readable notation");
+  EXPECT_EQ(App->Frame().windowTitle(), "tune - QLPlayer");
+
+  // A song file has a notation of its own.
+  const std::string song = File("song.qlc");
+  WriteTitledSong(song, "Song");
+  Client().OpenSong(song);
+  EXPECT_EQ(shown(), "");
+  EXPECT_TRUE(Messages.Messages.empty());
 }
 
 }  // namespace

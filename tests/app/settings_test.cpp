@@ -33,10 +33,11 @@ struct SettingsTest : testing::Test {
 
 TEST_F(SettingsTest, MissingFileGivesEveryDefault) {
   TPlayerOptions options;
-  options.AutoPlay = options.AutoRepeat = true;
+  options.AutoPlay = options.AutoRepeat = options.ReadableMidi = true;
   options.Read(Settings);
   EXPECT_FALSE(options.AutoPlay);
   EXPECT_FALSE(options.AutoRepeat);
+  EXPECT_FALSE(options.ReadableMidi);
   EXPECT_EQ(Settings.ReadInt("Options", "ShowStatusBar", 1), 1);
   TFileHistory history(Settings);
   history.Load();
@@ -63,6 +64,21 @@ TEST_F(SettingsTest, ValuesReachTheFileInProfileForm) {
   EXPECT_EQ(other.ReadInt("Options", "AutoPlay", 0), 1);
   EXPECT_EQ(other.ReadString("FileHistory", "Name1", "", 260), "/home/me/a, b.qlc");
   EXPECT_EQ(other.ReadString("FileHistory", "Name1", "", 5), "/hom");
+}
+
+TEST_F(SettingsTest, OptionsComeBackInALaterRunEachOnItsOwn) {
+  for (const TPlayerOptions& written :
+       {TPlayerOptions{false, false, true}, TPlayerOptions{true, true, false}}) {
+    written.Write(Settings);
+    TSysInfo later;
+    later.SetIdentity("Quillor Software", "qlplayer.ini");
+    TPlayerOptions read;
+    read.Read(later);
+    EXPECT_EQ(read.AutoPlay, written.AutoPlay);
+    EXPECT_EQ(read.AutoRepeat, written.AutoRepeat);
+    EXPECT_EQ(read.ReadableMidi, written.ReadableMidi);
+  }
+  EXPECT_NE(Home.ReadSettings().find("ReadableMidi=0\n"), std::string::npos);
 }
 
 TEST_F(SettingsTest, MissingValueDeletesTheKeyAndMissingKeyTheSection) {

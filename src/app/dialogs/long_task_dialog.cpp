@@ -61,6 +61,14 @@ bool TLongTaskDlg::Cancelled() {
   return WasCancelled;
 }
 
+bool TLongTaskDlg::Cancelled(uint64_t done, uint64_t total) {
+  // In floating point: done * 100 could overflow for the largest counts.
+  if (total > 0)
+    SetProgress(static_cast<int>(100.0 * static_cast<double>(std::min(done, total)) /
+                                 static_cast<double>(total)));
+  return Cancelled();
+}
+
 void TLongTaskDlg::reject() {
   // The dialog goes away with the task, never on its own.
   if (WasCancelled || Asking) return;

@@ -2,8 +2,11 @@
 
 #include <QDialog>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+
+#include "platform/progress_receiver.h"
 
 class QLabel;
 class QProgressBar;
@@ -11,28 +14,21 @@ class QPushButton;
 
 namespace ql {
 
-// What long-running code tells whoever shows its progress, and asks of it. No Qt here: the
-// reader and the conversion see only this.
-class TLongTaskReceiver {
- public:
-  virtual ~TLongTaskReceiver() = default;
-  virtual void SetStatusText(const std::string& text) = 0;  // UTF-8
-  virtual void SetProgress(int percent) = 0;                // 0 to 100
-  virtual bool Cancelled() = 0;
-};
-
 // "Working": a status line, a bar from 0 to 100 and Cancel. It is modeless: the task keeps
 // running on the same thread and asks Cancelled() now and then, which lets the dialog repaint
 // and answer its button. While shown, its owner takes no input. Cancel asks "Are you sure?";
 // Yes marks the task cancelled (the question is not asked again), No lets it go on.
-class TLongTaskDlg : public QDialog, public TLongTaskReceiver {
+// Qt-free work reports to it as to any progress receiver.
+class TLongTaskDlg : public QDialog, public TProgressReceiver {
  public:
   explicit TLongTaskDlg(QWidget* owner, const QString& caption = "Working");
 
-  void SetStatusText(const std::string& text) override;
-  void SetProgress(int percent) override;
+  void SetStatusText(const std::string& text);  // UTF-8
+  void SetProgress(int percent);                // 0 to 100
   // Handles what waits for the window (repaints, the Cancel button), then answers.
-  bool Cancelled() override;
+  bool Cancelled();
+  // The bar shows done of total; nothing of nothing leaves it as it is.
+  bool Cancelled(uint64_t done, uint64_t total) override;
 
   // Cancel, Esc and the close box all ask the question.
   void reject() override;

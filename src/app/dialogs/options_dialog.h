@@ -9,10 +9,11 @@ namespace ql {
 struct TOptionsChoice {
   bool AutoPlay = false;
   bool AutoRepeat = false;
+  bool ReadableMidi = false;
 };
 
-// "Options": Auto Play and Auto Repeat. Choice() is what the boxes show; the caller keeps
-// it only when the dialog was accepted, so Cancel changes nothing.
+// "Options": Auto Play, Auto Repeat and the readable MIDI notation. Choice() is what the boxes
+// show; the caller keeps it only when the dialog was accepted, so Cancel changes nothing.
 class TOptionsDlg : public TPlayerDialog {
  public:
   TOptionsDlg(QWidget* owner, const TOptionsChoice& choice);
@@ -21,6 +22,7 @@ class TOptionsDlg : public TPlayerDialog {
  private:
   QCheckBox* AutoPlay;
   QCheckBox* AutoRepeat;
+  QCheckBox* ReadableMidi;
 };
 
 // Runs the dialog modally; on OK stores the new choice in `choice` and returns true.

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdint>
+
 #include "modal_driver.h"
 
 namespace ql {
@@ -71,6 +73,32 @@ TEST(LongTaskDialog, YesStopsTheTaskAtItsNextCheckAndIsNotAskedAgain) {
   EXPECT_FALSE(askedAgain);
   EXPECT_TRUE(dialog.Cancelled());
   EXPECT_TRUE(dialog.isVisible());  // it goes with the task, not with the answer
+}
+
+TEST(LongTaskDialog, TakesReportsAsAProgressReceiver) {
+  QWidget owner;
+  owner.show();
+  TLongTaskDlg dialog(&owner);
+  dialog.show();
+  TProgressReceiver& receiver = dialog;
+  const auto* bar = dialog.findChild<QProgressBar*>("progress");
+  struct Case {
+    uint64_t Done, Total;
+    int Shown;
+  };
+  const Case cases[] = {
+      {1, 3, 33},  {2, 3, 66},
+      {3, 3, 100}, {9, 3, 100},                       // a reading past its estimate
+      {5, 0, 100},                                    // no total: the bar stays
+      {0, 10, 0},  {UINT64_MAX / 2, UINT64_MAX, 50},  // no overflow on the largest counts
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(receiver.Cancelled(c.Done, c.Total));
+    EXPECT_EQ(bar->value(), c.Shown) << c.Done << " of " << c.Total;
+  }
+  test::AnswerMessageBox(QMessageBox::Yes);
+  dialog.findChild<QPushButton*>("cancel")->click();
+  EXPECT_TRUE(receiver.Cancelled(1, 2));
 }
 
 TEST(CurrentLongTask, OneAtATimeAndNothingWithoutOne) {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -28,25 +29,37 @@ QPushButton* Button(QWidget* dialog, const QString& text) {
   return nullptr;
 }
 
-TEST(OptionsDialog, CancelChangesNothingAndOkStoresBoth) {
-  TOptionsChoice choice{true, false};
+TEST(OptionsDialog, CancelChangesNothingAndOkStoresEveryBox) {
+  TOptionsChoice choice{true, false, false};
   test::WhenModal<TOptionsDlg>([](TOptionsDlg* dialog) {
     dialog->findChild<QCheckBox*>("autoRepeat")->click();
+    dialog->findChild<QCheckBox*>("readableMidi")->click();
     Button(dialog, "Cancel")->click();
   });
   EXPECT_FALSE(RunOptionsDialog(nullptr, choice));
   EXPECT_TRUE(choice.AutoPlay);
   EXPECT_FALSE(choice.AutoRepeat);
+  EXPECT_FALSE(choice.ReadableMidi);
 
   test::WhenModal<TOptionsDlg>([](TOptionsDlg* dialog) {
     EXPECT_TRUE(dialog->findChild<QCheckBox*>("autoPlay")->isChecked());
+    EXPECT_FALSE(dialog->findChild<QCheckBox*>("readableMidi")->isChecked());
     dialog->findChild<QCheckBox*>("autoPlay")->click();
     dialog->findChild<QCheckBox*>("autoRepeat")->click();
+    dialog->findChild<QCheckBox*>("readableMidi")->click();
     Button(dialog, "OK")->click();
   });
   EXPECT_TRUE(RunOptionsDialog(nullptr, choice));
   EXPECT_FALSE(choice.AutoPlay);
   EXPECT_TRUE(choice.AutoRepeat);
+  EXPECT_TRUE(choice.ReadableMidi);
+
+  // The new box comes after the two older ones.
+  TOptionsDlg dialog(nullptr, choice);
+  auto* third = qobject_cast<QCheckBox*>(dialog.layout()->itemAt(2)->widget());
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->text(), "&Readable MIDI notation");
+  EXPECT_TRUE(third->isChecked());
 }
 
 TEST(SongInfoDialog, ShowsTheSongTextAsUtf8WithinTheFieldLimits) {
