@@ -37,8 +37,9 @@ wait_window() {
   done
   fail "no window \"$1\""
 }
+# Until the window whose whole title is $1 is gone (up to $2 tenths of a second, 10 s by default).
 wait_gone() {
-  for _ in $(seq 100); do
+  for _ in $(seq "${2:-100}"); do
     xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
     sleep 0.1
   done
@@ -140,7 +141,8 @@ if [ -n "$big_midi" ] && [ -f "$big_midi" ]; then
     shot "$working" working
     [ "$(dark_pixels_in_band working 0 40)" -gt 50 ] || fail "the Working dialog shows no status"
     keys "$question" n  # No: the conversion goes on
-    wait_gone "Working"
+    # A sanitizer build on a busy machine converts many times slower.
+    wait_gone "Working" 900
   else
     echo "window test: the conversion ended before its dialog could be photographed"
   fi
