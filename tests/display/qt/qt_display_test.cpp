@@ -210,7 +210,6 @@ TEST_F(QtDisplayTest, TextIsWindows1252) {
 }
 
 TEST_F(QtDisplayTest, RendersToPngAndSvg) {
-  test::TTempDir dir;
   TMusicFonts fonts(Data, 8, Colors);
   auto paint = [&](TDrawContext& draw) {
     fonts.BeginDrawing(draw);
@@ -220,19 +219,14 @@ TEST_F(QtDisplayTest, RendersToPngAndSvg) {
     fonts.DrawTempo("Allegro", 2, 120, 60, -8);
     fonts.EndDrawing();
   };
-  ASSERT_TRUE(RenderPng(dir.File("staff.png"), 200, 80, paint));
-  const QImage png(QString::fromStdString(dir.File("staff.png")));
+  const QImage png = QImage::fromData(RenderPng(200, 80, paint), "PNG");
   ASSERT_EQ(png.size(), QSize(200, 80));
   EXPECT_TRUE(Ink(png, 100, 40));   // the middle line
   EXPECT_FALSE(Ink(png, 100, 36));  // between the lines
 
-  ASSERT_TRUE(RenderSvg(dir.File("staff.svg"), 200, 80, paint));
-  QFile svg(QString::fromStdString(dir.File("staff.svg")));
-  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
-  const QByteArray text = svg.readAll();
+  const QByteArray text = RenderSvg(200, 80, paint);
   EXPECT_TRUE(text.contains("<svg"));
   EXPECT_TRUE(text.contains("Allegro"));
-  EXPECT_FALSE(RenderPng(dir.File("missing/staff.png"), 200, 80, paint));
 }
 
 TEST_F(QtDisplayTest, LevelAndUprightLinesArePixelsQtWouldDraw) {
