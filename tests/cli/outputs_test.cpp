@@ -39,7 +39,9 @@ class Outputs : public ::testing::Test {
     return line;
   }
   TRun Run(const std::string& command) {
-    return test::RunShell("TMPDIR=" + Dir.File("tmp") + " " + command, Dir.File("stderr.txt"));
+    // Without a runtime folder of the session's, Qt would make one in $TMPDIR.
+    return test::RunShell("env -u XDG_RUNTIME_DIR TMPDIR=" + Dir.File("tmp") + " " + command,
+                          Dir.File("stderr.txt"));
   }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
