@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,9 +29,18 @@ constexpr char kUsage[] =
     "  --help                    show this text\n"
     "  --version                 show the version\n";
 
-}  // namespace
+// A full disk or a closed standard output is a failure to do what was asked, however well
+// the command went.
+int Finished(int result) {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  if (flushed && !std::ferror(stdout)) return result;
+  const int error = errno != 0 ? errno : EIO;
+  std::fprintf(stderr, "qlplayer-cli: standard output: %s\n", std::strerror(error));
+  return result == ql::cli::kExitOk ? ql::cli::kExitUnusable : result;
+}
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   using namespace ql::cli;
   if (argc < 2) {
     std::fputs(kUsage, stderr);
@@ -83,4 +93,10 @@ int main(int argc, char** argv) {
   }
   ql::InstallUi(nullptr);
   return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return Finished(Run(argc, argv));
 }

@@ -83,6 +83,34 @@ TEST_F(InfoCommand, DescribesASongAsJson) {
   EXPECT_NE(text.Out.find("Soprano"), std::string::npos);
 }
 
+// Control characters in what the file says cannot act on the terminal or fake a line of the
+// report; JSON escapes them its own way. A standard output that takes nothing is a failure.
+TEST_F(InfoCommand, TerminalOutputIsSafeAndMustBeWritten) {
+  TSongSpec spec = ChoirSong();
+  spec.Title = "Ave\x1B[2J\r\nStaffs:     99";
+  const std::string path = Song("ave.qlc", test::WriteSong(spec));
+  TRun text = Run("info " + path);
+  ASSERT_EQ(text.Exit, 0) << text.Err;
+  EXPECT_NE(text.Out.find("Title:      Ave\\x1b[2J\\x0d\\x0aStaffs:     99\n"), std::string::npos)
+      << text.Out;
+  EXPECT_EQ(text.Out.find('\x1B'), std::string::npos);
+  TRun json = Run("info " + path + " --json");
+  EXPECT_NE(json.Out.find("\"title\":\"Ave\\u001b[2J\\r\\nStaffs:"), std::string::npos) << json.Out;
+
+  for (const std::string command : {"info ", "info --json ", "events "}) {
+    TRun full = Run(command + path + " >/dev/full");
+    EXPECT_EQ(full.Exit, 1) << command;
+    EXPECT_NE(full.Err.find("qlplayer-cli: standard output: No space left on device"),
+              std::string::npos)
+        << command << full.Err;
+    TRun closed = Run(command + path + " >&-");
+    EXPECT_EQ(closed.Exit, 1) << command;
+    EXPECT_NE(closed.Err.find("qlplayer-cli: standard output: Bad file descriptor"),
+              std::string::npos)
+        << command << closed.Err;
+  }
+}
+
 TEST_F(InfoCommand, RepairsATextTransferredCopyAndLeavesNoTemporaryFile) {
   TSongSpec spec = ChoirSong();
   spec.Staffs[0].Items.push_back(test::BarLineRecord(15, 0, 10));  // holds a line feed byte
