@@ -25,7 +25,7 @@ etude-40|examples/little-etude.qlc|0|40|1600x700+300+0|stems, beams and the metr
 etude-ties|examples/little-etude.qlc|1900|12|1200x330+0+0|ties in chords, grace notes
 canon|examples/evening-canon.qlc|0|12|1400x600+0+0|lyrics under a layered staff, unison heads
 repeats-5|examples/repeats-and-signs.qlc|3000|12|1400x400+0+0|repeat count and bar number after bar 5
-repeats-ds|examples/repeats-and-signs.qlc|6000|12|1400x400+0+0|D.S. al Coda and bar numbers
+repeats-ds|examples/repeats-and-signs.qlc|4200|12|1400x400+0+0|D.S. al Coda and bar numbers
 hymn|examples/old-hundredth.qlc|0|12|1400x700+0+0|choir and organ
 hymn-05|@hymn-nr-05.mid|0|12|1200x400+0+0|bar 2 repeats no time signature
 album-237|@the-album.mid|180000|12|1200x400+0+0|key change after the bar line of bar 237

@@ -14,9 +14,10 @@ has_display() {
   [ -n "${DISPLAY:-}" ] && timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1
 }
 
-if has_display && ninja -C "$build" -t targets all 2>/dev/null | grep -q '^qlplayer:'; then
+# grep reads all of the list: with pipefail, a grep -q that stops early fails the pipe.
+if has_display && ninja -C "$build" -t targets all 2>/dev/null | grep '^qlplayer:' >/dev/null; then
   cmake --build --preset release --target qlplayer
-  player=$(find "$build/src" -name qlplayer -type f -perm -u+x | head -n 1)
+  player=$build/src/app/qlplayer
   echo "Opening $song in $player"
   exec "$player" "$song" /play
 fi

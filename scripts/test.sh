@@ -22,6 +22,9 @@ for preset in release asan; do
   ctest --preset "$preset" -R 'OnTime$'
 done
 
+echo "== tidy"
+scripts/tidy.sh build/release
+
 echo "== fuzz build"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"

@@ -10,8 +10,8 @@
 #include "app/player_frame.h"
 #include "app/qt_ui_services.h"
 #include "app/settings/sys_info.h"
-#include "display/qt/music_font_files.h"
 #include "platform/text_encoding.h"
+#include "session/play_session.h"
 
 namespace ql {
 
@@ -34,7 +34,7 @@ TQLPlayerApp::TQLPlayerApp(const TCommandLine& line, int screenHeight)
   g_app = this;
   InstallUi(UiServices.get());
   // The manager reports a missing engine through the front end, so it comes after it.
-  Manager = std::make_unique<TMidiManager>();
+  Manager = StartMidiManager();
   Manager->ListMapperPort();
   IdleTimer.setInterval(kIdleStepMs);
   connect(&IdleTimer, &QTimer::timeout, this, &TQLPlayerApp::OnIdle);

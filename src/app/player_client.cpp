@@ -63,7 +63,7 @@ std::string FullPath(const std::string& path) {
 }
 
 QString SongText(const char* text) {
-  return QString::fromStdString(Windows1252ToUtf8(text));
+  return QString::fromStdString(TextToUtf8(text));
 }
 
 }  // namespace
@@ -177,7 +177,7 @@ void TQLPlayerClient::OpenSong(const std::optional<std::string>& path) {
   Copyright1->setText(SongText(Score->Copyright1));
   Copyright2->setText(SongText(Score->Copyright2));
   App.SetCaption(path);
-  if (path) App.AddToHistory(FullPath(*path), Windows1252ToUtf8(Score->Title));
+  if (path) App.AddToHistory(FullPath(*path), TextToUtf8(Score->Title));
   SetHeaderFonts();
 
   FocusTopView();
@@ -273,8 +273,8 @@ void TQLPlayerClient::PlayStarting() {
 void TQLPlayerClient::PlayStopped() {
   Frame.UpdatePlayTime(TQLPlayerFrame::TPlayTimeMode::Clear);
   // The views show the whole song again, without the highlight.
-  Top->View().Refresh();
-  if (BottomUsed) Bottom->View().Refresh();
+  Top->View().ForgetHighlights();
+  if (BottomUsed) Bottom->View().ForgetHighlights();
   update();
   SysInfo().PopStatus();
   QCoreApplication::removePostedEvents(this, TMidiSeqEvent::EventType());

@@ -8,6 +8,7 @@
 #include "display/layout_entries.h"
 #include "display/music_fonts.h"
 #include "display/note_glyphs.h"
+#include "notation/expressions.h"
 #include "notation/item_clearance.h"
 #include "notation/score.h"
 #include "notation/signatures.h"
@@ -68,6 +69,20 @@ int BarNumberPosition(const TMusicStaff& staff, int barIndex) {
       position = kRepeatCountOnStaff - 2 * kHalfHeight - 1;
   }
   for (const int step : {-1, 1}) {
+    // Clear of the marks written beside the bar line above the staff ("D.S. al Coda" ends
+    // at it, a "Coda" starts after it), half a label high, a coda sign more above its word.
+    for (int i = barIndex + step; i >= 0 && i < staff.ItemCount(); i += step) {
+      const TNotatedItem* item = staff.GetItem(i);
+      if (!item || item->IsDurational() || item->GetItemType() == kBarLineItem) break;
+      if (!item->IsExpression() || !item->IsVisible(true)) continue;
+      const auto& expression = static_cast<const TNtnGeneralExpression&>(*item);
+      if (expression.ExpressionPosition >= 0) continue;
+      int top = expression.ExpressionPosition - kHalfHeight;
+      if (item->GetItemType() == kFlowDirectionItem &&
+          static_cast<const TFlowDirection&>(*item).FlowType == kFlowCoda)
+        top -= 5 + kHalfHeight;
+      position = std::min(position, top - 1 - kHalfHeight);
+    }
     const TNotatedItem* note = NeighbourNote(staff, barIndex, step);
     if (!note) continue;
     // Clear of the note's highest mark, whose accidentals stand a position higher still.

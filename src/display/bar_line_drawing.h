@@ -17,7 +17,7 @@ int EffectiveBarKind(const TBarLineData& bar, const TStaffDrawInfo& info,
 
 // The staff position a bar number stands on above the bar line at barIndex of staff: two
 // and a quarter spaces above the middle line, raised above a repeat count that stands there
-// and above the notes on either side that reach higher.
+// and above the marks and notes on either side that reach higher.
 int BarNumberPosition(const TMusicStaff& staff, int barIndex);
 
 }  // namespace ql

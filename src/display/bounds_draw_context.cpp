@@ -37,33 +37,29 @@ void TBoundsDrawContext::SetTextAlign(TTextAlign align) {
 }
 
 void TBoundsDrawContext::TextOut(int x, int y, std::string_view text) {
-  Inner->TextOut(x, y, text);
+  if (Draws) Inner->TextOut(x, y, text);
   if (text.empty()) return;
-  const TSize extent = Inner->TextExtent(text);
-  const int h = std::max(extent.Height, 1);
-  // A music glyph's ink may stand a whole cell above or below its baseline.
-  const int top = Align == TTextAlign::LeftTop ? y - h / 2 : y - 3 * h / 2;
-  const int bottom = Align == TTextAlign::LeftTop ? y + 3 * h / 2 : y + h;
-  Cover(x - h / 2, top, x + extent.Width + h / 2, bottom);
+  const TRect ink = Inner->TextInkBox(x, y, text, Align);
+  Cover(ink.Left, ink.Top, ink.Right, ink.Bottom);
 }
 
 void TBoundsDrawContext::Line(int x1, int y1, int x2, int y2) {
-  Inner->Line(x1, y1, x2, y2);
+  if (Draws) Inner->Line(x1, y1, x2, y2);
   Cover(x1, y1, x2, y2);
 }
 
 void TBoundsDrawContext::Arc(const TRect& box, TPoint start, TPoint end) {
-  Inner->Arc(box, start, end);
+  if (Draws) Inner->Arc(box, start, end);
   Cover(box.Left, box.Top, box.Right, box.Bottom);
 }
 
 void TBoundsDrawContext::Ellipse(const TRect& box) {
-  Inner->Ellipse(box);
+  if (Draws) Inner->Ellipse(box);
   Cover(box.Left, box.Top, box.Right, box.Bottom);
 }
 
 void TBoundsDrawContext::Rectangle(const TRect& box) {
-  Inner->Rectangle(box);
+  if (Draws) Inner->Rectangle(box);
   Cover(box.Left, box.Top, box.Right, box.Bottom);
 }
 

@@ -7,12 +7,12 @@
 
 namespace ql {
 
-// Passes every operation on to another context and keeps the box that the marks drawn
-// since the last Take cover, so that a window can update just that part of itself. Text
-// is boxed generously: the ink of a glyph may reach beyond its cell.
+// Keeps the box that the marks drawn since the last Take cover, so that a window can update
+// just that part of itself; the marks go on to another context, or, when only measuring,
+// nowhere (the other context still measures the text and boxes its ink).
 class TBoundsDrawContext : public TDrawContext {
  public:
-  explicit TBoundsDrawContext(TDrawContext& inner) : Inner(&inner) {}
+  explicit TBoundsDrawContext(TDrawContext& inner, bool draw = true) : Inner(&inner), Draws(draw) {}
 
   // The box drawn into since the last call (empty when nothing was), and a fresh start.
   TRect Take();
@@ -25,6 +25,9 @@ class TBoundsDrawContext : public TDrawContext {
   void TextOut(int x, int y, std::string_view text) override;
   TSize TextExtent(std::string_view text) override { return Inner->TextExtent(text); }
   int CharBlackBoxWidth(unsigned char c) override { return Inner->CharBlackBoxWidth(c); }
+  TRect TextInkBox(int x, int y, std::string_view text, TTextAlign align) override {
+    return Inner->TextInkBox(x, y, text, align);
+  }
   void Line(int x1, int y1, int x2, int y2) override;
   void Arc(const TRect& box, TPoint start, TPoint end) override;
   void Ellipse(const TRect& box) override;
@@ -34,6 +37,7 @@ class TBoundsDrawContext : public TDrawContext {
   void Cover(int left, int top, int right, int bottom);
 
   TDrawContext* Inner;
+  bool Draws;
   TTextAlign Align = TTextAlign::LeftBaseline;
   int PenWidth = 1;
   bool Empty = true;

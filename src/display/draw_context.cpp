@@ -1,5 +1,7 @@
 #include "display/draw_context.h"
 
+#include <algorithm>
+
 namespace ql {
 
 namespace {
@@ -15,6 +17,14 @@ TNullDrawDevice g_null_device;
 TDrawDevice* g_device = &g_null_device;
 
 }  // namespace
+
+TRect TDrawContext::TextInkBox(int x, int y, std::string_view text, TTextAlign align) {
+  const TSize extent = TextExtent(text);
+  const int h = std::max(extent.Height, 1);
+  const int top = align == TTextAlign::LeftTop ? y - h / 2 : y - 3 * h / 2;
+  const int bottom = align == TTextAlign::LeftTop ? y + 3 * h / 2 : y + h;
+  return {x - h / 2, top, x + extent.Width + h / 2, bottom};
+}
 
 TDrawDevice& DrawDevice() {
   return *g_device;

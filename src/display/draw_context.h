@@ -87,6 +87,10 @@ class TDrawContext {
   virtual TSize TextExtent(std::string_view text) = 0;
   // The width of the character's ink (the B of GDI's ABC widths) in the selected font.
   virtual int CharBlackBoxWidth(unsigned char c) = 0;
+  // A box that the ink of the text drawn at x, y in the selected font and alignment stands
+  // in. Without a better answer from the device, a generous one from the extent: a glyph's
+  // ink may reach beyond its cell.
+  virtual TRect TextInkBox(int x, int y, std::string_view text, TTextAlign align);
 
   virtual void Line(int x1, int y1, int x2, int y2) = 0;
   // The part of the ellipse inscribed in box that runs counter-clockwise (as seen on the

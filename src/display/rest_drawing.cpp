@@ -15,6 +15,8 @@ int TRestNote::MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry& entr
 
 namespace {
 
+constexpr int kLowerLayerRestDrop = 4;
+
 // How far a rest-chord's rest moves to clear the notes it stands with: below them for a
 // stem down (s <= 0), above them otherwise, unless they are far enough away already.
 int RestChordOffset(const TRestNote& rest, const TMusicNote& part, int position) {
@@ -38,7 +40,11 @@ void DrawRest(TStaffDrawInfo& info, const TRestNote& rest, const TMusicNote* par
   TMusicFonts& painter = info.Painter();
   const int glyph = RestGlyph(rest.DurationCode);
   const int position = rest.GetStaffPosition();
-  const int offset = part ? RestChordOffset(rest, *part, position) : 0;
+  int offset = part ? RestChordOffset(rest, *part, position) : 0;
+  // A rest of a layer drawn onto the staff above, left where the song puts rests by
+  // default, sits two spaces lower, clear of the upper layer's stems.
+  if (!part && rest.RestOffset == 0 && info.Owner && !info.Owner->StartsRow(info.ViewIndex))
+    offset = kLowerLayerRestDrop;
 
   int restX = x + rest.NoteOffset(info, entry);
   if (rest.HasExplicitLength() && info.Staff && LineEntryIndex(info, entry) >= 0) {

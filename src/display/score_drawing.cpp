@@ -1,10 +1,12 @@
 // The drawing pass over a laid-out line: staff lines, lyrics, every item at its x, the note
 // groups and slurs their first members start, grand-staff braces and the staff names.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "display/courtesy_header.h"
 #include "display/layout_steps.h"
 #include "display/music_fonts.h"
 #include "display/note_groups.h"
@@ -89,6 +91,8 @@ void TStaffDrawInfo::DrawStaff(TClip clip, int x0, int y0) {
   if (!LyricCursors.empty()) DrawLyrics(*this, clip, x0);
 
   const bool top = ViewIndex == 0;
+  // The lead-in under the courtesy header is not drawn; groups that reach out of it are.
+  const int headerRight = Owner->CourtesyWidth > 0 ? clip.Left + Owner->CourtesyWidth : INT_MIN;
   int slurEnd = -1;
   int x = x0;
   for (int e = 0; e < EntryCount; ++e) {
@@ -112,12 +116,17 @@ void TStaffDrawInfo::DrawStaff(TClip clip, int x0, int y0) {
       // A tie into the window is drawn by the note it starts from.
       if (note.HasAttribute(TSongNote::TieOut) && x < clip.Right) draw = true;
     }
+    if (x + entry.Width <= headerRight) draw = false;
     if (draw && !entry.Hidden) {
       painter.SelectColor(item->EffectiveColor(staffColor, top));
       item->Draw(*this, entry, x);
     }
     x += entry.Width;
     if (x > clip.Right) break;
+  }
+  if (Owner->CourtesyWidth > 0) {
+    painter.SelectColor(staffColor);
+    DrawCourtesyHeader(*this, clip.Left);
   }
 }
 

@@ -127,6 +127,9 @@ struct TScoreDrawInfo {
   int TopRowExtra = 0;
   int LastRowStart = 0;
   int TotalHeight = 0;
+  // The room the courtesy clefs and keys take at the view's left edge when the line starts
+  // after the beginning of the staffs (0 otherwise); set by LayoutLine.
+  int CourtesyWidth = 0;
   int AlignEntry[kMaxShownStaffs] = {};
   int AlignX[kMaxShownStaffs] = {};
   int AlignTicks[kMaxShownStaffs] = {};

@@ -79,7 +79,8 @@ void TScoreViewState::Relayout() {
   Painter->ReleaseMeasureDC();
   const int x = DrawInfo->Shown(0).ItemX(LeftCursor.Index);
   const bool onLine = x != TStaffDrawInfo::kFarLeft && x != TStaffDrawInfo::kFarRight;
-  XOffset = onLine ? Margin - x : Margin;
+  // A courtesy header wider than the margin gets room of its own.
+  XOffset = onLine ? std::max(Margin, DrawInfo->CourtesyWidth) - x : Margin;
 }
 
 void TScoreViewState::Paint(TDrawContext& draw, TClip clip) {

@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 
+#include "display/courtesy_header.h"
 #include "display/layout_steps.h"
 #include "display/music_fonts.h"
 #include "display/score_layout.h"
@@ -210,6 +211,7 @@ void SpaceForLyrics(TStaffDrawInfo& info) {
 void TScoreDrawInfo::LayoutLine(int startTicks, int width) {
   Painter->AcquireMeasureDC();
   for (int s = 0; s < ShownStaffCount; ++s) Shown(s).LayoutStaff(startTicks, width);
+  CourtesyWidth = CourtesyHeaderWidth(*this);
   Painter->ReleaseMeasureDC();
 }
 

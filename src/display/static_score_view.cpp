@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "display/bounds_draw_context.h"
 #include "display/music_fonts.h"
+#include "display/staff_colors.h"
 #include "notation/score.h"
 #include "notation/staff.h"
 
@@ -90,9 +90,14 @@ void TStaticScoreView::ScrollVertically(int delta) {
 }
 
 void TStaticScoreView::Paint(TDrawContext& draw, TClip clip) {
-  TScoreViewState::Paint(draw, clip);
-  Painter->BeginDrawing(draw);
-  for (int v = ShownStaffCount() - 1; v >= 0; --v) DrawHighlights(v);
+  PaintLine(draw, clip);
+  PaintHighlights(draw);
+}
+
+void TStaticScoreView::PaintHighlights(TDrawContext& draw) {
+  TBoundsDrawContext bounds(draw);
+  Painter->BeginDrawing(bounds);
+  for (int v = ShownStaffCount() - 1; v >= 0; --v) DrawHighlights(v, bounds);
   Painter->EndDrawing();
 }
 
@@ -199,6 +204,7 @@ void TStaticScoreView::VerticalScroll(TScrollAction action, int position) {
 bool TStaticScoreView::EnsureVisible(int ticks) {
   if (ShownStaffCount() == 0) return false;
   TStaffDrawInfo& top = DrawInfo->Shown(0);
+  if (top.Staff->LastIndex() < 0) return false;
   TSimpleNtnIdx item(top.Staff, std::clamp(top.ItemAtTicks(ticks), 0, top.Staff->LastIndex()));
   if (item.Current && !item.Current->IsDurational()) item.SeekDurational(1);
   TSimpleNtnIdx nextBar = item;
@@ -214,14 +220,24 @@ bool TStaticScoreView::EnsureVisible(int ticks) {
   return MoveTo(top.TicksOfItem(barBefore.Index));
 }
 
+namespace {
+
+bool IsEmpty(const TRect& box) {
+  return box.Right <= box.Left || box.Bottom <= box.Top;
+}
+
+bool Intersects(const TRect& a, const TRect& b) {
+  return !IsEmpty(a) && !IsEmpty(b) && a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom &&
+         b.Top < a.Bottom;
+}
+
+}  // namespace
+
 void TStaticScoreView::RefreshHighlight(const TScoreMidiPlayer& performer) {
   // A performer of another song (the view has moved on to a new one) has nothing to show.
   if (performer.Score() != Score) return;
-  struct TChange {
-    int ViewIndex;
-    TPlayPosition Played;
-  };
-  std::vector<TChange> changes;
+  std::vector<int> changed;  // view indexes, the last staff first
+  std::vector<TRect> dirty;  // where highlights stand that change
   for (int v = ShownStaffCount() - 1; v >= 0; --v) {
     const TStaffDrawInfo& staff = DrawInfo->Shown(v);
     const TPlayPosition playing = performer.CurrentPosition(staff.ScoreIndex);
@@ -229,14 +245,16 @@ void TStaticScoreView::RefreshHighlight(const TScoreMidiPlayer& performer) {
     // What this view drew last is what goes back to the played colour: the same item as
     // the performer's last position whenever every change is shown.
     if (playing == highlight.Playing) continue;
-    changes.push_back({v, highlight.Playing});
+    changed.push_back(v);
+    for (const TRect& box : {highlight.PlayingBox, highlight.PlayedBox})
+      if (!IsEmpty(box)) dirty.push_back(box);
     highlight.Played = highlight.Playing;
     highlight.Playing = playing;
   }
-  if (changes.empty()) return;
+  if (changed.empty()) return;
   // The first staff leads: when its item leaves the view, the view moves before anything is
   // drawn, and the whole repaint shows every staff's highlight.
-  if (changes.back().ViewIndex == 0) {
+  if (changed.back() == 0) {
     const TStaffDrawInfo& top = DrawInfo->Shown(0);
     const int index = Highlights[0].Playing.first;
     if (index >= 0 && index <= top.Staff->LastIndex() && EnsureVisible(top.TicksOfItem(index)))
@@ -247,35 +265,65 @@ void TStaticScoreView::RefreshHighlight(const TScoreMidiPlayer& performer) {
     Host->InvalidateAll(false);
     return;
   }
-  TBoundsDrawContext bounds(*target);
-  std::vector<TRect> changed;
-  Painter->BeginDrawing(bounds);
-  for (const TChange& change : changes) {
-    TStaffDrawInfo& staff = DrawInfo->Shown(change.ViewIndex);
-    const TPlayPosition& playing = Highlights[static_cast<std::size_t>(change.ViewIndex)].Playing;
-    if (change.Played.first > 0)
-      staff.RedrawItem(change.Played.first, change.Played.second, XOffset, YOffset, kPlayedColor);
-    if (playing.first >= 0)
-      staff.RedrawItem(playing.first, playing.second, XOffset, YOffset, kPlayingColor);
-    if (const TRect box = bounds.Take(); box.Right > box.Left) changed.push_back(box);
+  // Where the new highlights go, measured before anything is drawn.
+  TBoundsDrawContext measure(*target, false);
+  Painter->BeginDrawing(measure);
+  for (const int v : changed) {
+    DrawHighlights(v, measure);
+    const THighlight& highlight = Highlights[static_cast<std::size_t>(v)];
+    for (const TRect& box : {highlight.PlayingBox, highlight.PlayedBox})
+      if (!IsEmpty(box)) dirty.push_back(box);
   }
   Painter->EndDrawing();
-  Host->EndDirectDraw(changed);
+  // The boxes go back to the line alone, and every highlight that reaches into them is drawn
+  // again, inside them only: each mark stands once over the line, as a whole paint has it.
+  Host->RestoreLine(dirty);
+  TBoundsDrawContext draw(*target);
+  Painter->BeginDrawing(draw);
+  for (int v = ShownStaffCount() - 1; v >= 0; --v) {
+    const THighlight& highlight = Highlights[static_cast<std::size_t>(v)];
+    bool reaches = false;
+    for (const TRect& box : dirty)
+      reaches |= Intersects(box, highlight.PlayingBox) || Intersects(box, highlight.PlayedBox);
+    if (reaches) DrawHighlights(v, draw);
+  }
+  Painter->EndDrawing();
+  Host->EndDirectDraw(dirty);
 }
 
-void TStaticScoreView::DrawHighlights(int viewIndex) {
+bool TStaticScoreView::PlayedColorShows(const TStaffDrawInfo& staff, int itemIndex) const {
+  const TNotatedItem* item = staff.Staff->GetItem(itemIndex);
+  if (!item) return false;
+  const auto color = [&](int index) {
+    return Colors->Colors[std::clamp(index, 0, kStaffColorCount - 1)];
+  };
+  const TColorRef played = color(kPlayedColor);
+  const int staffColor = staff.StaffColorIndex();
+  // The item in its own colour, its syllable in the staff's.
+  return color(item->EffectiveColor(staffColor, staff.ViewIndex == 0)) != played ||
+         color(staffColor) != played;
+}
+
+void TStaticScoreView::DrawHighlights(int viewIndex, TBoundsDrawContext& bounds) {
   TStaffDrawInfo& staff = DrawInfo->Shown(viewIndex);
-  const THighlight& highlight = Highlights[static_cast<std::size_t>(viewIndex)];
-  if (highlight.Played.first > 0)
-    staff.RedrawItem(highlight.Played.first, highlight.Played.second, XOffset, YOffset,
-                     kPlayedColor);
-  if (highlight.Playing.first >= 0)
-    staff.RedrawItem(highlight.Playing.first, highlight.Playing.second, XOffset, YOffset,
-                     kPlayingColor);
+  THighlight& highlight = Highlights[static_cast<std::size_t>(viewIndex)];
+  bounds.Take();
+  const auto [played, playedPass] = highlight.Played;
+  if (played > 0 && PlayedColorShows(staff, played))
+    staff.RedrawItem(played, playedPass, XOffset, YOffset, kPlayedColor);
+  highlight.PlayedBox = bounds.Take();
+  const auto [playing, playingPass] = highlight.Playing;
+  if (playing >= 0) staff.RedrawItem(playing, playingPass, XOffset, YOffset, kPlayingColor);
+  highlight.PlayingBox = bounds.Take();
 }
 
 void TStaticScoreView::ClearHighlights() {
   Highlights.fill(THighlight{});
+}
+
+void TStaticScoreView::ForgetHighlights() {
+  ClearHighlights();
+  Host->InvalidateAll(false);
 }
 
 }  // namespace ql

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/bounds_draw_context.h"
 #include "display/draw_context.h"
 #include "display/music_fonts.h"
 #include "display/score_view_state.h"
@@ -32,6 +33,9 @@ class TScoreViewHost {
   // A context drawing onto what is shown, outside a paint; none when there is nothing to
   // draw onto (the next paint shows the change then).
   virtual TDrawContext* BeginDirectDraw() { return nullptr; }
+  // Within a direct drawing: puts back in the boxes what the line alone shows there (no
+  // highlight), and keeps the drawing that follows inside them.
+  virtual void RestoreLine(const std::vector<TRect>& /*boxes*/) {}
   // The boxes the direct drawing changed, for the window to update.
   virtual void EndDirectDraw(const std::vector<TRect>& /*changed*/) {}
 };
@@ -74,12 +78,17 @@ class TStaticScoreView : public TScoreViewState {
   // Follows the performer: the item played before goes back to the played colour, the one
   // being played takes the highlight, on every staff whose position changed.
   void RefreshHighlight(const TScoreMidiPlayer& performer);
+  // The performance is over: the highlights kept for repaints go, so the next paint shows
+  // the song as it stands, as a repaint after a stop always has.
+  void ForgetHighlights();
   // Brings the bar of the item at ticks on the first staff to the margin when the item or
   // the bar line after it is out of sight; true when the view moved.
   bool EnsureVisible(int ticks);
 
-  // The window's events.
+  // The window's events. A paint is the line, then the highlights over it.
   void Paint(TDrawContext& draw, TClip clip);
+  void PaintLine(TDrawContext& draw, TClip clip) { TScoreViewState::Paint(draw, clip); }
+  void PaintHighlights(TDrawContext& draw);
   void Resize(int width, int height);
   // False for a key the view does not answer.
   bool KeyDown(TViewKey key, bool ctrl, int repeat = 1);
@@ -96,6 +105,9 @@ class TStaticScoreView : public TScoreViewState {
   struct THighlight {
     TPlayPosition Playing{-1, 0};
     TPlayPosition Played{-1, 0};
+    // Where they were drawn over the line; empty when not drawn.
+    TRect PlayingBox;
+    TRect PlayedBox;
   };
   const THighlight& HighlightOf(int viewIndex) const {
     return Highlights[static_cast<std::size_t>(viewIndex)];
@@ -108,7 +120,11 @@ class TStaticScoreView : public TScoreViewState {
 
  private:
   void ClearHighlights();
-  void DrawHighlights(int viewIndex);
+  // Draws a staff's highlights over the line and keeps their boxes; with a measuring
+  // context only the boxes.
+  void DrawHighlights(int viewIndex, TBoundsDrawContext& bounds);
+  // Whether the played colour looks different from how the line draws the item.
+  bool PlayedColorShows(const TStaffDrawInfo& staff, int itemIndex) const;
   // Moves the left edge and shows the line from there; false when it did not move.
   bool MoveTo(int ticks);
 

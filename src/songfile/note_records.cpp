@@ -134,13 +134,11 @@ std::unique_ptr<TMusicNote> ReadHeldNote(TQLTStream& stream, TReadContext& conte
     stream.SetError();
     return nullptr;
   }
-  auto* note = dynamic_cast<TMusicNote*>(item.get());
-  if (!note) {
+  if (!dynamic_cast<TMusicNote*>(item.get())) {
     stream.SetError();
     return nullptr;
   }
-  item.release();
-  return std::unique_ptr<TMusicNote>(note);
+  return std::unique_ptr<TMusicNote>(static_cast<TMusicNote*>(item.release()));
 }
 
 bool NestedTooDeep(TQLTStream& stream, TReadContext& context) {

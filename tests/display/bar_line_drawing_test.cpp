@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <string>
 #include <vector>
@@ -270,6 +271,8 @@ TEST(BarLineDrawingTest, BarNumbersStackAboveRepeatCountsAndHighNotes) {
     std::vector<int> Bars;  // bar styles, the last one numbered
     int Before, After;      // positions of the notes on either side (0: on the middle line)
     int Number;             // the position the number is centred on
+    int FlowBefore = -1;    // a flow direction written just before the bar line (at -8)
+    int FlowAfter = -1;     // and just after it
   };
   const Case cases[] = {
       {"nothing in the way", {kBarSingle}, 0, 0, -9},
@@ -282,23 +285,40 @@ TEST(BarLineDrawingTest, BarNumbersStackAboveRepeatCountsAndHighNotes) {
       // C7 with its stem down: the head and its accidental take 2 more, the frame 2 more.
       {"a high note before", {kBarSingle}, -15, 0, -15 - 2 - 1 - 2 - 1},
       {"a high note after", {kBarSingle}, 0, -12, -12 - 2 - 1 - 2 - 1},
+      // Half a label above the mark, then the number's own half and a position between.
+      {"D.S. al Coda ending at the bar line",
+       {kBarSingle},
+       0,
+       0,
+       -8 - 2 - 1 - 2,
+       kFlowDalSegnoAlCoda},
+      {"Coda after it, its sign above the word",
+       {kBarSingle},
+       0,
+       0,
+       -8 - 2 - 5 - 2 - 1 - 2,
+       -1,
+       kFlowCoda},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     TDrawnLine line;
     auto& staff = line.AddStaff();
     staff.Note(c.Before);
+    if (c.FlowBefore >= 0) staff.Make<TFlowDirection>(c.FlowBefore).ExpressionPosition = -8;
     for (int style : c.Bars) staff.Bar(style, 2);
+    if (c.FlowAfter >= 0) staff.Make<TFlowDirection>(c.FlowAfter).ExpressionPosition = -8;
     staff.Note(c.After);
     line.Score.MeasureNumberStyle = 1;
     line.Score.MeasureNumberInterval = 1;
     line.Open(kSpace);
-    const int numbered = static_cast<int>(c.Bars.size()) + 1;
+    const int numbered = static_cast<int>(c.Bars.size()) + (c.FlowBefore >= 0 ? 2 : 1);
     EXPECT_EQ(BarNumberPosition(*line.Shown(0).Staff, numbered), c.Number);
     line.DrawItem(0, numbered);
     const auto texts = line.Texts();
-    const auto number = std::find_if(texts.begin(), texts.end(),
-                                     [](const TDrawOp& op) { return op.Text.front() != '('; });
+    const auto number = std::find_if(texts.begin(), texts.end(), [](const TDrawOp& op) {
+      return std::isdigit(static_cast<unsigned char>(op.Text.front())) != 0;
+    });
     ASSERT_NE(number, texts.end());
     EXPECT_EQ(number->Y1, line.TextY(kFontStaffBold, c.Number));
   }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "drawn_line.h"
 #include "note_line_fixture.h"
 
 namespace ql {
@@ -431,6 +432,45 @@ TEST_F(NoteSlotsTest, RestOfExplicitLengthStandsInTheMiddleOfItsBar) {
   const int centre = rests[0].X1 + kGlyph / 2;
   EXPECT_NEAR(centre, (left + right) / 2, 1);
   EXPECT_GT(rests[0].X1, XOf(rest));  // not at its own entry's place
+}
+
+}  // namespace
+}  // namespace ql
+
+namespace ql {
+namespace {
+
+// In a row of layered staffs the lower layer's rests sit two spaces lower, clear of the
+// upper layer's stems; a rest the song moved itself, and the upper layer's, stay put.
+TEST(LayeredRestsTest, TheLowerLayersRestsSitLower) {
+  struct Case {
+    const char* What;
+    bool Layering;
+    int Staff, Offset;
+    int Drop;
+  };
+  const Case cases[] = {
+      {"upper layer", true, 0, 0, 0},
+      {"lower layer", true, 1, 0, 4},
+      {"lower layer, rest moved by the song", true, 1, 2, 0},
+      {"layering off", false, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    test::TDrawnLine line;
+    for (int s = 0; s < 2; ++s) {
+      TRestNote& rest = line.AddStaff().Rest(kDurationHalf);
+      rest.RestOffset = static_cast<int16_t>(s == c.Staff ? c.Offset : 0);
+    }
+    line.Score.SetLayoutOptionB(c.Layering);
+    line.Builders[0]->Staff->LayerWithNext = true;
+    line.Open();
+    line.DrawItem(c.Staff, 1);
+    const TNotatedItem& rest = *line.Shown(c.Staff).Staff->GetItem(1);
+    const std::vector<test::TGlyphMark> expected = {
+        line.Glyph(kGlyphHalfRest, line.XOf(c.Staff, 1), rest.GetStaffPosition() + c.Drop)};
+    EXPECT_EQ(line.Glyphs(), expected);
+  }
 }
 
 }  // namespace

@@ -65,6 +65,12 @@ class TRecordingDrawContext : public TDrawContext {
     return {static_cast<int>(text.size()) * Metrics.Advance(Font), TRecordingMetrics::Em(Font)};
   }
   int CharBlackBoxWidth(unsigned char c) override { return Metrics.BlackBox(Font, c); }
+  // The text's cell: three quarters of the em above the baseline, a quarter below.
+  TRect TextInkBox(int x, int y, std::string_view text, TTextAlign align) override {
+    const int em = TRecordingMetrics::Em(Font);
+    const int top = align == TTextAlign::LeftTop ? y : y - 3 * em / 4;
+    return {x, top, x + static_cast<int>(text.size()) * Metrics.Advance(Font), top + em};
+  }
   void Line(int x1, int y1, int x2, int y2) override {
     TDrawOp op = Current(TDrawOp::Line);
     op.X1 = x1, op.Y1 = y1, op.X2 = x2, op.Y2 = y2;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -382,6 +383,49 @@ TEST_F(ScoreLayoutTest, TheTopRowHasRoomForTheTopStaffsHighestMark) {
                                                        : op.Y1;
       EXPECT_GE(top, 0) << op.Text;
     }
+  }
+}
+
+// A line that starts after the beginning of its staff shows the clef and key in force at
+// the view's left edge; the lead-in under them is not drawn, the items keep their places.
+TEST_F(ScoreLayoutTest, ALaterLineShowsTheClefAndKeyInForceAtTheLeftEdge) {
+  TStaffBuilder b;
+  b.Make<TClefData>(kClefBass);
+  b.Make<TKeyData>(0, (1u << kLetterF) | (1u << kLetterC));
+  for (int bar = 0; bar < 6; ++bar) {
+    b.Note(0, kDurationWhole);
+    b.Bar();
+  }
+  AddStaff(b);
+  const auto glyphs = [&](int glyph) {
+    std::vector<int> xs;
+    for (const auto& op : Draw.Texts())
+      if (op.Font.Face == kMusicFontFace && op.Text == std::string(1, kGlyphChars[glyph]))
+        xs.push_back(op.X1);
+    return xs;
+  };
+  struct Case {
+    int Ticks;
+    bool Header;
+  };
+  for (const Case c : {Case{0, false}, Case{4 * 768, true}}) {
+    SCOPED_TRACE(c.Ticks);
+    TScoreDrawInfo& info = Layout(c.Ticks);
+    EXPECT_EQ(info.CourtesyWidth > 0, c.Header);
+    // The view puts the note at the requested time just right of the header.
+    const int note = 3 + 2 * (c.Ticks / 768);
+    const int x0 = std::max(3 * kSpace, info.CourtesyWidth) - info.Shown(0).ItemX(note);
+    Draw.Clear();
+    Paint({0, 100000}, x0);
+    if (!c.Header) continue;
+    // Clef half a space in, the key's two sharps half a space after it (each glyph a space).
+    EXPECT_EQ(glyphs(kGlyphBassClef), std::vector<int>{kSpace / 2});
+    EXPECT_EQ(glyphs(kGlyphSharp), (std::vector<int>{2 * kSpace, 3 * kSpace}));
+    EXPECT_EQ(info.CourtesyWidth,
+              kSpace / 2 + kSpace + kSpace / 2 + 2 * kSpace + kSpace / 2 + kSpace);
+    // Nothing of the lead-in is drawn under the header; the note at the left edge is.
+    for (int x : glyphs(kGlyphWholeHead)) EXPECT_GE(x, info.CourtesyWidth);
+    EXPECT_FALSE(glyphs(kGlyphWholeHead).empty());
   }
 }
 

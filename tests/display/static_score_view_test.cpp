@@ -40,6 +40,7 @@ struct TRecordingHost : TScoreViewHost {
     Direct.Clear();
     return &Direct;
   }
+  void RestoreLine(const std::vector<TRect>& boxes) override { Restored = boxes; }
   void EndDirectDraw(const std::vector<TRect>& changed) override {
     Changed = changed;
     ++DirectDraws;
@@ -49,6 +50,7 @@ struct TRecordingHost : TScoreViewHost {
   int Scrolled = 0;
   int DirectDraws = 0;
   std::vector<TRect> Changed;
+  std::vector<TRect> Restored;
   TRecordingDrawContext Direct;
 };
 
@@ -372,12 +374,17 @@ TEST_F(StaticScoreViewTest, HighlightRedrawsOnlyWhatChangedAndJumpsAtTheEdge) {
   EXPECT_EQ(Host.Changed.size(), 2u);  // both staffs begin
 
   // One quarter on: only the upper staff changes; its last note goes to the played colour.
+  // The boxes of the old highlight and of both new ones go back to the line and are drawn
+  // again; all of them lie on the upper staff.
   play.AdvanceTo(kQuarter, view);
-  ASSERT_EQ(Host.Changed.size(), 1u);
+  ASSERT_EQ(Host.Changed.size(), 3u);
+  EXPECT_EQ(Host.Restored, Host.Changed);
   const int upperY = view.DrawInfo->Shown(0).StaffY;
   const int lowerY = view.DrawInfo->Shown(1).StaffY;
-  EXPECT_LT(Host.Changed[0].Top, upperY);
-  EXPECT_LT(Host.Changed[0].Bottom, lowerY);
+  for (const TRect& box : Host.Changed) {
+    EXPECT_LT(box.Top, upperY);
+    EXPECT_LT(box.Bottom, lowerY);
+  }
   bool played = false, playing = false;
   for (const auto& op : Host.Direct.Ops) {
     played |= op.TextColor == Colors.Colors[kColorInactiveStaff];
@@ -393,6 +400,15 @@ TEST_F(StaticScoreViewTest, HighlightRedrawsOnlyWhatChangedAndJumpsAtTheEdge) {
   const int draws = Host.DirectDraws;
   view.RefreshHighlight(play.Player);
   EXPECT_EQ(Host.DirectDraws, draws);
+
+  // When the played colour is the ink the line has, the played note is left as the line
+  // drew it rather than drawn a second time.
+  Colors.Colors[kColorInactiveStaff] = Colors.Colors[kColorPrinterDefault];
+  play.AdvanceTo(2 * kQuarter, view);
+  EXPECT_EQ(view.HighlightOf(0).Played.first, 2);
+  EXPECT_EQ(view.HighlightOf(0).PlayedBox, TRect{});
+  EXPECT_NE(view.HighlightOf(0).PlayingBox, TRect{});
+  Colors.Colors[kColorInactiveStaff] = Rgb(1, 2, 3);
 
   // Play on until the next bar line passes the right edge: the bar of the playing note
   // comes to the margin, drawn whole, highlights included.

@@ -139,7 +139,7 @@ TStaffSpec Voice(const char* name, int channel, const char* notes, TClefKind cle
   staff.Name = name;
   staff.Group = "Choir";
   staff.Channel = channel;
-  staff.Program = 53;  // choir aahs
+  staff.Program = 53;         // choir aahs
   staff.BoundaryBottom = 16;  // room for two lines of words
   staff.HasLyrics = 1;
   staff.LyricsRecord = LyricsRecord(kRev, {Verse(kVerse1), Verse(kVerse2)});

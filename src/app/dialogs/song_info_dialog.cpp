@@ -3,12 +3,15 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/dialogs/display_text.h"
@@ -66,9 +69,16 @@ TSongInfoDlg::TSongInfoDlg(QWidget* owner, const TSongInfoText& info)
   comments->setReadOnly(true);
   comments->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   comments->setTabChangesFocus(true);
-  // Room for a title of full length in the dialog's font, and about eight comment lines.
+  // Wide enough for the longest line shown (at least a title's worth), within the screen;
+  // a longer line scrolls in its field. About eight comment lines.
   const QFontMetrics metrics = fontMetrics();
-  title->setMinimumWidth(metrics.averageCharWidth() * 64);
+  int width = metrics.averageCharWidth() * 64;
+  for (const QLineEdit* field : {title, author, copyright1, copyright2})
+    width =
+        std::max(width, metrics.horizontalAdvance(field->text()) + 4 * metrics.averageCharWidth());
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen) width = std::min(width, screen->availableGeometry().width() * 3 / 5);
+  title->setMinimumWidth(width);
   comments->setMinimumHeight(metrics.lineSpacing() * 8);
 
   auto* group = new QGroupBox;

@@ -209,6 +209,28 @@ TSize TQtDrawContext::TextExtent(std::string_view text) {
   return extent;
 }
 
+TRect TQtDrawContext::TextInkBox(int x, int y, std::string_view text, TTextAlign align) {
+  TTextForms* forms = Painter && OnRaster() ? CachedText(FontDesc, Painter->device(),
+                                                         Painter->layoutDirection(), text)
+                                            : nullptr;
+  if (!forms) return TDrawContext::TextInkBox(x, y, text, align);
+  if (!forms->Shaped) forms->Shaped = ShapeText(Font, *Painter, text);
+  if (!forms->Ink) {
+    QRectF ink;
+    for (const QGlyphRun& run : forms->Shaped->Runs) ink |= run.boundingRect();
+    forms->Ink = ink;
+  }
+  if (align == TTextAlign::LeftTop) y += forms->Shaped->Ascent;
+  // The glyphs' bounds as the font gives them leave out some of what hinting and
+  // anti-aliasing add: an eighth of the em more on every side.
+  const int pad = std::max(2, std::abs(FontDesc.Height) / 8);
+  const QRectF& ink = *forms->Ink;
+  return {x + static_cast<int>(std::floor(ink.left())) - pad,
+          y + static_cast<int>(std::floor(ink.top())) - pad,
+          x + static_cast<int>(std::ceil(ink.right())) + pad,
+          y + static_cast<int>(std::ceil(ink.bottom())) + pad};
+}
+
 int TQtDrawContext::CharBlackBoxWidth(unsigned char c) {
   if (c == 0) return 0;
   const QString ch = QStringOfText(std::string_view(reinterpret_cast<const char*>(&c), 1));

@@ -30,6 +30,7 @@ class TQtDrawContext : public TDrawContext {
   void TextOut(int x, int y, std::string_view text) override;
   TSize TextExtent(std::string_view text) override;
   int CharBlackBoxWidth(unsigned char c) override;
+  TRect TextInkBox(int x, int y, std::string_view text, TTextAlign align) override;
   void Line(int x1, int y1, int x2, int y2) override;
   void Arc(const TRect& box, TPoint start, TPoint end) override;
   void Ellipse(const TRect& box) override;

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QGlyphRun>
 #include <QList>
+#include <QRectF>
 #include <Qt>
 
 #include <optional>
@@ -27,6 +28,7 @@ struct TShapedText {
 struct TTextForms {
   std::optional<TSize> Extent;
   std::optional<TShapedText> Shaped;
+  std::optional<QRectF> Ink;  // the glyphs' bounds, from the origin on the baseline
 };
 
 // The forms of text (the model's, as TextToUtf8 reads it) in the font desc on device (null: the

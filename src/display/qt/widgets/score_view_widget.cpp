@@ -97,16 +97,26 @@ TScoreViewWidget::~TScoreViewWidget() = default;
 
 void TScoreViewWidget::EnsureImage() {
   const qreal ratio = devicePixelRatioF();
-  const QSize size = viewport()->size() * ratio;
+  const QSize size = (viewport()->size() * ratio).expandedTo(QSize(1, 1));
   if (ShownValid && Shown.size() == size) return;
   if (Shown.size() != size) {
-    Shown = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    Line = QImage(size, QImage::Format_RGB32);
+    Line.setDevicePixelRatio(ratio);
+    Shown = QImage(size, QImage::Format_RGB32);
     Shown.setDevicePixelRatio(ratio);
   }
-  Shown.fill(Qt::white);
+  Line.fill(Qt::white);
+  {
+    QPainter painter(&Line);
+    TQtDrawContext draw(&painter);
+    ScoreView->PaintLine(draw, TClip{0, viewport()->width()});
+  }
   QPainter painter(&Shown);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(0, 0, Line);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   TQtDrawContext draw(&painter);
-  ScoreView->Paint(draw, TClip{0, viewport()->width()});
+  ScoreView->PaintHighlights(draw);
   ShownValid = true;
 }
 
@@ -207,6 +217,22 @@ TDrawContext* TScoreViewWidget::BeginDirectDraw() {
   DirectPainter = std::make_unique<QPainter>(&Shown);
   DirectContext = std::make_unique<TQtDrawContext>(DirectPainter.get());
   return DirectContext.get();
+}
+
+void TScoreViewWidget::RestoreLine(const std::vector<TRect>& boxes) {
+  QRegion region;
+  for (const TRect& box : boxes)
+    region += QRect(QPoint(box.Left, box.Top), QPoint(box.Right, box.Bottom));
+  const qreal ratio = Line.devicePixelRatio();
+  DirectPainter->setCompositionMode(QPainter::CompositionMode_Source);
+  // Box by box: one image drawn through a clip of many boxes costs the whole image.
+  for (const QRect& box : region) {
+    const QRectF source(box.x() * ratio, box.y() * ratio, box.width() * ratio,
+                        box.height() * ratio);
+    DirectPainter->drawImage(QRectF(box), Line, source);
+  }
+  DirectPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  DirectPainter->setClipRegion(region);
 }
 
 void TScoreViewWidget::EndDirectDraw(const std::vector<TRect>& changed) {

@@ -20,7 +20,9 @@ class TStaffColorHandles;
 // The score view as a Qt widget: the window around a TStaticScoreView, which keeps all of
 // the view's state and decisions. The widget maps paint, resize, keys, focus and its scroll
 // bars onto it, and keeps what is shown in an image so that the play highlight can be drawn
-// between paints and only the boxes that changed are updated.
+// between paints and only the boxes that changed are updated. A second image keeps the line
+// without the highlight, so that a box goes back to it before its marks are drawn again:
+// drawn twice, anti-aliased marks would grow darker.
 class TScoreViewWidget : public QAbstractScrollArea, private TScoreViewHost {
   Q_OBJECT
 
@@ -46,6 +48,7 @@ class TScoreViewWidget : public QAbstractScrollArea, private TScoreViewHost {
   void ShowHorizontalScrollBar(bool shown) override;
   void TakeFocus() override;
   TDrawContext* BeginDirectDraw() override;
+  void RestoreLine(const std::vector<TRect>& boxes) override;
   void EndDirectDraw(const std::vector<TRect>& changed) override;
 
   void OnHorizontalAction(int action);
@@ -54,7 +57,8 @@ class TScoreViewWidget : public QAbstractScrollArea, private TScoreViewHost {
   void EnsureImage();
 
   std::unique_ptr<TStaticScoreView> ScoreView;
-  QImage Shown;
+  QImage Line;   // the line alone
+  QImage Shown;  // the line with the play highlight over it
   bool ShownValid = false;
   bool Syncing = false;  // scroll bars being set from the view, not by the user
   std::unique_ptr<QPainter> DirectPainter;

@@ -212,23 +212,39 @@ TEST_F(ScoreViewWidgetTest, PlayHighlightUpdatesOnlyWhatChangedAndJumpsAtTheEdge
   const QRect changed = paints.Regions.back().boundingRect();
   EXPECT_LT(changed.width(), widget.viewport()->width() / 4);
   EXPECT_LT(changed.bottom(), view.YOffset + view.DrawInfo->Shown(1).StaffY);
-  // What the screen shows after the partial updates is what a whole repaint shows.
+  // What the screen shows after the partial updates is what a whole repaint shows, step
+  // after step, the played colour told apart from the ink.
+  Colors.Colors[kColorInactiveStaff] = Rgb(0, 0, 160);
+  Colors.Pens[kColorInactiveStaff].Color = Colors.Colors[kColorInactiveStaff];
   const QPoint origin = widget.viewport()->mapTo(widget.window(), QPoint(0, 0));
-  const QImage onScreen = widget.screen()
-                              ->grabWindow(widget.window()->winId())
-                              .toImage()
-                              .copy(QRect(origin, widget.viewport()->size()))
-                              .convertToFormat(QImage::Format_RGB32);
-  const QImage during = widget.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  Keep(onScreen, "view-during-screen.png");
-  EXPECT_EQ(onScreen, during);
+  const auto screen = [&] {
+    QApplication::processEvents();
+    return widget.screen()
+        ->grabWindow(widget.window()->winId())
+        .toImage()
+        .copy(QRect(origin, widget.viewport()->size()))
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  for (int step = 0; step < 16; ++step) {
+    play.PlayTo(play.Clock + kQuarter, view);
+    const QImage updated = screen();
+    view.Refresh();
+    const QImage repainted = screen();
+    EXPECT_EQ(updated, repainted) << "step " << step;
+    if (step == 15) {
+      Keep(updated, "view-during-updated.png");
+      Keep(repainted, "view-during-repainted.png");
+    }
+  }
+  const QImage during = widget.viewport()->grab().toImage();
   Keep(during, "view-during.png");
   EXPECT_GT(HighlightPixels(during), 20);
 
   // On until the view jumps: the playing bar starts at the margin.
+  const int left = view.LeftCursor.ElapsedTicks;
   int t = play.Clock;
-  while (view.LeftCursor.ElapsedTicks == 0 && t < 24 * kBar) play.PlayTo(t += 48, view);
-  ASSERT_GT(view.LeftCursor.ElapsedTicks, 0);
+  while (view.LeftCursor.ElapsedTicks == left && t < 24 * kBar) play.PlayTo(t += 48, view);
+  ASSERT_GT(view.LeftCursor.ElapsedTicks, left);
   const QImage after = widget.viewport()->grab().toImage();
   Keep(after, "view-after-jump.png");
   EXPECT_GT(HighlightPixels(after), 20);
@@ -238,6 +254,12 @@ TEST_F(ScoreViewWidgetTest, PlayHighlightUpdatesOnlyWhatChangedAndJumpsAtTheEdge
     for (int x = 0; x < after.width(); ++x)
       if (IsHighlight(after.pixel(x, y))) leftmost = std::min(leftmost, x);
   EXPECT_LT(leftmost, after.width() / 3);
+
+  // Stopped: the next paint shows the song without what was played.
+  view.ForgetHighlights();
+  EXPECT_EQ(HighlightPixels(widget.viewport()->grab().toImage()), 0);
+  play.PlayTo(t += kQuarter, view);
+  EXPECT_GT(HighlightPixels(widget.viewport()->grab().toImage()), 20);
 
   // A new song while the old one's performer still runs: nothing of the old one is drawn.
   TMusicScore next;
