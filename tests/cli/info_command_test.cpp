@@ -153,7 +153,9 @@ TEST_F(InfoCommand, SaysWhyAFileCannotBeUsed) {
        "2.80 Preview 1: File uses new format"},
       {"newer release", Song("n3.qlc", test::WriteSong(release)), "2.80: File uses new format"},
       {"empty file", Song("empty.qlc", {}), "Error - Could not open: "},
-      {"missing file", Dir.File("missing.qlc"), "Error - Could not open: "},
+      {"missing file", Dir.File("missing.qlc"),
+       "missing.qlc: No such file or directory (Error - Could not open)"},
+      {"a folder", Dir.path().string(), ": Is a directory (Error - Could not open)"},
       {"not a song", Song("text.qlc", {'h', 'e', 'l', 'l', 'o', '\n'}), "Error - Could not open: "},
       {"compressed, cut after its last record", Song("cut.qlc", cutHymn),
        "Error - Could not open: "},
@@ -163,7 +165,7 @@ TEST_F(InfoCommand, SaysWhyAFileCannotBeUsed) {
     EXPECT_EQ(run.Exit, 1) << c.Name;
     EXPECT_TRUE(run.Out.empty()) << c.Name << ": " << run.Out;
     EXPECT_NE(run.Err.find(c.Message), std::string::npos) << c.Name << ": " << run.Err;
-    if (std::string(c.Message).rfind("Error", 0) == 0) {
+    if (std::string(c.Message).find("Error") != std::string::npos) {
       EXPECT_NE(run.Err.find(c.Path), std::string::npos) << c.Name;
     }
   }
