@@ -58,6 +58,9 @@ TOpenedFile OpenForCommand(const std::string& path, const TOpenRequest& request)
     return unusable;
   }
   TOpenedFile opened = OpenFile(path, request);
+  if (opened.Repaired)
+    std::fprintf(stderr, "qlplayer-cli: %s: repaired a copy damaged by a text-mode transfer\n",
+                 path.c_str());
   if (opened.Midi) ReportReading(path, *opened.Midi);
   if (opened.Result == TOpenResult::Cancelled)
     std::fprintf(stderr, "qlplayer-cli: the conversion of %s was cancelled\n", path.c_str());

@@ -118,8 +118,8 @@ TEST_F(InfoCommand, RepairsATextTransferredCopyAndLeavesNoTemporaryFile) {
   const std::string path = Song("sent.qlc", test::TextTransferred(plain));
   TRun run = Run("info " + path + " --json");
   ASSERT_EQ(run.Exit, 0) << run.Err;
-  EXPECT_NE(run.Err.find("Improper File Translation"), std::string::npos) << run.Err;
-  EXPECT_NE(run.Err.find("File: sent.qlc"), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Err,
+            "qlplayer-cli: " + path + ": repaired a copy damaged by a text-mode transfer\n");
   EXPECT_NE(run.Out.find("\"item_count\":5"), std::string::npos) << run.Out;
   EXPECT_EQ(LeftoverTempFiles(), 0);
   // The original stays as it was.
@@ -178,7 +178,7 @@ TEST_F(InfoCommand, DamagedSongThatIsNotTextTransferredFails) {
   bytes.push_back(10);  // a lone line feed: no text-mode transfer did this
   TRun run = Run("info " + Song("cut.qlc", bytes));
   EXPECT_EQ(run.Exit, 1);
-  EXPECT_EQ(run.Err.find("Improper File Translation"), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Err.find("repaired"), std::string::npos) << run.Err;
   EXPECT_NE(run.Err.find("Error - Could not open"), std::string::npos) << run.Err;
 }
 
