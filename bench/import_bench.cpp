@@ -1,5 +1,6 @@
 // Converting MIDI files to notation: the largest piece of the corpus, and generated files
-// of 25,000 to 100,000 notes, to show that the work grows with the notes and no faster.
+// of 25,000 to 100,000 notes, to show that the work grows with the notes and no faster;
+// the readable conversion beside the exact one.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 
 #include "import/import_instructions.h"
 #include "import/midi_to_notation.h"
+#include "import/readable/readable_conversion.h"
 #include "midifile/midi_file_open.h"
 #include "midifile/smf_data.h"
 #include "notation/score.h"
@@ -58,12 +60,17 @@ std::unique_ptr<ql::TSMFData> Parse(const std::vector<uint8_t>& bytes) {
   return data;
 }
 
-void Convert(benchmark::State& state, const ql::TSMFData& data) {
+void Convert(benchmark::State& state, const ql::TSMFData& data, bool readable = false) {
   long long items = 0;
   for (auto _ : state) {
-    ql::TImportInstructionList instructions;
-    ql::BuildImportInstructions(data, true, 16, instructions);
-    std::unique_ptr<ql::TMusicScore> score = ql::ConvertToNotation(data, instructions);
+    std::unique_ptr<ql::TMusicScore> score;
+    if (readable) {
+      score = ql::ConvertReadable(data);
+    } else {
+      ql::TImportInstructionList instructions;
+      ql::BuildImportInstructions(data, true, 16, instructions);
+      score = ql::ConvertToNotation(data, instructions);
+    }
     items = 0;
     for (const auto& staff : score->Staffs) items += staff->ItemCount();
     benchmark::DoNotOptimize(score.get());
@@ -83,7 +90,7 @@ void BM_ConvertGenerated(benchmark::State& state) {
 BENCHMARK(BM_ConvertGenerated)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The largest real piece, when the shared corpus lies beside the checkout.
-void BM_ConvertLargestCorpusPiece(benchmark::State& state) {
+void BM_ConvertLargestCorpusPiece(benchmark::State& state, bool readable) {
   fs::path largest;
   for (const char* up : {"../../shared", "../../../shared"}) {
     const fs::path dir = fs::path(__FILE__).parent_path() / up / "corpus/midi/real";
@@ -99,8 +106,9 @@ void BM_ConvertLargestCorpusPiece(benchmark::State& state) {
   }
   const std::unique_ptr<ql::TSMFData> data = ql::OpenMidiFileData(largest.string());
   state.SetLabel(largest.filename().string());
-  Convert(state, *data);
+  Convert(state, *data, readable);
 }
-BENCHMARK(BM_ConvertLargestCorpusPiece)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ConvertLargestCorpusPiece, exact, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ConvertLargestCorpusPiece, readable, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "import/midi_conversion_options.h"
+
 namespace ql {
 class TMusicScore;
 }
@@ -23,7 +25,8 @@ int DevicesCommand(const std::vector<std::string>& args);
 int RenderCommand(const std::vector<std::string>& args);
 
 // The score a file shows in a score view, as the player opens it: none when the file cannot
-// be used (the person has been told why).
-std::unique_ptr<TMusicScore> OpenScoreForView(const std::string& path);
+// be used (the person has been told why). A MIDI file is converted as the options say.
+std::unique_ptr<TMusicScore> OpenScoreForView(const std::string& path,
+                                              const TMidiConversionOptions& conversion = {});
 
 }  // namespace ql::cli

@@ -7,6 +7,7 @@
 #include "cli/open_for_command.h"
 #include "midifile/smf_data.h"
 #include "notation/score.h"
+#include "perform/sounding_items.h"
 #include "platform/text_encoding.h"
 #include "songfile/open_song_file.h"
 
@@ -44,7 +45,59 @@ std::string Column(const char* field, int width) {
   return text;
 }
 
-void WriteJson(const TMusicScore& score, const TLoadInfo& info, const TSMFData* midi) {
+void WriteIntArray(TJsonWriter& json, const std::vector<int>& values) {
+  json.BeginArray();
+  for (int value : values) json.Int(value);
+  json.EndArray();
+}
+
+void WriteItems(TJsonWriter& json, const TMusicStaff& staff) {
+  json.Key("items");
+  json.BeginArray();
+  for (const TSoundingItem& item : SoundingItems(staff)) {
+    json.BeginObject();
+    json.Key("type");
+    json.Int(item.Type);
+    json.Key("tick");
+    json.Int(item.Tick);
+    json.Key("ticks");
+    json.Int(item.Ticks);
+    if (item.Durational) {
+      json.Key("code");
+      json.Int(item.Code);
+      json.Key("dotted");
+      json.Bool(item.Dotted);
+      json.Key("triplet");
+      json.Bool(item.Triplet);
+      json.Key("grace");
+      json.Bool(item.Grace);
+    }
+    if (item.Pitched) {
+      json.Key("keys");
+      WriteIntArray(json, item.Keys);
+      json.Key("positions");
+      WriteIntArray(json, item.Positions);
+      json.Key("tie_in");
+      json.Bool(item.TieIn);
+      json.Key("tie_out");
+      json.Bool(item.TieOut);
+    }
+    json.Key("clef");
+    json.Int(item.Clef);
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+// A MIDI file's description says which notation it shows.
+struct TMidiDescription {
+  const TSMFData* Data = nullptr;
+  TMidiNotation Notation = TMidiNotation::Exact;
+};
+
+void WriteJson(const TMusicScore& score, const TLoadInfo& info, const TMidiDescription& midiFile,
+               bool withItems) {
+  const TSMFData* midi = midiFile.Data;
   TJsonWriter json;
   json.BeginObject();
   json.Key("status");
@@ -109,6 +162,7 @@ void WriteJson(const TMusicScore& score, const TLoadInfo& info, const TSMFData* 
     json.Int(summary.Ticks);
     json.Key("lyric_lines");
     json.Int(staff->Lyrics ? staff->Lyrics->LineCount() : 0);
+    if (withItems) WriteItems(json, *staff);
     json.EndObject();
   }
   json.EndArray();
@@ -122,17 +176,21 @@ void WriteJson(const TMusicScore& score, const TLoadInfo& info, const TSMFData* 
     json.Key("division");
     json.Int(midi->Division);
     json.EndObject();
+    json.Key("notation");
+    json.String(MidiNotationName(midiFile.Notation));
   }
   json.EndObject();
   std::printf("%s\n", json.Text().c_str());
 }
 
 void WriteText(const std::string& path, const TMusicScore& score, const TLoadInfo& info,
-               bool repaired, const TSMFData* midi) {
+               bool repaired, const TMidiDescription& midiFile) {
+  const TSMFData* midi = midiFile.Data;
   std::printf("File:       %s%s\n", TerminalSafe(path).c_str(), repaired ? " (repaired copy)" : "");
   if (midi) {
     std::printf("MIDI file:  format %d, %d tracks, division %d\n", midi->Format, midi->TrackCount,
                 midi->Division);
+    std::printf("Notation:   %s\n", MidiNotationName(midiFile.Notation));
   } else {
     std::printf("Written by: %s %s%s\n", Shown(info.ProductName).c_str(), VersionText(info).c_str(),
                 score.OlderRevision() ? " (older format revision)" : "");
@@ -160,9 +218,15 @@ void WriteText(const std::string& path, const TMusicScore& score, const TLoadInf
 int InfoCommand(const std::vector<std::string>& args) {
   std::string path;
   bool asJson = false;
+  bool withItems = false;
+  TMidiConversionOptions conversion;
   for (const std::string& arg : args) {
     if (arg == "--json") {
       asJson = true;
+    } else if (arg == "--items") {
+      withItems = true;
+    } else if (arg == "--readable") {
+      conversion.Notation = TMidiNotation::Readable;
     } else if (path.empty() && !(arg.size() > 1 && arg[0] == '-')) {
       path = arg;
     } else {
@@ -170,23 +234,25 @@ int InfoCommand(const std::vector<std::string>& args) {
       return kExitUsage;
     }
   }
-  if (path.empty()) {
-    std::fprintf(stderr, "usage: qlplayer-cli info FILE [--json]\n");
+  if (path.empty() || (withItems && !asJson)) {
+    std::fprintf(stderr, "usage: qlplayer-cli info FILE [--json [--items]] [--readable]\n");
     return kExitUsage;
   }
 
-  TOpenedFile opened = OpenForCommand(path, {});
+  TOpenRequest request;
+  request.Conversion = conversion;
+  TOpenedFile opened = OpenForCommand(path, request);
   if (!opened.Opened()) return kExitUnusable;
   TMusicScore& score = *opened.Score;
-  const TSMFData* midi = opened.Midi.get();
+  const TMidiDescription midi{opened.Midi.get(), opened.Notation};
   TLoadInfo info = opened.Info;
-  if (midi) {
+  if (midi.Data) {
     // A converted song is described as one read completely and saved plain.
     score.SetSaveCompressed(false);
     info.Status = kLoadComplete;
   }
   if (asJson)
-    WriteJson(score, info, midi);
+    WriteJson(score, info, midi, withItems);
   else
     WriteText(path, score, info, opened.Repaired, midi);
   return kExitOk;

@@ -48,12 +48,13 @@ struct TRenderRequest {
   int Width = 1600;
   int Height = 1000;
   int Ticks = 0;
+  TMidiConversionOptions Conversion;
 };
 
 int Usage() {
   std::fprintf(stderr,
                "usage: qlplayer-cli render FILE OUT.png|OUT.svg [--group NAME] [--space N] "
-               "[--width PX] [--height PX] [--at TICKS]\n");
+               "[--width PX] [--height PX] [--at TICKS] [--readable]\n");
   return kExitUsage;
 }
 
@@ -83,6 +84,10 @@ int ParseRequest(const std::vector<std::string>& args, TRenderRequest& request) 
     const std::string& arg = args[i];
     const bool valued = arg == "--group" || arg == "--space" || arg == "--width" ||
                         arg == "--height" || arg == "--at";
+    if (arg == "--readable") {
+      request.Conversion.Notation = TMidiNotation::Readable;
+      continue;
+    }
     if (!valued) {
       if (arg.size() > 1 && arg[0] == '-') return Usage();
       paths.push_back(arg);
@@ -178,8 +183,11 @@ std::string GroupList(const TMusicScore& score) {
 
 }  // namespace
 
-std::unique_ptr<TMusicScore> OpenScoreForView(const std::string& path) {
-  return std::move(OpenForCommand(path, {}).Score);
+std::unique_ptr<TMusicScore> OpenScoreForView(const std::string& path,
+                                              const TMidiConversionOptions& conversion) {
+  TOpenRequest request;
+  request.Conversion = conversion;
+  return std::move(OpenForCommand(path, request).Score);
 }
 
 int RenderCommand(const std::vector<std::string>& args) {
@@ -187,7 +195,7 @@ int RenderCommand(const std::vector<std::string>& args) {
   if (const int complaint = ParseRequest(args, request)) return complaint;
 
   if (OutputIsInput(request.In, request.Out)) return kExitUsage;
-  std::unique_ptr<TMusicScore> score = OpenScoreForView(request.In);
+  std::unique_ptr<TMusicScore> score = OpenScoreForView(request.In, request.Conversion);
   if (!score) return kExitUnusable;
 
   // Drawing needs no screen.

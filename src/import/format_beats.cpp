@@ -88,7 +88,8 @@ void SetRestLength(TNotatedItem& rest, int ticks) {
 
 }  // namespace
 
-void SplitByBeats(TMusicStaff& staff, bool compoundBeats, int restMergeTicks) {
+void SplitByBeats(TMusicStaff& staff, bool compoundBeats, int restMergeTicks,
+                  bool keepSyncopations) {
   TItemList old = std::move(staff.Items);
   TItemList& out = staff.Items;
   out.clear();
@@ -141,9 +142,14 @@ void SplitByBeats(TMusicStaff& staff, bool compoundBeats, int restMergeTicks) {
       }
     }
     // Off the beat, each piece ends at the next beat at the latest.
+    const TDurationValue* whole =
+        keepSyncopations && item->HasPitches()
+            ? LargestDurationUpTo(static_cast<int>(std::min<long long>(run, 1 << 20)))
+            : nullptr;
+    const bool syncopation = whole && whole->Ticks == run && !whole->Dotted;
     while (run > 0) {
       long long room = run;
-      if (!clock.OnBeat()) room = std::min(room, clock.BeatEnd - clock.Time);
+      if (!clock.OnBeat() && !syncopation) room = std::min(room, clock.BeatEnd - clock.Time);
       const TDurationValue* value =
           LargestDurationUpTo(static_cast<int>(std::min<long long>(room, 1 << 20)));
       if (!value) break;

@@ -58,13 +58,6 @@ void CutAt(TMusicStaff& staff, int ticks) {
   }
 }
 
-void SetImportedBoundaries(TMusicStaff& staff, bool first) {
-  const TStaffExtents extents = StaffExtents(staff);
-  const int top = std::max(-150, std::min(extents.Top, -10) - (first ? 4 : 0));
-  const int bottom = std::min(150, std::max(extents.Bottom, 10));
-  staff.SetBoundaries(top, bottom);
-}
-
 bool Steps(TMusicStaff& staff, const TMusicStaff& conductor,
            const TSMFImportInstructions& instruction, TImportProgress& progress) {
   const bool isConductor = &staff == &conductor;
@@ -93,7 +86,8 @@ bool Steps(TMusicStaff& staff, const TMusicStaff& conductor,
   progress.Step();
   if (progress.Cancelled()) return false;
 
-  SplitByBeats(staff, instruction.CompoundBeats, DurationCodeTicks(instruction.RestMergeLimit));
+  SplitByBeats(staff, instruction.CompoundBeats, DurationCodeTicks(instruction.RestMergeLimit),
+               instruction.KeepSyncopations);
   progress.Step();
   if (progress.Cancelled()) return false;
 
@@ -112,6 +106,13 @@ bool Steps(TMusicStaff& staff, const TMusicStaff& conductor,
 }
 
 }  // namespace
+
+void SetImportedBoundaries(TMusicStaff& staff, bool first) {
+  const TStaffExtents extents = StaffExtents(staff);
+  const int top = std::max(-150, std::min(extents.Top, -10) - (first ? 4 : 0));
+  const int bottom = std::min(150, std::max(extents.Bottom, 10));
+  staff.SetBoundaries(top, bottom);
+}
 
 bool FormatImportedStaff(TMusicStaff& staff, const TMusicStaff& conductor,
                          const TSMFImportInstructions& instruction, TImportProgress& progress) {

@@ -20,4 +20,8 @@ bool FormatImportedScore(TMusicScore& score, const TImportInstructionList& instr
 bool FormatImportedStaff(TMusicStaff& staff, const TMusicStaff& conductor,
                          const TSMFImportInstructions& instruction, TImportProgress& progress);
 
+// A formatted staff's boundaries from the extents of its items, with room above the first
+// staff for the score's headings.
+void SetImportedBoundaries(TMusicStaff& staff, bool first);
+
 }  // namespace ql

@@ -28,8 +28,10 @@ void InsertBarLines(TMusicStaff& staff);
 int BeatLength(int beats, int beatValue, bool compoundBeats);
 
 // Tied notes and runs of rests merged, short rests after a note absorbed up to the beat,
-// and everything re-split so that what starts off the beat ends on it.
-void SplitByBeats(TMusicStaff& staff, bool compoundBeats, int restMergeTicks);
+// and everything re-split so that what starts off the beat ends on it; with
+// keepSyncopations, a note off the beat that one plain length writes whole stays whole.
+void SplitByBeats(TMusicStaff& staff, bool compoundBeats, int restMergeTicks,
+                  bool keepSyncopations = false);
 
 // A bar of rests only becomes one whole-bar rest.
 void MergeWholeBarRests(TMusicStaff& staff);

@@ -21,6 +21,11 @@ struct TSMFImportInstructions {
   bool ImportPatches = false;
   bool BeamNotes = true;
   bool CompoundBeats = true;  // 6/8, 9/8, 12/8 ... beat in three note values
+  // A note's end, or a new note's start, ends only the notes that end there: the others
+  // sound on, tied into what follows, instead of being cut with it.
+  bool TieLongerNotes = false;
+  // A note off the beat that one plain length writes whole is not split at the beat.
+  bool KeepSyncopations = false;
 };
 
 using TImportInstructionList = std::vector<TSMFImportInstructions>;

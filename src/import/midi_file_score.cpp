@@ -2,6 +2,7 @@
 
 #include "import/import_instructions.h"
 #include "import/midi_to_notation.h"
+#include "import/readable/readable_conversion.h"
 #include "midifile/smf_data.h"
 #include "notation/fixed_text.h"
 #include "notation/score.h"
@@ -28,14 +29,17 @@ std::string SongName(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<TMusicScore> ConvertMidiFileScore(const TSMFData& data, const std::string& path) {
+std::unique_ptr<TMusicScore> ConvertMidiFileScore(const TSMFData& data, const std::string& path,
+                                                  const TMidiConversionOptions& options) {
+  const bool readable = options.Notation == TMidiNotation::Readable;
   TQLBusyCursor busy;
   TImportInstructionList instructions;
-  BuildImportInstructions(data, true, kSpanLimit, instructions);
+  if (!readable) BuildImportInstructions(data, true, kSpanLimit, instructions);
   busy.End();
 
   Ui().BeginLongTask("Working");
-  std::unique_ptr<TMusicScore> score = ConvertToNotation(data, instructions);
+  std::unique_ptr<TMusicScore> score =
+      readable ? ConvertReadable(data) : ConvertToNotation(data, instructions);
   const bool cancelled = Ui().LongTaskCancelled();
   Ui().EndLongTask();
 

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "import/midi_conversion_options.h"
+
 namespace ql {
 
 class TMusicScore;
@@ -11,7 +13,8 @@ class TSMFData;
 // A MIDI file's data as the player shows it: converted to notation under the long task
 // "Working" (which the person may cancel), named after the file when it has no title,
 // without the conductor staff, and with the view options of a converted song. None when
-// the conversion was cancelled.
-std::unique_ptr<TMusicScore> ConvertMidiFileScore(const TSMFData& data, const std::string& path);
+// the conversion was cancelled. The options choose the exact or the readable notation.
+std::unique_ptr<TMusicScore> ConvertMidiFileScore(const TSMFData& data, const std::string& path,
+                                                  const TMidiConversionOptions& options = {});
 
 }  // namespace ql

@@ -98,7 +98,7 @@ bool TStaffConverter::MoveEarlierNote(const TChordData& chord, int position, std
   return false;
 }
 
-void TStaffConverter::FillTo(int time) {
+void TStaffConverter::FillTo(int time, std::vector<THeldNote>* carried) {
   int gap = time - Written;
   if (gap <= 0) return;
   TNotatedItem* last = nullptr;
@@ -111,12 +111,49 @@ void TStaffConverter::FillTo(int time) {
     gap -= value->Ticks;
   }
   Written = time - gap;
+  if (carried) *carried = Held;
   Held.clear();
   if (last) SetTieOut(*last, false);
 }
 
+void TStaffConverter::FillHoldingOn(int time, int endingKey) {
+  if (time <= Written || Held.empty()) {
+    FillTo(time);
+    return;
+  }
+  // The chord may have moved a note to its other spelling: the tie follows that one.
+  std::vector<THeldNote> sounding;
+  FillTo(time, &sounding);
+  TNotatedItem* last = Staff.GetItem(Staff.LastIndex() - 1);
+  if (!last || !last->HasPitches()) return;
+  std::erase_if(sounding, [&](const THeldNote& h) { return h.Key == endingKey; });
+  // The last piece ties on every note that sounds on, and only those.
+  for (int n = 0; n < last->GetNoteCount(); ++n) {
+    TMusicNote& note = *last->GetNote(n);
+    const bool goesOn = std::any_of(sounding.begin(), sounding.end(), [&](const THeldNote& h) {
+      return SpellKey(h.Key, h.Flats).Position == note.Position;
+    });
+    if (goesOn) note.SetAttribute(TSongNote::TieOut);
+  }
+  for (THeldNote& held : sounding) held.Written = true;
+  Held = std::move(sounding);
+}
+
+void TStaffConverter::EndHeldOn(int key) {
+  const auto held =
+      std::find_if(Held.begin(), Held.end(), [&](const THeldNote& h) { return h.Key == key; });
+  const int position = SpellKey(held->Key, held->Flats).Position;
+  Held.erase(held);
+  TNotatedItem* last = Staff.GetItem(Staff.LastIndex() - 1);
+  if (!last || !last->HasPitches()) return;
+  if (TMusicNote* note = last->FindNoteAt(position)) note->ClearAttribute(TSongNote::TieOut);
+}
+
 void TStaffConverter::NoteOn(int time, int key) {
-  FillTo(GridTime(time));
+  if (Instruction.TieLongerNotes)
+    FillHoldingOn(GridTime(time), -1);
+  else
+    FillTo(GridTime(time));
   const bool held =
       std::any_of(Held.begin(), Held.end(), [&](const THeldNote& h) { return h.Key == key; });
   if (held || static_cast<int>(Held.size()) >= kMaxHeldNotes) return;
@@ -124,14 +161,22 @@ void TStaffConverter::NoteOn(int time, int key) {
 }
 
 void TStaffConverter::NoteOff(int time, int key) {
-  const bool held =
-      std::any_of(Held.begin(), Held.end(), [&](const THeldNote& h) { return h.Key == key; });
-  if (!held) return;
+  const auto held =
+      std::find_if(Held.begin(), Held.end(), [&](const THeldNote& h) { return h.Key == key; });
+  if (held == Held.end()) return;
   // Held notes are written only when they end, so a held note has no piece yet: one that
-  // ends where the writing stands still gets the shortest length.
+  // ends where the writing stands still gets the shortest length. One held on from a
+  // written piece has its length already.
   int t = GridTime(time);
+  if (t <= Written && held->Written) {
+    EndHeldOn(key);
+    return;
+  }
   if (t <= Written) t = Written + std::max(kShortestImportTicks, SixtyFourthTime(time) - Written);
-  FillTo(t);
+  if (Instruction.TieLongerNotes)
+    FillHoldingOn(t, key);
+  else
+    FillTo(t);
 }
 
 void TStaffConverter::Pedal(int time, bool down) {
@@ -190,7 +235,8 @@ void TStaffConverter::ConvertNotes(const TSMFData& data, TImportProgress& progre
     }
   }
   // A note the track never ends is shown as ending with the track's last event.
-  if (!Held.empty() && CanTakeMore()) NoteOff(lastTime, Held.front().Key);
+  // Notes held on are ended one by one; each call ends at least the one it names.
+  while (!Held.empty() && CanTakeMore()) NoteOff(lastTime, Held.front().Key);
 }
 
 void TStaffConverter::ConvertConductor(const TSMFData& data, TImportProgress& progress) {

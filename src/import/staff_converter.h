@@ -39,11 +39,18 @@ class TStaffConverter {
   struct THeldNote {
     int Key;
     bool Flats;
+    bool Written = false;  // held on from a piece already written
   };
 
   int GridTime(int eventTime) const;
   int SixtyFourthTime(int eventTime) const;
-  void FillTo(int time);
+  // carried, when given, receives the held notes as the writing spelled them, before
+  // they are let go.
+  void FillTo(int time, std::vector<THeldNote>* carried = nullptr);
+  // FillTo, with every held note but the ending one (none for -1) held on, tied.
+  void FillHoldingOn(int time, int endingKey);
+  // A note held on that ends where the writing stands: its last piece stops tying on.
+  void EndHeldOn(int key);
   std::unique_ptr<TNotatedItem> ItemFromHeldNotes(int code, bool dotted);
   // Gives an earlier held note spelled at position its other spelling when that is free.
   bool MoveEarlierNote(const TChordData& chord, int position, std::size_t before,

@@ -28,7 +28,8 @@ void OpenMidi(const std::string& path, const TOpenRequest& request, TOpenedFile&
   }
   if (request.Notation) {
     busy.End();
-    opened.Score = ConvertMidiFileScore(*opened.Midi, path);
+    opened.Score = ConvertMidiFileScore(*opened.Midi, path, request.Conversion);
+    opened.Notation = request.Conversion.Notation;
     if (!opened.Score) {
       opened.Result = TOpenResult::Cancelled;
       return;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "import/midi_conversion_options.h"
 #include "midifile/smf_data.h"
 #include "notation/score.h"
 #include "perform/midi_buffer.h"
@@ -22,6 +23,8 @@ struct TOpenRequest {
   // Told how far the reading of a MIDI file got, and asked whether to stop: a progress
   // dialog's Cancel. The conversion that follows reports to the front end's long task.
   TProgressReceiver* Progress = nullptr;
+  // How a MIDI file becomes notation: exact (the default) or readable.
+  TMidiConversionOptions Conversion = {};
 };
 
 enum class TOpenResult { Opened, Unusable, Cancelled };
@@ -29,10 +32,11 @@ enum class TOpenResult { Opened, Unusable, Cancelled };
 struct TOpenedFile {
   TOpenResult Result = TOpenResult::Unusable;
   TFileKind Kind = TFileKind::SongFile;
-  std::unique_ptr<TMusicScore> Score;  // a song file's; a MIDI file's when converted
-  std::unique_ptr<TSMFData> Midi;      // a MIDI file as read, with the reader's report
-  TLoadInfo Info;                      // a song file's load
-  bool Repaired = false;               // a damaged copy was repaired and loaded instead
+  std::unique_ptr<TMusicScore> Score;             // a song file's; a MIDI file's when converted
+  std::unique_ptr<TSMFData> Midi;                 // a MIDI file as read, with the reader's report
+  TLoadInfo Info;                                 // a song file's load
+  bool Repaired = false;                          // a damaged copy was repaired and loaded instead
+  TMidiNotation Notation = TMidiNotation::Exact;  // how a converted MIDI file is written
 
   bool Opened() const { return Result == TOpenResult::Opened; }
 };

@@ -76,6 +76,15 @@ TEST_F(InfoCommand, DescribesASongAsJson) {
   EXPECT_NE(run.Out.find("\"item_count\":4,\"types\":[2,2,2,2],\"ticks\":0,\"lyric_lines\":0"),
             std::string::npos);
   EXPECT_TRUE(run.Err.empty()) << run.Err;
+  EXPECT_EQ(run.Out.find("\"items\""), std::string::npos);
+
+  // A song file's items, listed as a MIDI file's are.
+  TRun items = Run("info " + path + " --json --items");
+  ASSERT_EQ(items.Exit, 0) << items.Err;
+  EXPECT_NE(items.Out.find("\"lyric_lines\":0,\"items\":[{\"type\":2,\"tick\":0,\"ticks\":0,"
+                           "\"clef\":0},{\"type\":2,"),
+            std::string::npos)
+      << items.Out;
 
   TRun text = Run("info " + path);
   ASSERT_EQ(text.Exit, 0);

@@ -63,6 +63,32 @@ TEST(MidiFileCommands, InfoAndEventsOfAMidiFile) {
   }
 }
 
+TEST(MidiFileCommands, ItemsOfEachStaffInEitherNotation) {
+  test::TTempDir dir;
+  const std::string mid = dir.File("song.mid");
+  test::WriteFile(mid, TwoNoteSong());
+  // Two quarters, C then E: after the clef and the time signature, a note of code 2 at 0.
+  const char* kFirstNote =
+      "{\"type\":8,\"tick\":0,\"ticks\":192,\"code\":2,\"dotted\":false,\"triplet\":false,"
+      "\"grace\":false,\"keys\":[60],\"positions\":[6],\"tie_in\":false,\"tie_out\":false,"
+      "\"clef\":0}";
+  for (const char* mode : {"", " --readable"}) {
+    SCOPED_TRACE(mode);
+    const TRun info = RunTool(dir, "info " + mid + " --json --items" + mode);
+    ASSERT_EQ(info.Exit, 0) << info.Err;
+    EXPECT_NE(info.Out.find(kFirstNote), std::string::npos) << info.Out;
+    EXPECT_NE(info.Out.find("{\"type\":0,\"tick\":0,\"ticks\":0,\"clef\":0}"), std::string::npos);
+    EXPECT_NE(info.Out.find(*mode ? "\"notation\":\"Readable\"" : "\"notation\":\"Exact\""),
+              std::string::npos);
+  }
+  // The readable notation names the unnamed staff after its instrument.
+  const TRun text = RunTool(dir, "info " + mid + " --readable");
+  EXPECT_NE(text.Out.find("Notation:   Readable"), std::string::npos) << text.Out;
+  EXPECT_NE(text.Out.find("Acoustic Grand Piano"), std::string::npos) << text.Out;
+  // The list is part of the JSON description only.
+  EXPECT_EQ(RunTool(dir, "info " + mid + " --items").Exit, 2);
+}
+
 // 300 tracks of 401 events each: only the first 256 play, and the tool says so as it
 // says it of a full buffer.
 TEST(MidiFileCommands, TracksThatAreNotPlayedAreReported) {

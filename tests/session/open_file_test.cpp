@@ -46,6 +46,25 @@ TEST(OpenFile, ShapesTheConvertedSong) {
   EXPECT_TRUE(ui.Messages.empty());
 }
 
+TEST(OpenFile, TheReadableNotationIsAskedForAndReported) {
+  TTempDir dir;
+  const std::string path = dir.File("tune.mid");
+  WriteFile(path, TwoTracks());
+  TRecordingUi ui;
+  TMidiSongEventBuf exactEvents(16);
+  TMidiSongEventBuf readableEvents(16);
+  const TOpenedFile exact = OpenFile(path, {.Events = &exactEvents});
+  const TOpenedFile readable =
+      OpenFile(path, {.Events = &readableEvents, .Conversion = {TMidiNotation::Readable}});
+  ASSERT_TRUE(exact.Opened() && readable.Opened());
+  EXPECT_EQ(exact.Notation, TMidiNotation::Exact);
+  EXPECT_EQ(readable.Notation, TMidiNotation::Readable);
+  EXPECT_STREQ(readable.Score->GetStaff(0)->StaffName, "Acoustic Grand Piano");
+  EXPECT_EQ(readable.Score->StaffCount(), 1);
+  // Either way the file plays its own events.
+  EXPECT_EQ(EventsOf(readableEvents), EventsOf(exactEvents));
+}
+
 TEST(OpenFile, UnreadableAndCancelledMidiFiles) {
   TTempDir dir;
   TMidiSongEventBuf buffer(16);

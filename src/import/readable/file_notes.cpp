@@ -1,0 +1,66 @@
+#include "import/readable/file_notes.h"
+
+#include <algorithm>
+#include <array>
+
+#include "midifile/smf_data.h"
+
+namespace ql {
+
+namespace {
+
+constexpr int kChannels = 16;
+constexpr int kKeys = 128;
+
+struct TChannelNotes {
+  std::array<int, kKeys> Sounding;  // index into Part.Notes, -1 when silent
+  TFilePart Part;
+};
+
+}  // namespace
+
+std::vector<TFilePart> CollectFileParts(const TSMFData& data) {
+  std::vector<TFilePart> parts;
+  for (std::size_t track = 0; track < data.Tracks.size(); ++track) {
+    const TMidiSongEventBuf& events = data.Tracks[track]->Events;
+    std::vector<TChannelNotes> channels(kChannels);
+    for (int c = 0; c < kChannels; ++c) {
+      channels[static_cast<std::size_t>(c)].Sounding.fill(-1);
+      channels[static_cast<std::size_t>(c)].Part.Track = static_cast<int>(track);
+      channels[static_cast<std::size_t>(c)].Part.Channel = c;
+    }
+    const int count = events.Count();
+    int lastTime = 0;
+    for (int i = 0; i < count; ++i) {
+      const TMidiEvent event = events.EventAt(i);
+      lastTime = std::max(lastTime, event.Time);
+      if (!event.IsChannelMessage()) continue;
+      TChannelNotes& channel = channels[static_cast<std::size_t>(event.Channel())];
+      const int key = event.Data1() & 0x7F;
+      int& sounding = channel.Sounding[static_cast<std::size_t>(key)];
+      if (event.IsNoteStart() || event.IsNoteEnd()) {
+        if (sounding >= 0) channel.Part.Notes[static_cast<std::size_t>(sounding)].End = event.Time;
+        sounding = -1;
+        if (event.IsNoteStart()) {
+          sounding = static_cast<int>(channel.Part.Notes.size());
+          channel.Part.Notes.push_back({event.Time, event.Time, key, event.Data2()});
+        }
+      } else if (event.MessageType() == kMidiProgramChange && channel.Part.Program < 0) {
+        channel.Part.Program = event.Data1() & 0x7F;
+      }
+    }
+    for (TChannelNotes& channel : channels) {
+      if (channel.Part.Notes.empty()) continue;
+      for (int index : channel.Sounding)
+        if (index >= 0) channel.Part.Notes[static_cast<std::size_t>(index)].End = lastTime;
+      std::stable_sort(channel.Part.Notes.begin(), channel.Part.Notes.end(),
+                       [](const TFileNote& a, const TFileNote& b) {
+                         return a.Start != b.Start ? a.Start < b.Start : a.Key < b.Key;
+                       });
+      parts.push_back(std::move(channel.Part));
+    }
+  }
+  return parts;
+}
+
+}  // namespace ql

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <vector>
+
+namespace ql {
+
+class TSMFData;
+
+// One note as the file plays it, in ticks of 192 a quarter.
+struct TFileNote {
+  int Start = 0;
+  int End = 0;
+  int Key = 0;
+  int Velocity = 0;
+};
+
+// The notes of one channel of one track, and the first program it asks for.
+struct TFilePart {
+  int Track = 0;
+  int Channel = 0;
+  int Program = -1;              // none
+  std::vector<TFileNote> Notes;  // by start, then key
+};
+
+// Every channel of every track that plays notes, in track order and then channel order.
+// A note struck again before it ended ends there; a note the track never ends ends with
+// the track's last event.
+std::vector<TFilePart> CollectFileParts(const TSMFData& data);
+
+}  // namespace ql

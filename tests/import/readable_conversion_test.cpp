@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "import/readable/readable_conversion.h"
+#include "import_test_support.h"
+#include "notation/signatures.h"
+#include "perform/sounding_items.h"
+#include "recording_ui.h"
+
+namespace ql::test {
+namespace {
+
+// A note of a made file: start and length in ticks of 192 a quarter.
+struct TNote {
+  uint32_t Start;
+  int Key;
+  uint32_t Length;
+};
+
+// One track of notes that may overlap, on one channel, after an optional program change.
+TSmfTrackWriter Track(const std::vector<TNote>& notes, int channel = 0, int program = -1,
+                      const std::string& name = "") {
+  struct TEdge {
+    uint32_t Time;
+    bool On;
+    int Key;
+  };
+  std::vector<TEdge> edges;
+  for (const TNote& note : notes) {
+    edges.push_back({note.Start, true, note.Key});
+    edges.push_back({note.Start + note.Length, false, note.Key});
+  }
+  std::stable_sort(edges.begin(), edges.end(), [](const TEdge& a, const TEdge& b) {
+    return a.Time != b.Time ? a.Time < b.Time : (!a.On && b.On);
+  });
+  TSmfTrackWriter track;
+  if (!name.empty()) track.Text(0, 3, name);
+  if (program >= 0)
+    track.Event(0, {static_cast<uint8_t>(0xC0 | channel), static_cast<uint8_t>(program)});
+  uint32_t now = 0;
+  for (const TEdge& edge : edges) {
+    if (edge.On)
+      track.NoteOn(edge.Time - now, channel, edge.Key, 90);
+    else
+      track.NoteOff(edge.Time - now, channel, edge.Key);
+    now = edge.Time;
+  }
+  track.EndOfTrack();
+  return track;
+}
+
+// A file of a conductor (4/4, and a key when given) and the tracks.
+SmfBytes File(const std::vector<TSmfTrackWriter>& tracks, int sharps = 0, bool keyGiven = true) {
+  TSmfTrackWriter conductor;
+  TimeSignature(conductor, 0, 4, 2);
+  if (keyGiven) KeySignature(conductor, 0, sharps);
+  conductor.EndOfTrack();
+  std::vector<SmfBytes> chunks = {conductor.bytes()};
+  for (const TSmfTrackWriter& track : tracks) chunks.push_back(track.bytes());
+  return WriteSmf(1, 192, chunks);
+}
+
+struct TConverted {
+  std::unique_ptr<TMusicScore> Score;
+  int Staffs() const { return Score->StaffCount() - 1; }  // the conductor stands last
+  const TMusicStaff& Staff(int i) const { return *Score->GetStaff(i); }
+};
+
+TConverted Readable(const SmfBytes& bytes) {
+  TRecordingUi ui;
+  return {ConvertReadable(*ParseSmf(bytes))};
+}
+
+// The staff's notes and rests in order: "60:192" a note, "60,64:96" a chord (keys from low
+// to high), "~" after a key or a note that ties on, "r48" a rest, "|" a bar line, "C1" a clef
+// change to that clef type after the first clef.
+std::string Notes(const TMusicStaff& staff) {
+  const std::vector<TSoundingItem> items = SoundingItems(staff);
+  std::string text;
+  bool firstClef = true;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const TSoundingItem& item = items[i];
+    const TNotatedItem& notated = *staff.GetItem(static_cast<int>(i) + 1);
+    std::string word;
+    if (item.Type == kClefItem) {
+      if (!firstClef) word = "C" + std::to_string(item.Clef);
+      firstClef = false;
+    } else if (item.Type == kBarLineItem) {
+      word = "|";
+    } else if (item.Type == kRestNoteItem) {
+      word = "r" + std::to_string(item.Ticks);
+    } else if (item.Pitched) {
+      for (std::size_t n = 0; n < item.Keys.size(); ++n) {
+        if (n) word += ",";
+        word += std::to_string(item.Keys[n]);
+        if (notated.GetNote(static_cast<int>(n))->HasAttribute(TSongNote::TieOut)) word += "~";
+      }
+      word += ":" + std::to_string(item.Ticks);
+    }
+    if (word.empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += word;
+  }
+  return text;
+}
+
+// Bar number n (from 1) of the staff's notes.
+std::string Bar(const TMusicStaff& staff, int number) {
+  const std::string all = Notes(staff) + " ";
+  std::size_t from = 0;
+  for (int bar = 1; bar < number; ++bar) {
+    from = all.find("| ", from);
+    if (from == std::string::npos) return {};
+    from += 2;
+  }
+  const std::size_t end = all.find(" |", from);
+  return all.substr(from, end == std::string::npos ? all.size() - 1 - from : end - from);
+}
+
+TEST(ReadableTiming, PlayedNotesLandOnTheGridOfTheirPassage) {
+  const struct {
+    const char* Name;
+    std::vector<TNote> Notes;
+    const char* FirstBar;
+  } kCases[] = {
+      {"late and early quarters, held short",
+       {{10, 60, 170}, {184, 62, 180}, {399, 64, 160}, {564, 65, 200}},
+       "60:192 62:192 64:192 65:192"},
+      {"eighths played loosely, some overlapping the next",
+       {{0, 60, 100}, {90, 62, 80}, {200, 64, 96}, {292, 65, 110}, {384, 67, 384}},
+       "60:96 62:96 64:96 65:96 67:384"},
+      {"a light swing reads as straight eighths",
+       {{0, 60, 110}, {115, 62, 70}, {192, 64, 110}, {307, 65, 70}, {384, 67, 384}},
+       "60:96 62:96 64:96 65:96 67:384"},
+      {"sixteenths keep their grid, with a real rest",
+       {{0, 60, 45}, {50, 62, 40}, {96, 64, 48}, {192, 65, 576}},
+       "60:48 62:48 64:48 r48 65:576"},
+      {"a syncopation stays one note across the beat",
+       {{0, 60, 90}, {98, 62, 185}, {290, 64, 90}, {384, 65, 384}},
+       "60:96 62:192 64:96 65:384"},
+      {"staccato eighths leave rests of the grid, not debris",
+       {{0, 60, 30}, {96, 62, 30}, {192, 64, 30}, {288, 65, 30}, {384, 67, 384}},
+       "60:96 62:96 64:96 65:96 67:384"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const TConverted converted = Readable(File({Track(c.Notes)}));
+    ASSERT_EQ(converted.Staffs(), 1);
+    EXPECT_EQ(Bar(converted.Staff(0), 1), c.FirstBar);
+  }
+}
+
+TEST(ReadableTiming, ChordNotesOfDifferentLengthsAreTiedNotCut) {
+  // A half note under two quarters: it sounds through both, tied into the second.
+  const TConverted held = Readable(File({Track({{0, 48, 384}, {0, 60, 192}, {192, 62, 192}})}));
+  EXPECT_EQ(Bar(held.Staff(0), 1), "48~,60:192 48,62:192 r384");
+  // A and A sharp struck together: the chord spells the A sharp as B flat, and the tie
+  // into its second half joins that B flat, not the A that ends.
+  const TConverted cluster = Readable(File({Track({{0, 69, 192}, {0, 70, 384}})}));
+  EXPECT_EQ(Bar(cluster.Staff(0), 1), "69,70~:192 70:192 r384");
+  const TMusicStaff& spelled = cluster.Staff(0);
+  for (int i = 1; i < spelled.LastIndex(); ++i) {
+    const TNotatedItem& item = *spelled.GetItem(i);
+    if (item.GetItemType() == kMusicNoteItem) {
+      EXPECT_TRUE(item.GetNote(0)->HasAttribute(TSongNote::TieIn));
+      EXPECT_EQ(item.GetNote(0)->Position, 0);  // B, the centre line
+      break;
+    }
+  }
+  // Notes of a chord let go a little apart end together.
+  const TConverted ragged = Readable(File({Track({{0, 60, 380}, {0, 64, 370}, {0, 67, 384}})}));
+  EXPECT_EQ(Bar(ragged.Staff(0), 1), "60,64,67:384 r384");
+}
+
+TEST(ReadableStaffs, TwoHandsInOneTrackSplitByAMovingPoint) {
+  // A left hand of low fifths under a right-hand line that comes down to meet it: the split
+  // follows the hands, so the line's low notes stay in the upper staff.
+  std::vector<TNote> notes;
+  const int line[] = {76, 74, 72, 71, 69, 67, 65, 64, 62, 60, 59, 57, 55, 57, 59, 60};
+  for (int i = 0; i < 16; ++i) {
+    notes.push_back({static_cast<uint32_t>(i * 192), line[i], 192});
+    if (i % 2 == 0) {
+      notes.push_back({static_cast<uint32_t>(i * 192), 36, 384});
+      notes.push_back({static_cast<uint32_t>(i * 192), 43, 384});
+    }
+  }
+  const TConverted converted = Readable(File({Track(notes)}));
+  ASSERT_EQ(converted.Staffs(), 2);
+  const std::string upper = Notes(converted.Staff(0));
+  const std::string lower = Notes(converted.Staff(1));
+  for (int key : line) EXPECT_NE(upper.find(std::to_string(key) + ":192"), std::string::npos);
+  EXPECT_EQ(lower.find("55"), std::string::npos);
+  EXPECT_EQ(Bar(converted.Staff(1), 1), "36,43:384 36,43:384");
+  // The lower staff reads in the bass clef.
+  EXPECT_EQ(SoundingItems(converted.Staff(1)).front().Clef, kClefBass);
+}
+
+TEST(ReadableStaffs, AWideMelodicLineStaysOneStaffAndChangesClef) {
+  // Two bars low, then a long climb and four bars high.
+  std::vector<TNote> notes;
+  uint32_t t = 0;
+  for (int i = 0; i < 8; ++i, t += 192) notes.push_back({t, 40 + (i % 4), 192});
+  for (int key = 43; key <= 84; key += 3, t += 192) notes.push_back({t, key, 192});
+  for (int i = 0; i < 16; ++i, t += 192) notes.push_back({t, 84 - (i % 4), 192});
+  const TConverted converted = Readable(File({Track(notes)}));
+  ASSERT_EQ(converted.Staffs(), 1);
+  const std::vector<TSoundingItem> items = SoundingItems(converted.Staff(0));
+  EXPECT_EQ(items.front().Clef, kClefBass);
+  int changes = 0;
+  int hard = 0;
+  for (const TSoundingItem& item : items) {
+    changes += item.Type == kClefItem ? 1 : 0;
+    for (int position : item.Positions) hard += position <= -10 || position >= 10 ? 1 : 0;
+  }
+  EXPECT_EQ(changes, 2);  // the first clef, and one change to treble
+  EXPECT_EQ(items.back().Clef, kClefTreble);
+  EXPECT_EQ(hard, 0);
+}
+
+TEST(ReadableStaffs, ClefsByInstrumentAndRange) {
+  const struct {
+    const char* Name;
+    int Program;
+    int Low;
+    int Clef;
+  } kCases[] = {
+      {"a viola in its middle range", 41, 50, kClefAlto},
+      {"a piano in the same range", 0, 50, kClefBass},
+      {"a viola up high", 41, 72, kClefTreble},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<TNote> notes;
+    for (int i = 0; i < 16; ++i)
+      notes.push_back({static_cast<uint32_t>(i * 192), c.Low + (i * 5) % 14, 192});
+    const TConverted converted = Readable(File({Track(notes, 0, c.Program)}));
+    EXPECT_EQ(SoundingItems(converted.Staff(0)).front().Clef, c.Clef);
+  }
+}
+
+TEST(ReadableStaffs, DrumsBecomeAPercussionStaff) {
+  // Bass drum, snare and closed hi-hat, hit short, in a piece in D major.
+  std::vector<TNote> notes;
+  for (int beat = 0; beat < 4; ++beat) {
+    const uint32_t t = static_cast<uint32_t>(beat * 192);
+    notes.push_back({t, beat % 2 ? 38 : 36, 10});
+    notes.push_back({t, 42, 10});
+  }
+  const TConverted converted = Readable(File({Track(notes, 9)}, 2));
+  ASSERT_EQ(converted.Staffs(), 1);
+  const TMusicStaff& drums = converted.Staff(0);
+  EXPECT_STREQ(drums.StaffName, "Drums");
+  EXPECT_EQ(drums.Channel, 9);
+  EXPECT_EQ(drums.CountOfType(kKeyItem), 0);
+  // Each hit lasts to the next, on its own line: bass drum in the bottom space, snare in
+  // the third, hi-hat above the staff; no accidentals.
+  std::vector<std::vector<int>> positions;
+  for (int i = 1; i < drums.LastIndex(); ++i) {
+    const TNotatedItem& item = *drums.GetItem(i);
+    if (!item.HasPitches()) continue;
+    EXPECT_EQ(item.GetDuration(), 192);
+    std::vector<int> chord;
+    for (int n = 0; n < item.GetNoteCount(); ++n) {
+      chord.push_back(item.GetNote(n)->Position);
+      EXPECT_EQ(item.GetNote(n)->Accidental, kAccidentalNone);
+    }
+    positions.push_back(chord);
+  }
+  ASSERT_EQ(positions.size(), 4u);
+  EXPECT_EQ(positions[0], (std::vector<int>{3, -5}));
+  EXPECT_EQ(positions[1], (std::vector<int>{-1, -5}));
+}
+
+TEST(ReadableSpelling, AKeyIsEstimatedWhenTheFileHasNone) {
+  // E-flat major: scale and tonic arpeggio, no key signature in the file.
+  const int tune[] = {63, 65, 67, 68, 70, 72, 74, 75, 70, 67, 63, 70, 67, 63, 58, 63};
+  std::vector<TNote> notes;
+  for (int i = 0; i < 16; ++i) notes.push_back({static_cast<uint32_t>(i * 192), tune[i], 192});
+  const TConverted converted = Readable(File({Track(notes)}, 0, false));
+  const TMusicStaff& staff = converted.Staff(0);
+  const TNotatedItem* key = nullptr;
+  for (const auto& item : staff.Items)
+    if (item->GetItemType() == kKeyItem) key = item.get();
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(static_cast<const TKeyData*>(key)->Flats,
+            (1u << kLetterB) | (1u << kLetterE) | (1u << kLetterA));
+  // Spelled in the key: no note carries an accidental of its own.
+  for (const auto& item : staff.Items)
+    if (item->IsNote()) {
+      EXPECT_EQ(item->GetNote(0)->Accidental, kAccidentalNone);
+    }
+  EXPECT_EQ(Bar(staff, 1), "63:192 65:192 67:192 68:192");
+
+  // A file that gives C major keeps it.
+  const TConverted given = Readable(File({Track(notes)}, 0, true));
+  EXPECT_EQ(given.Staff(0).CountOfType(kKeyItem), 0);
+}
+
+TEST(ReadableSpelling, ChromaticNotesFollowTheLine) {
+  // In C major: C C# D D# E rising, then E Eb D Db C falling; the falling D is natural
+  // again after the rising D sharp of its bar.
+  const int run[] = {60, 61, 62, 63, 64, 63, 62, 61, 60};
+  std::vector<TNote> notes;
+  for (int i = 0; i < 9; ++i) notes.push_back({static_cast<uint32_t>(i * 96), run[i], 96});
+  const TConverted converted = Readable(File({Track(notes)}, 0, true));
+  std::vector<std::pair<int, int>> spelled;  // position, accidental
+  for (const auto& item : converted.Staff(0).Items)
+    if (item->IsNote())
+      spelled.emplace_back(item->GetNote(0)->Position, item->GetNote(0)->Accidental);
+  ASSERT_GE(spelled.size(), 9u);
+  const std::pair<int, int> kSpelled[] = {
+      {6, kAccidentalNone},    {6, kAccidentalSharp}, {5, kAccidentalNone},
+      {5, kAccidentalSharp},   {4, kAccidentalNone},  {4, kAccidentalFlat},
+      {5, kAccidentalNatural}, {5, kAccidentalFlat},  {6, kAccidentalNone}};
+  for (std::size_t i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(spelled[i], kSpelled[i]);
+  }
+}
+
+TEST(ReadableNames, UnnamedStaffsTakeTheirInstrumentsName) {
+  const std::vector<TNote> tune = {{0, 60, 192}};
+  const TConverted converted = Readable(
+      File({Track(tune, 0, 0), Track(tune, 1, 0), Track(tune, 2, 40, "Solo"), Track(tune, 3)}));
+  ASSERT_EQ(converted.Staffs(), 4);
+  EXPECT_STREQ(converted.Staff(0).StaffName, "Acoustic Grand Piano");
+  EXPECT_STREQ(converted.Staff(1).StaffName, "Acoustic Grand Piano 2");
+  EXPECT_STREQ(converted.Staff(2).StaffName, "Solo");
+  EXPECT_STREQ(converted.Staff(3).StaffName, "Acoustic Grand Piano 3");
+}
+
+}  // namespace
+}  // namespace ql::test
