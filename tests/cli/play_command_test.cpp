@@ -257,12 +257,19 @@ TEST_F(PlayCommandTest, DevicesAndBadInput) {
     EXPECT_EQ(RunTool(c.Arguments, CaptureEnv(), Dir).Exit, c.Exit) << c.Arguments;
   EXPECT_TRUE(test::ReadCaptureFile(Capture).empty());
 
-  // Naming the capture device itself plays through it.
-  EXPECT_EQ(
-      RunTool("play " + Song + " --device Capture", LockEnv() + " QLMID_CAPTURE=" + Capture, Dir)
-          .Exit,
-      0);
-  EXPECT_GT(NoteOns(test::ReadCaptureFile(Capture)), 0);
+  // Naming the capture device itself plays through it: by its name in any case, or by the
+  // id that `devices` prints beside it.
+  const auto idAt = withCapture.Out.rfind('\n', withCapture.Out.find("\tCapture\n")) + 1;
+  const std::string id = withCapture.Out.substr(idAt, withCapture.Out.find('\t', idAt) - idAt);
+  for (const std::string& device : {std::string("Capture"), std::string("cAPTURE"), id}) {
+    std::remove(Capture.c_str());
+    EXPECT_EQ(RunTool("play " + Song + " --device " + device,
+                      LockEnv() + " QLMID_CAPTURE=" + Capture, Dir)
+                  .Exit,
+              0)
+        << device;
+    EXPECT_GT(NoteOns(test::ReadCaptureFile(Capture)), 0) << device;
+  }
 }
 
 }  // namespace
