@@ -98,7 +98,7 @@ TEST_F(QtDisplayTest, MusicFontIsFoundWithAnEmOfFiveSpaces) {
     // The filled head is 1.18 spaces wide and the treble clef 2.684 in the source font.
     EXPECT_NEAR(fonts.GlyphWidth(kGlyphFilledHead), 1.18 * space, 1.0) << space;
     EXPECT_NEAR(fonts.GlyphWidth(kGlyphTrebleClef), 2.684 * space, 1.0) << space;
-    EXPECT_NEAR(fonts.AccidentalColumn, fonts.GlyphWidth(kGlyphDoubleSharp) * 5 / 4, 0) << space;
+    EXPECT_EQ(fonts.AccidentalColumn, fonts.GlyphWidth(kGlyphDoubleSharp) * 5 / 4) << space;
     EXPECT_GT(fonts.TimeSigWidth(0, 12, 8), fonts.TimeSigWidth(0, 3, 4)) << space;
     EXPECT_GT(fonts.TextWidth(kFontStaffBold, "Allegro"), 0) << space;
     for (int glyph = 1; glyph < kGlyphCount; ++glyph)
