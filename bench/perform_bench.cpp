@@ -111,7 +111,8 @@ void BM_SeekWholeSong(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * song->Items);
   state.counters["song_ticks"] = end;
-  state.counters["steps"] = end / kSeekStep + 1;
+  const int steps = end / kSeekStep + 1;
+  state.counters["steps"] = steps;
 }
 BENCHMARK(BM_SeekWholeSong)
     ->ArgName("items_per_staff")

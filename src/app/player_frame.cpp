@@ -112,7 +112,7 @@ QAction* TQLPlayerFrame::Action(int command) const {
 }
 
 QAction* TQLPlayerFrame::AddCommand(QMenu* menu, int command, const QString& text,
-                                    QList<QKeySequence> keys) {
+                                    const QList<QKeySequence>& keys) {
   auto* action = new QAction(text, this);
   const THint hint = CommandHint(command);
   action->setStatusTip(hint.Status);

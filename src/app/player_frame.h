@@ -65,7 +65,8 @@ class TQLPlayerFrame : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  QAction* AddCommand(QMenu* menu, int command, const QString& text, QList<QKeySequence> keys);
+  QAction* AddCommand(QMenu* menu, int command, const QString& text,
+                      const QList<QKeySequence>& keys);
   void BuildMenus();
   void BuildToolbar();
   void BuildStatusBar();

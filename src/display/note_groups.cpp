@@ -252,7 +252,7 @@ void DrawNoteGroup(TStaffDrawInfo& info, TClip clip, const TLayoutEntry& first, 
       painter.DrawVLine(tip.X, painter.PositionY(member.StemPosition), tip.Y);
     const bool inner = i > 0 && i + 1 < members;
     beams.Reach(tip, member.Flags,
-                inner ? shape.Members[static_cast<std::size_t>(i + 1)].Flags : 0);
+                inner ? shape.Members[static_cast<std::size_t>(i) + 1].Flags : 0);
   }
 }
 

@@ -106,7 +106,7 @@ void TStaffDrawInfo::AlignedGapAround(const TLayoutEntry& entry, int& before, in
   after = 0;
   for (int e = at; e < EntryCount; ++e) {
     after += Entries[static_cast<std::size_t>(e)].Width;
-    if (e + 1 < EntryCount && TakesPartInAlignment(Entries[static_cast<std::size_t>(e + 1)])) break;
+    if (e + 1 < EntryCount && TakesPartInAlignment(Entries[static_cast<std::size_t>(e) + 1])) break;
   }
 }
 

@@ -430,7 +430,7 @@ TEST_F(NoteSlotsTest, RestOfExplicitLengthStandsInTheMiddleOfItsBar) {
   const int left = XOf(opening) + ItemAt(opening).MeasureWidth(line, EntryOf(opening));
   const int right = XOf(bar);
   const int centre = rests[0].X1 + kGlyph / 2;
-  EXPECT_NEAR(centre, (left + right) / 2, 1);
+  EXPECT_NEAR(centre, (left + right) / 2.0, 1);
   EXPECT_GT(rests[0].X1, XOf(rest));  // not at its own entry's place
 }
 

@@ -216,7 +216,7 @@ SmfBytes GoodTrack() {
   return t.bytes();
 }
 
-SmfBytes Concat(std::vector<SmfBytes> parts) {
+SmfBytes Concat(const std::vector<SmfBytes>& parts) {
   SmfBytes out;
   for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;

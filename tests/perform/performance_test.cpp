@@ -29,7 +29,7 @@ std::ostream& operator<<(std::ostream& out, const TNote& n) {
 
 // A score of the given staffs, audited as a load leaves it, performed into a buffer.
 struct TPerformed {
-  explicit TPerformed(std::vector<TStaffBuilder*> staffs) {
+  explicit TPerformed(const std::vector<TStaffBuilder*>& staffs) {
     for (TStaffBuilder* b : staffs) Score.AddStaff(std::move(b->Staff));
     AuditScore(Score, true);
     Player.Attach(&Score);

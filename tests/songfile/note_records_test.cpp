@@ -60,8 +60,7 @@ std::unique_ptr<T> ReadAs(int revision, const Bytes& record) {
   auto* item = dynamic_cast<T*>(read.Item.get());
   EXPECT_NE(item, nullptr) << "revision " << revision;
   if (!item) return nullptr;
-  read.Item.release();
-  return std::unique_ptr<T>(item);
+  return std::unique_ptr<T>(static_cast<T*>(read.Item.release()));
 }
 
 TEST(NoteRecords, NoteOfEveryRevision) {

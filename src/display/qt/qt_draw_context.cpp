@@ -339,6 +339,7 @@ void InstallQtDrawDevice() {
 // Qt's fontconfig font database keeps some of fontconfig's patterns to the end of the
 // process without freeing them; LeakSanitizer would fail every sanitizer run that draws
 // text. Only sanitizer runtimes ask for this.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the sanitizer runtime looks for
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n";
 }

@@ -145,7 +145,7 @@ void TScoreViewWidget::keyPressEvent(QKeyEvent* event) {
     return;
   }
   // Not the base class's: it would scroll the bars by its own steps.
-  QWidget::keyPressEvent(event);
+  QWidget::keyPressEvent(event);  // NOLINT(bugprone-parent-virtual-call)
 }
 
 void TScoreViewWidget::mousePressEvent(QMouseEvent* event) {
