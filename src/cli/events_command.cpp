@@ -70,11 +70,7 @@ int EventsCommand(const std::vector<std::string>& args) {
   if (!OpenForCommand(args[0], {.Notation = false, .Events = events.get()}).Opened())
     return kExitUnusable;
   PrintEvents(*events);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "qlplayer-cli events: the events could not be written out\n");
-    return kExitUnusable;
-  }
-  return kExitOk;
+  return kExitOk;  // whether standard output took it all, main tells
 }
 
 }  // namespace ql::cli

@@ -1,12 +1,6 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -14,6 +8,8 @@
 
 #include "cli/commands.h"
 #include "cli/open_for_command.h"
+#include "cli/output_target.h"
+#include "platform/output_file.h"
 #include "session/song_buffer.h"
 
 namespace ql::cli {
@@ -164,59 +160,6 @@ TBytes MidiFileImage(const TMidiSongEventBuf& events) {
   return out;
 }
 
-bool WriteAll(int fd, const TBytes& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Writes the file beside its final name and renames it into place, so that the name
-// holds either what it held before or the whole new file, never part of it. Returns the
-// reason on failure.
-std::string ReplaceFile(const std::string& path, const TBytes& bytes) {
-  const std::filesystem::path target(path);
-  if (target.filename().empty()) return "no file name";
-  const std::filesystem::path dir =
-      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  std::string name = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return std::strerror(errno);
-  // mkstemp makes the file private; the result gets what any new file would.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  int error = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && ::rename(name.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    ::unlink(name.c_str());
-    return std::strerror(error);
-  }
-  // The rename itself lasts once the directory is on disk.
-  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
-  return {};
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ignored;
-  return std::filesystem::equivalent(a, b, ignored);
-}
-
 }  // namespace
 
 int ExportMidiCommand(const std::vector<std::string>& args) {
@@ -227,17 +170,14 @@ int ExportMidiCommand(const std::vector<std::string>& args) {
   }
   const std::string& songPath = args[0];
   const std::string& outPath = args[1];
-  if (SameFile(songPath, outPath)) {
-    std::fprintf(stderr, "qlplayer-cli export-midi: %s is the song file itself\n", outPath.c_str());
-    return kExitUsage;
-  }
+  if (OutputIsInput(songPath, outPath)) return kExitUsage;
   const auto events = NewSongBuffer();
   if (!OpenForCommand(songPath, {.Notation = false, .Events = events.get()}).Opened())
     return kExitUnusable;
-  const std::string failure = ReplaceFile(outPath, MidiFileImage(*events));
-  if (!failure.empty()) {
-    std::fprintf(stderr, "qlplayer-cli export-midi: cannot write %s: %s\n", outPath.c_str(),
-                 failure.c_str());
+  const TBytes image = MidiFileImage(*events);
+  TOutputFile out;
+  if (!out.Open(outPath) || !out.Write(image.data(), image.size()) || !out.Commit()) {
+    std::fprintf(stderr, "qlplayer-cli: %s: %s\n", outPath.c_str(), out.Error().c_str());
     return kExitUnusable;
   }
   return kExitOk;

@@ -33,9 +33,14 @@ std::string Text(const char* field) {
   return TextToUtf8(field);
 }
 
+// Text for the terminal, where its control characters would act.
+std::string Shown(const char* field) {
+  return TerminalSafe(Text(field));
+}
+
 // Text padded to a column of the given width as a terminal shows it.
 std::string Column(const char* field, int width) {
-  std::string text = Text(field);
+  std::string text = Shown(field);
   text.append(static_cast<std::size_t>(std::max(0, width - DisplayWidth(text))), ' ');
   return text;
 }
@@ -181,13 +186,13 @@ void WriteJson(const TMusicScore& score, const TLoadInfo& info, const TMidiDescr
 void WriteText(const std::string& path, const TMusicScore& score, const TLoadInfo& info,
                bool repaired, const TMidiDescription& midiFile) {
   const TSMFData* midi = midiFile.Data;
-  std::printf("File:       %s%s\n", path.c_str(), repaired ? " (repaired copy)" : "");
+  std::printf("File:       %s%s\n", TerminalSafe(path).c_str(), repaired ? " (repaired copy)" : "");
   if (midi) {
     std::printf("MIDI file:  format %d, %d tracks, division %d\n", midi->Format, midi->TrackCount,
                 midi->Division);
     std::printf("Notation:   %s\n", MidiNotationName(midiFile.Notation));
   } else {
-    std::printf("Written by: %s %s%s\n", Text(info.ProductName).c_str(), VersionText(info).c_str(),
+    std::printf("Written by: %s %s%s\n", Shown(info.ProductName).c_str(), VersionText(info).c_str(),
                 score.OlderRevision() ? " (older format revision)" : "");
     std::printf("Compressed: %s\n", score.SaveCompressed() ? "yes" : "no");
   }
@@ -197,7 +202,7 @@ void WriteText(const std::string& path, const TMusicScore& score, const TLoadInf
                                                         {"Copyright", score.Copyright2},
                                                         {"Comments", score.Comments}};
   for (const auto& [label, value] : fields)
-    if (*value) std::printf("%-11s %s\n", (std::string(label) + ":").c_str(), Text(value).c_str());
+    if (*value) std::printf("%-11s %s\n", (std::string(label) + ":").c_str(), Shown(value).c_str());
   std::printf("Staffs:     %d\n", score.StaffCount());
   for (int i = 0; i < score.StaffCount(); ++i) {
     const TMusicStaff& staff = *score.GetStaff(i);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,8 +21,9 @@ constexpr char kUsage[] =
     "  events FILE               the song's event buffer, one event a line\n"
     "  export-midi FILE OUT.mid  the song's event buffer as a standard MIDI file\n"
     "  render-audio FILE OUT.wav [--soundfont PATH] [--rate HZ]\n"
-    "                            the song played by the built-in synth into a WAV file\n"
-    "  play FILE [--device NAME] [--repeat]\n"
+    "                            the song played by the built-in synth into a WAV, FLAC\n"
+    "                            or Ogg file\n"
+    "  play FILE [--device ID|NAME] [--repeat]\n"
     "                            play the song in real time (Ctrl-C stops it)\n"
     "  render FILE OUT.png|OUT.svg [--group NAME] [--space N] [--width PX] [--height PX]\n"
     "         [--at TICKS] [--readable]\n"
@@ -30,11 +32,30 @@ constexpr char kUsage[] =
     "\n"
     "  --verbose                 list every problem the MIDI file reader found (any command)\n"
     "  --help                    show this text\n"
-    "  --version                 show the version\n";
+    "  --version                 show the version\n"
+    "\n"
+    "OUT may be - (standard output), a device or FIFO, or a file or link to one (replaced\n"
+    "whole when complete); never FILE itself.\n"
+    "\n"
+    "Exit status: 0 success; 1 the file cannot be used or the output cannot be written;\n"
+    "2 a usage error; 130 or 143 a play ended by SIGINT or SIGTERM.\n"
+    "\n"
+    "Environment: QLMID_SOUNDFONT  the SoundFont of the built-in synth\n"
+    "             QLMID_MAPPER     the device the MIDI Mapper plays to\n"
+    "             QLMID_CAPTURE    a file a \"Capture\" device writes every message to\n";
 
-}  // namespace
+// A full disk or a closed standard output is a failure to do what was asked, however well
+// the command went.
+int Finished(int result) {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  if (flushed && !std::ferror(stdout)) return result;
+  const int error = errno != 0 ? errno : EIO;
+  std::fprintf(stderr, "qlplayer-cli: standard output: %s\n", std::strerror(error));
+  return result == ql::cli::kExitOk ? ql::cli::kExitUnusable : result;
+}
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   using namespace ql::cli;
   if (argc < 2) {
     std::fputs(kUsage, stderr);
@@ -87,4 +108,10 @@ int main(int argc, char** argv) {
   }
   ql::InstallUi(nullptr);
   return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return Finished(Run(argc, argv));
 }

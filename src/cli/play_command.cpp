@@ -1,9 +1,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,12 +79,24 @@ class TTerminalPlay : public TPlayObserver {
   TElapsedLine Elapsed;
 };
 
-bool KnownDevice(const TMidiDevices& devices, const std::string& name) {
+// The output device that `devices` lists under that id or that name (names compared without
+// case); none when it lists no such device.
+std::optional<std::string> DeviceNamed(const TMidiDevices& devices, const std::string& given) {
   TMidiOutCaps caps;
-  const std::string wanted = name.substr(0, kMidiPortNameMax);
-  for (int id = kMidiMapperId; id < devices.OutCount(); ++id)
-    if (devices.OutCaps(id, caps) && caps.Name == wanted) return true;
-  return false;
+  char* end = nullptr;
+  errno = 0;
+  const long id = std::strtol(given.c_str(), &end, 10);
+  if (!given.empty() && *end == '\0' && errno == 0 && id >= kMidiMapperId &&
+      id < devices.OutCount() && devices.OutCaps(static_cast<int>(id), caps))
+    return caps.Name;
+  const auto lowered = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const std::string wanted = lowered(given.substr(0, kMidiPortNameMax));
+  for (int device = kMidiMapperId; device < devices.OutCount(); ++device)
+    if (devices.OutCaps(device, caps) && lowered(caps.Name) == wanted) return caps.Name;
+  return std::nullopt;
 }
 
 // The player keeps going with a port that did not open; a terminal tool would only sit out
@@ -127,7 +143,7 @@ int PlayThrough(TMidiManager& manager, const TMidiSongEventBuf& song, bool repea
 
 int PlayCommand(const std::vector<std::string>& args) {
   const auto usage = [] {
-    std::fprintf(stderr, "usage: qlplayer-cli play FILE [--device NAME] [--repeat]\n");
+    std::fprintf(stderr, "usage: qlplayer-cli play FILE [--device ID|NAME] [--repeat]\n");
     return kExitUsage;
   };
   std::string path, device;
@@ -172,15 +188,17 @@ int PlayCommand(const std::vector<std::string>& args) {
     TMidiManager& manager = *started;
     if (!manager.Loaded()) {
       result = kExitUnusable;
-    } else if (deviceGiven && !KnownDevice(manager.Devices(), device)) {
+    } else if (const auto named = deviceGiven ? DeviceNamed(manager.Devices(), device)
+                                              : std::optional<std::string>();
+               deviceGiven && !named) {
       std::fprintf(stderr,
                    "qlplayer-cli play: there is no output device named '%s' (qlplayer-cli "
                    "devices lists them)\n",
                    device.c_str());
       result = kExitUnusable;
     } else {
-      if (deviceGiven)
-        manager.ListPort(device);
+      if (named)
+        manager.ListPort(*named);
       else
         manager.ListMapperPort();
       result = PlayThrough(manager, *events, repeat);

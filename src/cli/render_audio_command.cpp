@@ -5,9 +5,11 @@
 
 #include "cli/commands.h"
 #include "cli/open_for_command.h"
+#include "cli/output_target.h"
 #include "mididev/engine_render.h"
 #include "midiengine/audio_formats.h"
 #include "midiengine/offline_render.h"
+#include "platform/output_file.h"
 #include "session/song_buffer.h"
 
 namespace ql::cli {
@@ -46,19 +48,32 @@ int RenderAudioCommand(const std::vector<std::string>& args) {
     }
   }
   if (paths.size() != 2) return usage();
-  if (!midiengine::AudioFormatOf(paths[1])) {
+  // A stream gets WAV, which every player reads from a pipe, unless its name says otherwise.
+  auto format = midiengine::AudioFormatOf(paths[1]);
+  if (!format && IsStreamOutput(paths[1])) format = midiengine::TAudioFormat::Wav;
+  if (!format) {
     std::fprintf(stderr, "qlplayer-cli render-audio: %s: the output must end in %s\n",
                  paths[1].c_str(), midiengine::kAudioExtensions);
     return kExitUsage;
   }
+  if (OutputIsInput(paths[0], paths[1])) return kExitUsage;
 
   const auto events = NewSongBuffer();
   if (!OpenForCommand(paths[0], {.Notation = false, .Events = events.get()}).Opened())
     return kExitUnusable;
+  TOutputFile out;
+  if (!out.Open(paths[1])) {
+    std::fprintf(stderr, "qlplayer-cli: %s: %s\n", paths[1].c_str(), out.Error().c_str());
+    return kExitUnusable;
+  }
   std::string error;
-  if (!RenderThroughEngine(midiengine::SongEvents(*events), soundFont, sampleRate, paths[1],
-                           error)) {
-    std::fprintf(stderr, "qlplayer-cli render-audio: %s\n", error.c_str());
+  if (!RenderThroughEngine(midiengine::SongEvents(*events), soundFont, sampleRate, out.Fd(),
+                           *format, error)) {
+    std::fprintf(stderr, "qlplayer-cli: %s: %s\n", paths[1].c_str(), error.c_str());
+    return kExitUnusable;
+  }
+  if (!out.Commit()) {
+    std::fprintf(stderr, "qlplayer-cli: %s: %s\n", paths[1].c_str(), out.Error().c_str());
     return kExitUnusable;
   }
   return kExitOk;

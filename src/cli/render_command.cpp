@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 
 #include "cli/commands.h"
 #include "cli/open_for_command.h"
+#include "cli/output_target.h"
 #include "display/music_fonts.h"
 #include "display/qt/music_font_files.h"
 #include "display/qt/qt_draw_context.h"
@@ -24,6 +26,8 @@
 #include "display/score_view_state.h"
 #include "display/staff_colors.h"
 #include "notation/score.h"
+#include "platform/output_file.h"
+#include "platform/removal_on_signal.h"
 #include "platform/ui_services.h"
 
 namespace ql::cli {
@@ -125,12 +129,41 @@ int ParseRequest(const std::vector<std::string>& args, TRenderRequest& request) 
   request.Out = paths[1];
   const std::string out = Lowered(request.Out);
   request.Svg = EndsWith(out, ".svg");
-  if (!request.Svg && !EndsWith(out, ".png")) {
+  // A stream gets PNG unless its name says otherwise.
+  if (!request.Svg && !EndsWith(out, ".png") && !IsStreamOutput(request.Out)) {
     std::fprintf(stderr, "qlplayer-cli render: the output must end in .png or .svg\n");
     return kExitUsage;
   }
   return 0;
 }
+
+// Qt wants a runtime folder of the user's own. Where the session gives none it would make one
+// in $TMPDIR and leave it there; the tool lends it a private one for as long as it runs.
+class TPrivateRuntimeDir {
+ public:
+  TPrivateRuntimeDir() {
+    const char* given = std::getenv("XDG_RUNTIME_DIR");
+    if (given != nullptr && *given == '/') return;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/qlrunXXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    Dir = pattern;
+    RemoveOnSignal(Dir);
+    ::setenv("XDG_RUNTIME_DIR", Dir.c_str(), 1);
+  }
+  TPrivateRuntimeDir(const TPrivateRuntimeDir&) = delete;
+  TPrivateRuntimeDir& operator=(const TPrivateRuntimeDir&) = delete;
+  ~TPrivateRuntimeDir() {
+    if (Dir.empty()) return;
+    ::unsetenv("XDG_RUNTIME_DIR");
+    std::error_code ignored;
+    std::filesystem::remove_all(Dir, ignored);
+    KeepOnSignal(Dir);
+  }
+
+ private:
+  std::string Dir;
+};
 
 std::string GroupList(const TMusicScore& score) {
   std::vector<std::string> names;
@@ -161,6 +194,7 @@ int RenderCommand(const std::vector<std::string>& args) {
   TRenderRequest request;
   if (const int complaint = ParseRequest(args, request)) return complaint;
 
+  if (OutputIsInput(request.In, request.Out)) return kExitUsage;
   std::unique_ptr<TMusicScore> score = OpenScoreForView(request.In, request.Conversion);
   if (!score) return kExitUnusable;
 
@@ -169,6 +203,7 @@ int RenderCommand(const std::vector<std::string>& args) {
   static int argc = 1;
   static char name[] = "qlplayer-cli";
   static char* argv[] = {name, nullptr};
+  const TPrivateRuntimeDir runtime;
   QGuiApplication app(argc, argv);
   InstallQtDrawDevice();
   if (!RegisterMusicFont() || !TMusicFonts::MusicFontInstalled()) {
@@ -198,11 +233,17 @@ int RenderCommand(const std::vector<std::string>& args) {
   view.Relayout();
 
   const auto paint = [&](TDrawContext& draw) { view.Paint(draw, TClip{0, request.Width}); };
-  const bool written = request.Svg ? RenderSvg(request.Out, request.Width, request.Height, paint)
-                                   : RenderPng(request.Out, request.Width, request.Height, paint);
+  const QByteArray picture = request.Svg ? RenderSvg(request.Width, request.Height, paint)
+                                         : RenderPng(request.Width, request.Height, paint);
   InstallDrawDevice(nullptr);
-  if (!written) {
-    std::fprintf(stderr, "qlplayer-cli render: cannot write %s\n", request.Out.c_str());
+  if (picture.isEmpty()) {
+    std::fprintf(stderr, "qlplayer-cli: %s: the picture cannot be made\n", request.Out.c_str());
+    return kExitUnusable;
+  }
+  TOutputFile out;
+  if (!out.Open(request.Out) ||
+      !out.Write(picture.constData(), static_cast<std::size_t>(picture.size())) || !out.Commit()) {
+    std::fprintf(stderr, "qlplayer-cli: %s: %s\n", request.Out.c_str(), out.Error().c_str());
     return kExitUnusable;
   }
   return kExitOk;

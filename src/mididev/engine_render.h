@@ -5,13 +5,15 @@
 #include <span>
 #include <string>
 
+#include "midiengine/audio_formats.h"
 #include "perform/midi_event.h"
 
 namespace ql {
 
-// Renders the events into the sound file at path (its format by its extension); the
-// reason on failure, including an engine library that cannot be loaded.
+// Renders the events as a sound file of the format onto the open descriptor; the reason on
+// failure, including an engine library that cannot be loaded.
 bool RenderThroughEngine(std::span<const TMidiEvent> events, const std::string& soundFont,
-                         int sampleRate, const std::string& path, std::string& error);
+                         int sampleRate, int fd, midiengine::TAudioFormat format,
+                         std::string& error);
 
 }  // namespace ql

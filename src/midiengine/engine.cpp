@@ -34,14 +34,16 @@ TBlock CopyBlock(const TSingleMidiBuf& block) {
 
 class TPlayer {
  public:
+  // Plays only when it holds the play lock: Started() says whether it does.
   TPlayer(const TQLNotifySink& sink, std::vector<std::shared_ptr<TOutDevice>> ports, TBlock first)
       : Sink(sink), Ports(std::move(ports)), Current(std::move(first)), Start(TClock::now()) {
-    Lock.Acquire();
+    if (!Lock.Acquire()) return;
     for (auto& port : Ports)
       if (port) port->BeginPerformance(Start);
     Thread = std::thread([this] { Run(); });
   }
   ~TPlayer() { Stop(); }
+  bool Started() const { return Thread.joinable(); }
 
   void Stop() {
     {
@@ -302,7 +304,8 @@ uint16_t Play(TQLMidiInst* inst, const TQLNotifySink* sink, const TQLPlayParams*
   std::lock_guard guard(engine.Mutex);
   if (!Known(engine, inst)) return 0;
   previous = std::move(engine.Player);
-  if (previous) previous->Stop();
+  // Its lock goes with it, before the next performance takes one.
+  previous.reset();
   uint32_t handles[kQLMidiPortSlots];
   std::memcpy(handles, reinterpret_cast<const char*>(params) + offsetof(TQLPlayParams, OutHandles),
               sizeof handles);
@@ -310,8 +313,10 @@ uint16_t Play(TQLMidiInst* inst, const TQLNotifySink* sink, const TQLPlayParams*
   for (int slot = 0; slot < kQLMidiPortSlots; ++slot)
     ports[static_cast<std::size_t>(slot)] = Output(engine, handles[slot]);
   const TQLNotifySink noSink{nullptr, nullptr};
-  engine.Player = std::make_unique<TPlayer>(sink != nullptr ? *sink : noSink, std::move(ports),
-                                            CopyBlock(*block));
+  auto player = std::make_unique<TPlayer>(sink != nullptr ? *sink : noSink, std::move(ports),
+                                          CopyBlock(*block));
+  if (!player->Started()) return 0;  // another program plays
+  engine.Player = std::move(player);
   return 1;
 }
 

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "midiengine/audio_formats.h"
@@ -100,26 +102,68 @@ TRenderResult RenderSong(std::span<const TMidiEvent> events, const TRenderOption
   return result;
 }
 
+namespace {
+
+// A sound file held in memory, for an output that cannot seek: a WAV header gets its
+// lengths only once the samples are written.
+struct TMemoryFile {
+  std::vector<unsigned char> Bytes;
+  sf_count_t Position = 0;
+};
+
+SF_VIRTUAL_IO MemoryIo() {
+  SF_VIRTUAL_IO io{};
+  io.get_filelen = [](void* user) -> sf_count_t {
+    return static_cast<sf_count_t>(static_cast<TMemoryFile*>(user)->Bytes.size());
+  };
+  io.seek = [](sf_count_t offset, int whence, void* user) -> sf_count_t {
+    auto* file = static_cast<TMemoryFile*>(user);
+    const sf_count_t base = whence == SEEK_CUR   ? file->Position
+                            : whence == SEEK_END ? static_cast<sf_count_t>(file->Bytes.size())
+                                                 : 0;
+    if (base + offset < 0) return -1;
+    file->Position = base + offset;
+    return file->Position;
+  };
+  io.read = [](void* out, sf_count_t count, void* user) -> sf_count_t {
+    auto* file = static_cast<TMemoryFile*>(user);
+    const auto size = static_cast<sf_count_t>(file->Bytes.size());
+    const sf_count_t n = std::clamp<sf_count_t>(size - file->Position, 0, count);
+    std::memcpy(out, file->Bytes.data() + file->Position, static_cast<std::size_t>(n));
+    file->Position += n;
+    return n;
+  };
+  io.write = [](const void* in, sf_count_t count, void* user) -> sf_count_t {
+    auto* file = static_cast<TMemoryFile*>(user);
+    const auto end = static_cast<std::size_t>(file->Position + count);
+    if (file->Bytes.size() < end) file->Bytes.resize(end);
+    std::memcpy(file->Bytes.data() + file->Position, in, static_cast<std::size_t>(count));
+    file->Position += count;
+    return count;
+  };
+  io.tell = [](void* user) -> sf_count_t { return static_cast<TMemoryFile*>(user)->Position; };
+  return io;
+}
+
+bool WriteAll(int fd, const unsigned char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 TRenderResult RenderSongToFile(std::span<const TMidiEvent> events, const TRenderOptions& options,
-                               const std::string& path) {
-  TRenderResult result;
-  const std::optional<TAudioFormat> format = AudioFormatOf(path);
-  if (!format) {
-    result.Error =
-        std::string("The sound file's name must end in ") + kAudioExtensions + ": " + path;
-    return result;
-  }
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    result.Error = "The file cannot be written: " + path;
-    return result;
-  }
-  fchmod(fd, 0644);
+                               int fd, TAudioFormat format) {
   SF_INFO info{};
   info.samplerate = options.SampleRate;
   info.channels = 2;
-  switch (*format) {
+  switch (format) {
     case TAudioFormat::Wav:
       info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
       break;
@@ -130,40 +174,50 @@ TRenderResult RenderSongToFile(std::span<const TMidiEvent> events, const TRender
       info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
       break;
   }
-  SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
-  if (file == nullptr) {
-    close(fd);
-    unlink(temp.c_str());
-    result.Error = "The file cannot be written: " + path;
-    return result;
-  }
+  const bool seekable = lseek(fd, 0, SEEK_CUR) >= 0;
+  TMemoryFile memory;
+  SF_VIRTUAL_IO io = MemoryIo();
+  errno = 0;
+  SNDFILE* file = seekable ? sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE)
+                           : sf_open_virtual(&io, SFM_WRITE, &info, &memory);
+  // Writing the header is the first write: the system's reason, where there is one.
+  if (file == nullptr)
+    return {false, errno != 0 ? std::strerror(errno) : sf_strerror(nullptr), 0, 0};
   sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   bool written = true;
-  result = RenderSong(events, options, [&](const float* frames, int count) {
-    written = written && sf_writef_float(file, frames, count) == count;
+  int error = 0;
+  TRenderResult result = RenderSong(events, options, [&](const float* frames, int count) {
+    if (written && sf_writef_float(file, frames, count) != count) {
+      written = false;
+      error = errno;
+    }
   });
-  written = sf_close(file) == 0 && written;
+  if (sf_close(file) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written && !seekable && !WriteAll(fd, memory.Bytes.data(), memory.Bytes.size())) {
+    written = false;
+    error = errno;
+  }
   if (result.Ok && !written) {
     result.Ok = false;
-    result.Error = "The file cannot be written: " + path;
-  }
-  if (!result.Ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
-    if (result.Ok) result = {false, "The file cannot be written: " + path, 0, 0};
+    result.Error = std::strerror(error != 0 ? error : EIO);
   }
   return result;
 }
 
 }  // namespace ql::midiengine
 
-int QLrenderSongToFile(const ql::TMidiEvent* events, int32_t count, const char* soundFont,
-                       int32_t sampleRate, const char* path, char* error, uint32_t errorSize) {
+int QLrenderSongToFd(const ql::TMidiEvent* events, int32_t count, const char* soundFont,
+                     int32_t sampleRate, int32_t fd, int32_t format, char* error,
+                     uint32_t errorSize) {
   ql::midiengine::TRenderOptions options;
   if (soundFont != nullptr) options.SoundFont = soundFont;
   options.SampleRate = sampleRate;
   const auto result = ql::midiengine::RenderSongToFile(
       std::span<const ql::TMidiEvent>(events, count > 0 ? static_cast<std::size_t>(count) : 0),
-      options, path != nullptr ? path : "");
+      options, fd, static_cast<ql::midiengine::TAudioFormat>(format));
   if (!result.Ok && error != nullptr && errorSize > 0)
     std::snprintf(error, errorSize, "%s", result.Error.c_str());
   return result.Ok ? 1 : 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "midiengine/audio_formats.h"
 #include "perform/midi_buffer.h"
 
 #define QLMID_CXX_EXPORT __attribute__((visibility("default")))
@@ -34,20 +35,22 @@ using TSampleSink = std::function<void(const float* frames, int count)>;
 
 QLMID_CXX_EXPORT TRenderResult RenderSong(std::span<const TMidiEvent> events,
                                           const TRenderOptions& options, const TSampleSink& sink);
-// Writes a stereo sound file in the format its extension names (AudioFormatOf): 16-bit
-// WAV or FLAC, or Ogg Vorbis; the file appears under its name only when complete.
+// Writes a stereo sound file of the format (16-bit WAV or FLAC, or Ogg Vorbis) to the open
+// descriptor, which the caller owns and finishes; one that cannot seek gets the file once it
+// is complete. A write failure's reason is the system's.
 QLMID_CXX_EXPORT TRenderResult RenderSongToFile(std::span<const TMidiEvent> events,
-                                                const TRenderOptions& options,
-                                                const std::string& path);
+                                                const TRenderOptions& options, int fd,
+                                                TAudioFormat format);
 
 }  // namespace ql::midiengine
 
 // RenderSongToFile for callers that load the engine at run time: count events, the
-// SoundFont (null or empty: the live synth's) and the sample rate. 1 on success; otherwise
-// 0 with the reason in error (at most errorSize bytes, NUL included).
-extern "C" __attribute__((visibility("default"))) int QLrenderSongToFile(
+// SoundFont (null or empty: the live synth's), the sample rate, the descriptor and the
+// TAudioFormat as a number. 1 on success; otherwise 0 with the reason in error (at most
+// errorSize bytes, NUL included).
+extern "C" __attribute__((visibility("default"))) int QLrenderSongToFd(
     const ql::TMidiEvent* events, int32_t count, const char* soundFont, int32_t sampleRate,
-    const char* path, char* error, uint32_t errorSize);
+    int32_t fd, int32_t format, char* error, uint32_t errorSize);
 
 namespace ql::midiengine {
 

@@ -41,15 +41,15 @@ struct flock WholeFile(short type) {
 
 }  // namespace
 
-void TPlayLock::Acquire() {
-  if (Fd >= 0) return;
+bool TPlayLock::Acquire() {
+  if (Fd >= 0) return true;
   Fd = OpenLockFile();
-  if (Fd < 0) return;
-  struct flock range = WholeFile(F_RDLCK);
-  if (fcntl(Fd, F_OFD_SETLK, &range) != 0) {
-    close(Fd);
-    Fd = -1;
-  }
+  if (Fd < 0) return true;
+  struct flock range = WholeFile(F_WRLCK);
+  if (fcntl(Fd, F_OFD_SETLK, &range) == 0) return true;
+  close(Fd);
+  Fd = -1;
+  return false;
 }
 
 void TPlayLock::Release() {

@@ -2,8 +2,9 @@
 
 namespace ql::midiengine {
 
-// Tells every program on the machine that uses the engine whether any of them plays: each
-// performance holds a shared lock on one file for as long as it lasts. Open-file-description
+// Lets one performance at a time play among every program on the machine that uses the
+// engine: each holds an exclusive lock on one file for as long as it lasts, and taking it is
+// the check, so two players started at the same moment cannot both win. Open-file-description
 // locks conflict even within one process, so the question needs no bookkeeping of our own and
 // a program that dies lets go at once.
 class TPlayLock {
@@ -13,7 +14,9 @@ class TPlayLock {
   TPlayLock& operator=(const TPlayLock&) = delete;
   ~TPlayLock() { Release(); }
 
-  void Acquire();
+  // False when another performance holds the lock. Where no lock file can be made, the
+  // performance goes ahead unguarded, as it did before such locks.
+  bool Acquire();
   void Release();
   static bool AnyonePlaying();
 

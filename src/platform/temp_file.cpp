@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/removal_on_signal.h"
+
 namespace ql {
 
 std::string MakeTempFile() {
@@ -22,8 +24,15 @@ std::string MakeTempFile() {
   return name.data();
 }
 
+TTempFile::TTempFile() : Path(MakeTempFile()) {
+  // A copy may be as large as the song: a Ctrl-C must not leave it behind.
+  RemoveOnSignal(Path);
+}
+
 TTempFile::~TTempFile() {
-  if (!Path.empty()) ::unlink(Path.c_str());
+  if (Path.empty()) return;
+  ::unlink(Path.c_str());
+  KeepOnSignal(Path);
 }
 
 }  // namespace ql

@@ -8,10 +8,11 @@ namespace ql {
 // name starting "qlc". Returns its path, or an empty string when none could be made.
 std::string MakeTempFile();
 
-// Deletes a file made by MakeTempFile when it goes out of scope.
+// Deletes a file made by MakeTempFile when it goes out of scope, or when SIGINT or SIGTERM
+// ends the program first.
 class TTempFile {
  public:
-  TTempFile() : Path(MakeTempFile()) {}
+  TTempFile();
   TTempFile(const TTempFile&) = delete;
   TTempFile& operator=(const TTempFile&) = delete;
   ~TTempFile();

@@ -24,12 +24,13 @@ TTerminalUiServices::TTerminalUiServices(std::FILE* out)
 
 bool TTerminalUiServices::ShowMessage(const std::string& text, const std::string& caption,
                                       TMessageKind kind) {
+  // A question is answered yes without a word: the caller says in one line what came of it.
+  if (kind == TMessageKind::Question) return true;
   if (TaskShown) std::fputc('\n', Out);
   if (caption.empty())
     std::fprintf(Out, "%s\n", text.c_str());
   else
     std::fprintf(Out, "%s: %s\n", caption.c_str(), text.c_str());
-  if (kind == TMessageKind::Question) std::fprintf(Out, "(answered yes)\n");
   std::fflush(Out);
   return true;
 }

@@ -7,8 +7,9 @@
 
 namespace ql {
 
-// The front end of a terminal: messages go to stderr, questions are answered yes (a
-// terminal tool is asked to do the job, so it does it and says so), and a long task
+// The front end of a terminal: messages go to stderr, questions are answered yes without
+// being shown (a terminal tool is asked to do the job, so it does it, and the command says
+// in one line what came of it), and a long task
 // draws a progress bar when stderr is a terminal. Ctrl-C during a long task cancels it, as
 // the Cancel of a progress dialog does.
 class TTerminalUiServices : public TUiServices {

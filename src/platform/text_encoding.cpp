@@ -138,4 +138,28 @@ int DisplayWidth(std::string_view utf8) {
   return width;
 }
 
+std::string TerminalSafe(std::string_view utf8) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string safe;
+  safe.reserve(utf8.size());
+  const auto escape = [&](unsigned code) {
+    safe += "\\x";
+    safe += kHex[code >> 4];
+    safe += kHex[code & 15];
+  };
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 0x20 || byte == 0x7F) {
+      escape(byte);
+    } else if (byte == 0xC2 && i + 1 < utf8.size() &&
+               static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+      escape(static_cast<unsigned char>(utf8[++i]));  // U+0080 to U+009F
+    } else {
+      safe += utf8[i];
+    }
+  }
+  return safe;
+}
+
 }  // namespace ql

@@ -26,4 +26,8 @@ std::string_view FitText(std::string_view text, std::size_t maxBytes);
 // of East Asian scripts, none for combining marks.
 int DisplayWidth(std::string_view utf8);
 
+// UTF-8 text safe to print on a terminal: each control character (C0, DEL and C1, which
+// could move the cursor, fake a line or set a colour) shows as \xHH instead.
+std::string TerminalSafe(std::string_view utf8);
+
 }  // namespace ql

@@ -16,16 +16,24 @@ TPlaySession::TPlaySession(TMidiManager& manager, const TMidiSongEventBuf& song,
                            const TQLNotifySink& sink, TPlayObserver* observer)
     : Manager(manager), Song(song), Sink(sink), Observer(observer) {}
 
+namespace {
+
+TPlayStart InUse() {
+  Ui().ShowMessage(
+      "The MIDI player is currently in use by another program. The song cannot be "
+      "performed at this time.",
+      "Play Not Possible", TMessageKind::Information);
+  return TPlayStart::InUse;
+}
+
+}  // namespace
+
 TPlayStart TPlaySession::Play() {
   if (!HasSomethingToPlay(Song)) return TPlayStart::NothingToPlay;
   if (IsPlaying) {
     StopPlay();
   } else if (Manager.IsPlaying() != 0) {
-    Ui().ShowMessage(
-        "The MIDI player is currently in use by another program. The song cannot be "
-        "performed at this time.",
-        "Play Not Possible", TMessageKind::Information);
-    return TPlayStart::InUse;
+    return InUse();
   }
   Manager.OpenPorts(true);
   // A performance to ports that did not open would run in silence, as if it played.
@@ -41,6 +49,9 @@ TPlayStart TPlaySession::Play() {
   if (Observer) Observer->PlayStarting();
   if (Manager.Play(Sink, Song)) return TPlayStart::Started;
   StopPlay();
+  // Another program took the player between the question and the start: the engine's lock
+  // decides, and this one lost.
+  if (Manager.IsPlaying() != 0) return InUse();
   Ui().ShowMessage("Initiate Play Failed", "Play Failed", TMessageKind::Information);
   return TPlayStart::Failed;
 }

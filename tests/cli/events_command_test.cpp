@@ -346,7 +346,7 @@ TEST_F(ExportMidiCommand, ReplacesTheOutputWholeOrNotAtAll) {
   std::filesystem::create_directories(taken / "inside");
   TRun failed = Run("export-midi " + song + " " + taken.string());
   EXPECT_EQ(failed.Exit, 1);
-  EXPECT_NE(failed.Err.find("cannot write"), std::string::npos) << failed.Err;
+  EXPECT_NE(failed.Err.find("Is a directory"), std::string::npos) << failed.Err;
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(Dir.path()))
     names.push_back(entry.path().filename().string());

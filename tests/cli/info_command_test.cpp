@@ -92,6 +92,34 @@ TEST_F(InfoCommand, DescribesASongAsJson) {
   EXPECT_NE(text.Out.find("Soprano"), std::string::npos);
 }
 
+// Control characters in what the file says cannot act on the terminal or fake a line of the
+// report; JSON escapes them its own way. A standard output that takes nothing is a failure.
+TEST_F(InfoCommand, TerminalOutputIsSafeAndMustBeWritten) {
+  TSongSpec spec = ChoirSong();
+  spec.Title = "Ave\x1B[2J\r\nStaffs:     99";
+  const std::string path = Song("ave.qlc", test::WriteSong(spec));
+  TRun text = Run("info " + path);
+  ASSERT_EQ(text.Exit, 0) << text.Err;
+  EXPECT_NE(text.Out.find("Title:      Ave\\x1b[2J\\x0d\\x0aStaffs:     99\n"), std::string::npos)
+      << text.Out;
+  EXPECT_EQ(text.Out.find('\x1B'), std::string::npos);
+  TRun json = Run("info " + path + " --json");
+  EXPECT_NE(json.Out.find("\"title\":\"Ave\\u001b[2J\\r\\nStaffs:"), std::string::npos) << json.Out;
+
+  for (const std::string command : {"info ", "info --json ", "events "}) {
+    TRun full = Run(command + path + " >/dev/full");
+    EXPECT_EQ(full.Exit, 1) << command;
+    EXPECT_NE(full.Err.find("qlplayer-cli: standard output: No space left on device"),
+              std::string::npos)
+        << command << full.Err;
+    TRun closed = Run(command + path + " >&-");
+    EXPECT_EQ(closed.Exit, 1) << command;
+    EXPECT_NE(closed.Err.find("qlplayer-cli: standard output: Bad file descriptor"),
+              std::string::npos)
+        << command << closed.Err;
+  }
+}
+
 TEST_F(InfoCommand, RepairsATextTransferredCopyAndLeavesNoTemporaryFile) {
   TSongSpec spec = ChoirSong();
   spec.Staffs[0].Items.push_back(test::BarLineRecord(15, 0, 10));  // holds a line feed byte
@@ -99,8 +127,8 @@ TEST_F(InfoCommand, RepairsATextTransferredCopyAndLeavesNoTemporaryFile) {
   const std::string path = Song("sent.qlc", test::TextTransferred(plain));
   TRun run = Run("info " + path + " --json");
   ASSERT_EQ(run.Exit, 0) << run.Err;
-  EXPECT_NE(run.Err.find("Improper File Translation"), std::string::npos) << run.Err;
-  EXPECT_NE(run.Err.find("File: sent.qlc"), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Err,
+            "qlplayer-cli: " + path + ": repaired a copy damaged by a text-mode transfer\n");
   EXPECT_NE(run.Out.find("\"item_count\":5"), std::string::npos) << run.Out;
   EXPECT_EQ(LeftoverTempFiles(), 0);
   // The original stays as it was.
@@ -134,7 +162,9 @@ TEST_F(InfoCommand, SaysWhyAFileCannotBeUsed) {
        "2.80 Preview 1: File uses new format"},
       {"newer release", Song("n3.qlc", test::WriteSong(release)), "2.80: File uses new format"},
       {"empty file", Song("empty.qlc", {}), "Error - Could not open: "},
-      {"missing file", Dir.File("missing.qlc"), "Error - Could not open: "},
+      {"missing file", Dir.File("missing.qlc"),
+       "missing.qlc: No such file or directory (Error - Could not open)"},
+      {"a folder", Dir.path().string(), ": Is a directory (Error - Could not open)"},
       {"not a song", Song("text.qlc", {'h', 'e', 'l', 'l', 'o', '\n'}), "Error - Could not open: "},
       {"compressed, cut after its last record", Song("cut.qlc", cutHymn),
        "Error - Could not open: "},
@@ -144,7 +174,7 @@ TEST_F(InfoCommand, SaysWhyAFileCannotBeUsed) {
     EXPECT_EQ(run.Exit, 1) << c.Name;
     EXPECT_TRUE(run.Out.empty()) << c.Name << ": " << run.Out;
     EXPECT_NE(run.Err.find(c.Message), std::string::npos) << c.Name << ": " << run.Err;
-    if (std::string(c.Message).rfind("Error", 0) == 0) {
+    if (std::string(c.Message).find("Error") != std::string::npos) {
       EXPECT_NE(run.Err.find(c.Path), std::string::npos) << c.Name;
     }
   }
@@ -157,7 +187,7 @@ TEST_F(InfoCommand, DamagedSongThatIsNotTextTransferredFails) {
   bytes.push_back(10);  // a lone line feed: no text-mode transfer did this
   TRun run = Run("info " + Song("cut.qlc", bytes));
   EXPECT_EQ(run.Exit, 1);
-  EXPECT_EQ(run.Err.find("Improper File Translation"), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Err.find("repaired"), std::string::npos) << run.Err;
   EXPECT_NE(run.Err.find("Error - Could not open"), std::string::npos) << run.Err;
 }
 

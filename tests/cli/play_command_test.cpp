@@ -158,6 +158,39 @@ TEST_F(PlayCommandTest, PlaysAManyBlockSongToTheEndWithNothingLeftOn) {
   EXPECT_TRUE(test::NotesLeftOn(lines).empty());
 }
 
+// Players started together race for the engine; exactly one wins and the rest are told it is
+// in use (exit 1), however close together they start.
+TEST_F(PlayCommandTest, OfPlayersStartedTogetherOnlyOnePlays) {
+  WriteSong(Song, 2, 400, 60);  // minutes long
+  std::vector<pid_t> players;
+  for (int i = 0; i < 4; ++i) players.push_back(Spawn({"play", Song}));
+  ASSERT_TRUE(WaitForCapture([](const auto& lines) { return NoteOns(lines) > 0; }));
+  // The losers end as soon as they have lost; give them time to.
+  int refused = 0;
+  pid_t playing = -1;
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  for (pid_t pid : players) {
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(20ms);
+    if (waitpid(pid, &status, WNOHANG) == 0 || (!WIFEXITED(status) && !WIFSIGNALED(status))) {
+      EXPECT_EQ(playing, -1) << "a second player plays";
+      playing = pid;
+    } else {
+      refused += WIFEXITED(status) && WEXITSTATUS(status) == 1;
+    }
+  }
+  EXPECT_EQ(refused, 3);
+  ASSERT_NE(playing, -1);
+  for (pid_t pid : players) {
+    if (pid == playing || kill(pid, 0) != 0) continue;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  kill(playing, SIGTERM);
+  EXPECT_EQ(ExitOf(playing), 143);
+}
+
 TEST_F(PlayCommandTest, CtrlCStopsSilencesAndRefusesASecondPlayer) {
   WriteSong(Song, 2, 400, 60);  // minutes long
   const pid_t first = Spawn({"play", Song});
@@ -224,12 +257,19 @@ TEST_F(PlayCommandTest, DevicesAndBadInput) {
     EXPECT_EQ(RunTool(c.Arguments, CaptureEnv(), Dir).Exit, c.Exit) << c.Arguments;
   EXPECT_TRUE(test::ReadCaptureFile(Capture).empty());
 
-  // Naming the capture device itself plays through it.
-  EXPECT_EQ(
-      RunTool("play " + Song + " --device Capture", LockEnv() + " QLMID_CAPTURE=" + Capture, Dir)
-          .Exit,
-      0);
-  EXPECT_GT(NoteOns(test::ReadCaptureFile(Capture)), 0);
+  // Naming the capture device itself plays through it: by its name in any case, or by the
+  // id that `devices` prints beside it.
+  const auto idAt = withCapture.Out.rfind('\n', withCapture.Out.find("\tCapture\n")) + 1;
+  const std::string id = withCapture.Out.substr(idAt, withCapture.Out.find('\t', idAt) - idAt);
+  for (const std::string& device : {std::string("Capture"), std::string("cAPTURE"), id}) {
+    std::remove(Capture.c_str());
+    EXPECT_EQ(RunTool("play " + Song + " --device " + device,
+                      LockEnv() + " QLMID_CAPTURE=" + Capture, Dir)
+                  .Exit,
+              0)
+        << device;
+    EXPECT_GT(NoteOns(test::ReadCaptureFile(Capture)), 0) << device;
+  }
 }
 
 }  // namespace

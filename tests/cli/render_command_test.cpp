@@ -85,7 +85,7 @@ TEST_F(RenderCommand, RefusesWhatItCannotUse) {
       {kHymn + " " + out + " --group Strings", 2, "'Choir', 'Organ'"},
       {Dir.File("missing.qlc") + " " + out, 1, ""},
       {Dir.File("missing.mid") + " " + out, 1, "There was a problem reading the file!"},
-      {kHymn + " " + Dir.File("no/such/dir/out.png"), 1, "cannot write"},
+      {kHymn + " " + Dir.File("no/such/dir/out.png"), 1, "No such file or directory"},
   };
   for (const Case& c : cases) {
     const TRun run = Run(c.Args);

@@ -12,10 +12,23 @@
 #include <vector>
 
 #include "midiengine/offline_render.h"
+#include "platform/output_file.h"
 #include "temp_dir.h"
 
 namespace ql {
 namespace {
+
+// The sound file at path, written as the command-line tool writes it.
+midiengine::TRenderResult RenderToPath(std::span<const TMidiEvent> events,
+                                       const midiengine::TRenderOptions& options,
+                                       const std::string& path) {
+  const auto format = midiengine::AudioFormatOf(path);
+  TOutputFile out;
+  if (!format || !out.Open(path)) return {false, "cannot open " + path, 0, 0};
+  auto result = midiengine::RenderSongToFile(events, options, out.Fd(), *format);
+  if (result.Ok && !out.Commit()) result = {false, out.Error(), 0, 0};
+  return result;
+}
 
 constexpr char kTestSoundFont[] = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 constexpr int kRate = 44100;
@@ -82,7 +95,7 @@ TEST_F(RenderTest, WavLastsTheSongPlusReleaseAndIsNotSilent) {
   held.Add(TMidiEvent::Message(384, 0x90, 64, 0));
   test::TTempDir dir;
   const std::string path = dir.File("out.wav");
-  const auto result = midiengine::RenderSongToFile(midiengine::SongEvents(held), Options, path);
+  const auto result = RenderToPath(midiengine::SongEvents(held), Options, path);
   ASSERT_TRUE(result.Ok) << result.Error;
   EXPECT_EQ(result.SongFrames, kRate);  // two quarters at 120 a minute
   EXPECT_GT(result.TotalFrames, result.SongFrames);
@@ -106,8 +119,8 @@ TEST_F(RenderTest, WavLastsTheSongPlusReleaseAndIsNotSilent) {
   EXPECT_EQ(entries, 1);
 }
 
-// The extension names the format, in any case; a name without one the renderer writes is
-// refused before anything is rendered or left behind.
+// The extension names the format, in any case; a name without one the renderer writes names
+// none.
 TEST_F(RenderTest, TheFormatFollowsTheExtension) {
   test::TTempDir dir;
   struct Case {
@@ -118,13 +131,10 @@ TEST_F(RenderTest, TheFormatFollowsTheExtension) {
                         {"d.mp3", nullptr}, {"e", nullptr},     {"f.wav.txt", nullptr}};
   for (const Case& c : cases) {
     const std::string path = dir.File(c.Name);
-    const auto result = midiengine::RenderSongToFile(midiengine::SongEvents(Song), Options, path);
-    EXPECT_EQ(result.Ok, c.Magic != nullptr) << c.Name << ": " << result.Error;
-    if (!c.Magic) {
-      EXPECT_NE(result.Error.find(".wav, .flac or .ogg"), std::string::npos) << result.Error;
-      EXPECT_FALSE(std::filesystem::exists(path)) << c.Name;
-      continue;
-    }
+    EXPECT_EQ(midiengine::AudioFormatOf(path).has_value(), c.Magic != nullptr) << c.Name;
+    if (!c.Magic) continue;
+    const auto result = RenderToPath(midiengine::SongEvents(Song), Options, path);
+    ASSERT_TRUE(result.Ok) << c.Name << ": " << result.Error;
     std::ifstream in(path, std::ios::binary);
     std::string head(4, '\0');
     in.read(head.data(), 4);
@@ -139,8 +149,7 @@ TEST_F(RenderTest, MissingSoundFontSaysWhatToInstall) {
   Options.SoundFont.clear();
   setenv("QLMID_SOUNDFONT", "/nonexistent/none.sf2", 1);
   test::TTempDir dir;
-  const auto result =
-      midiengine::RenderSongToFile(midiengine::SongEvents(Song), Options, dir.File("out.wav"));
+  const auto result = RenderToPath(midiengine::SongEvents(Song), Options, dir.File("out.wav"));
   unsetenv("QLMID_SOUNDFONT");
   EXPECT_FALSE(result.Ok);
   EXPECT_NE(result.Error.find("/nonexistent/none.sf2"), std::string::npos) << result.Error;

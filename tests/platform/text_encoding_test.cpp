@@ -37,5 +37,25 @@ TEST(TextEncoding, FittingAndMeasuring) {
   EXPECT_EQ(DisplayWidth("\xE5\x90\x88\xE5\x94\xB1"), 4);  // 合唱: two wide characters
 }
 
+// What a terminal would act on shows as an escape; everything else, UTF-8 included, as it is.
+TEST(TextEncoding, TerminalSafeEscapesControlCharacters) {
+  struct Case {
+    std::string_view In, Out;
+  };
+  const Case cases[] = {
+      {"B\xE2\x99\xAD Clarinet", "B\xE2\x99\xAD Clarinet"},
+      {"red \x1B[31mtext", "red \\x1b[31mtext"},
+      {"line\r\nFile: x", "line\\x0d\\x0aFile: x"},
+      {"tab\tdel\x7F", "tab\\x09del\\x7f"},
+      {"csi \xC2\x9B"
+       "2J",
+       "csi \\x9b"
+       "2J"},                            // the C1 control in UTF-8
+      {"nbsp\xC2\xA0", "nbsp\xC2\xA0"},  // a printable character after the C1 block
+      {std::string_view("nul\0end", 7), "nul\\x00end"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TerminalSafe(c.In), c.Out) << c.In;
+}
+
 }  // namespace
 }  // namespace ql

@@ -6,6 +6,7 @@
 // look at one place closely; --check also tests the sheet's ink probes and lists the ones
 // that fail.
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRect>
@@ -86,9 +87,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "contact_sheet: cannot write %s\n", png.c_str());
     return 1;
   }
-  if (!svg.empty() && !ql::RenderSvg(svg, sheet.Width(), sheet.Height(), paint)) {
-    std::fprintf(stderr, "contact_sheet: cannot write %s\n", svg.c_str());
-    return 1;
+  if (!svg.empty()) {
+    QFile file(QString::fromStdString(svg));
+    const QByteArray document = ql::RenderSvg(sheet.Width(), sheet.Height(), paint);
+    if (document.isEmpty() || !file.open(QIODevice::WriteOnly) ||
+        file.write(document) != document.size() || !file.flush()) {
+      std::fprintf(stderr, "contact_sheet: cannot write %s\n", svg.c_str());
+      return 1;
+    }
   }
   if (!check) return 0;
   int failed = 0;

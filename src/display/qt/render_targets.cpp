@@ -1,5 +1,6 @@
 #include "display/qt/render_targets.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <QString>
 #include <QSvgGenerator>
@@ -34,31 +35,37 @@ QImage RenderImage(int width, int height, const TPaintFunction& paint) {
   return image;
 }
 
-bool RenderPng(const std::string& path, int width, int height, const TPaintFunction& paint) {
+QByteArray RenderPng(int width, int height, const TPaintFunction& paint) {
   const QImage image = RenderImage(width, height, paint);
-  if (image.isNull()) return false;
+  if (image.isNull()) return {};
   // Encoding costs far more than drawing. A score in the default colours is all grey, and a
   // greyscale file of the same pixels takes a third of the data to encode; zlib's level 4
   // is faster than its default 6 for a file within a few per cent of the size.
-  const QString file = QString::fromStdString(path);
-  if (image.allGray())
-    return image.convertToFormat(QImage::Format_Grayscale8).save(file, "PNG", kPngQuality);
-  return image.save(file, "PNG", kPngQuality);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  const bool encoded =
+      image.allGray()
+          ? image.convertToFormat(QImage::Format_Grayscale8).save(&buffer, "PNG", kPngQuality)
+          : image.save(&buffer, "PNG", kPngQuality);
+  return encoded ? bytes : QByteArray();
 }
 
-bool RenderSvg(const std::string& path, int width, int height, const TPaintFunction& paint) {
+QByteArray RenderSvg(int width, int height, const TPaintFunction& paint) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
   QSvgGenerator generator;
-  generator.setFileName(QString::fromStdString(path));
+  generator.setOutputDevice(&buffer);
   generator.setSize(QSize(Side(width), Side(height)));
   generator.setViewBox(QRect(0, 0, Side(width), Side(height)));
   // At the resolution viewers take a CSS pixel to be, the picture shows at its pixel size.
   generator.setResolution(96);
   QPainter painter;
-  if (!painter.begin(&generator)) return false;
+  if (!painter.begin(&generator)) return {};
   painter.fillRect(QRect(0, 0, Side(width), Side(height)), Qt::white);
   TQtDrawContext context(&painter);
   paint(context);
-  return painter.end();
+  return painter.end() ? bytes : QByteArray();
 }
 
 }  // namespace ql

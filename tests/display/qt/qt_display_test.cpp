@@ -98,7 +98,7 @@ TEST_F(QtDisplayTest, MusicFontIsFoundWithAnEmOfFiveSpaces) {
     // The filled head is 1.18 spaces wide and the treble clef 2.684 in the source font.
     EXPECT_NEAR(fonts.GlyphWidth(kGlyphFilledHead), 1.18 * space, 1.0) << space;
     EXPECT_NEAR(fonts.GlyphWidth(kGlyphTrebleClef), 2.684 * space, 1.0) << space;
-    EXPECT_NEAR(fonts.AccidentalColumn, fonts.GlyphWidth(kGlyphDoubleSharp) * 5 / 4, 0) << space;
+    EXPECT_EQ(fonts.AccidentalColumn, fonts.GlyphWidth(kGlyphDoubleSharp) * 5 / 4) << space;
     EXPECT_GT(fonts.TimeSigWidth(0, 12, 8), fonts.TimeSigWidth(0, 3, 4)) << space;
     EXPECT_GT(fonts.TextWidth(kFontStaffBold, "Allegro"), 0) << space;
     for (int glyph = 1; glyph < kGlyphCount; ++glyph)
@@ -210,7 +210,6 @@ TEST_F(QtDisplayTest, TextIsWindows1252) {
 }
 
 TEST_F(QtDisplayTest, RendersToPngAndSvg) {
-  test::TTempDir dir;
   TMusicFonts fonts(Data, 8, Colors);
   auto paint = [&](TDrawContext& draw) {
     fonts.BeginDrawing(draw);
@@ -220,19 +219,14 @@ TEST_F(QtDisplayTest, RendersToPngAndSvg) {
     fonts.DrawTempo("Allegro", 2, 120, 60, -8);
     fonts.EndDrawing();
   };
-  ASSERT_TRUE(RenderPng(dir.File("staff.png"), 200, 80, paint));
-  const QImage png(QString::fromStdString(dir.File("staff.png")));
+  const QImage png = QImage::fromData(RenderPng(200, 80, paint), "PNG");
   ASSERT_EQ(png.size(), QSize(200, 80));
   EXPECT_TRUE(Ink(png, 100, 40));   // the middle line
   EXPECT_FALSE(Ink(png, 100, 36));  // between the lines
 
-  ASSERT_TRUE(RenderSvg(dir.File("staff.svg"), 200, 80, paint));
-  QFile svg(QString::fromStdString(dir.File("staff.svg")));
-  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
-  const QByteArray text = svg.readAll();
+  const QByteArray text = RenderSvg(200, 80, paint);
   EXPECT_TRUE(text.contains("<svg"));
   EXPECT_TRUE(text.contains("Allegro"));
-  EXPECT_FALSE(RenderPng(dir.File("missing/staff.png"), 200, 80, paint));
 }
 
 TEST_F(QtDisplayTest, LevelAndUprightLinesArePixelsQtWouldDraw) {
