@@ -22,7 +22,7 @@
 #include "display/qt/qt_draw_context.h"
 #include "display/score_view_state.h"
 #include "display/staff_colors.h"
-#include "mixed_items.h"
+#include "mixed_score.h"
 #include "notation/audit.h"
 #include "notation/score.h"
 #include "song_writer.h"
@@ -34,26 +34,6 @@ constexpr int kStaffs = 16;
 constexpr int kItemsPerStaff = 2000;
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
-
-std::unique_ptr<ql::TMusicScore> MixedScore(bool farTies) {
-  ql::test::TSongSpec song;
-  for (int s = 0; s < kStaffs; ++s) {
-    ql::test::TStaffSpec staff;
-    staff.Name = "Staff " + std::to_string(s + 1);
-    staff.Items = ql::test::MixedItems(15, kItemsPerStaff, static_cast<unsigned>(s + 1),
-                                       {.TiesEndOnNextNote = !farTies});
-    song.Staffs.push_back(staff);
-  }
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("ql-layout-bench-" + std::to_string(::getpid()) + ".qlc"))
-                               .string();
-  ql::test::WriteFile(path, ql::test::WriteSong(song));
-  ql::TLoadInfo info;
-  auto score = ql::LoadSong(path.c_str(), info);
-  std::remove(path.c_str());
-  if (score) ql::AuditScore(*score, true);
-  return score;
-}
 
 // One application for the run, never destroyed: Qt's own globals go first at exit.
 void EnsureApplication() {
@@ -69,7 +49,8 @@ void EnsureApplication() {
 
 // The score and its view for the whole run.
 struct TBenchView {
-  explicit TBenchView(bool farTies) : Score(MixedScore(farTies)) {
+  explicit TBenchView(bool farTies)
+      : Score(ql::bench::MixedScore(kStaffs, kItemsPerStaff, !farTies)) {
     if (!Score) return;
     Score->ViewStaffSpace = 8;
     State = std::make_unique<ql::TScoreViewState>(*Score, Colors, kWidth, kHeight);

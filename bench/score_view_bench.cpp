@@ -20,7 +20,7 @@
 #include "display/qt/widgets/score_view_widget.h"
 #include "display/staff_colors.h"
 #include "midifile/smf_data.h"
-#include "mixed_items.h"
+#include "mixed_score.h"
 #include "notation/audit.h"
 #include "notation/score.h"
 #include "perform/score_player.h"
@@ -55,26 +55,6 @@ constexpr int kItemsPerStaff = 2000;
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
 
-std::unique_ptr<ql::TMusicScore> MixedScore() {
-  ql::test::TSongSpec song;
-  for (int s = 0; s < kStaffs; ++s) {
-    ql::test::TStaffSpec staff;
-    staff.Name = "Staff " + std::to_string(s + 1);
-    staff.Items = ql::test::MixedItems(15, kItemsPerStaff, static_cast<unsigned>(s + 1),
-                                       {.TiesEndOnNextNote = true});
-    song.Staffs.push_back(staff);
-  }
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("ql-view-bench-" + std::to_string(::getpid()) + ".qlc"))
-                               .string();
-  ql::test::WriteFile(path, ql::test::WriteSong(song));
-  ql::TLoadInfo info;
-  auto score = ql::LoadSong(path.c_str(), info);
-  std::remove(path.c_str());
-  if (score) ql::AuditScore(*score, true);
-  return score;
-}
-
 // One application for the run, never destroyed: Qt's own globals go first at exit.
 bool EnsureApplication() {
   static QApplication* app = [] {
@@ -90,7 +70,7 @@ bool EnsureApplication() {
 
 // A shown view of the 16-staff score whose drawing area is 1600 x 1000.
 struct TBenchWidget {
-  TBenchWidget() : Score(MixedScore()) {
+  TBenchWidget() : Score(ql::bench::MixedScore(kStaffs, kItemsPerStaff, true)) {
     if (!Score) return;
     Score->ViewStaffSpace = 8;
     Widget = std::make_unique<ql::TScoreViewWidget>(*Score, Colors);
