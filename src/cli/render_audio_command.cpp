@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/open_for_command.h"
 #include "cli/output_target.h"
+#include "cli/progress_bar.h"
 #include "mididev/engine_render.h"
 #include "midiengine/audio_formats.h"
 #include "midiengine/offline_render.h"
@@ -60,8 +61,13 @@ int RenderAudioCommand(const std::vector<std::string>& args) {
     return kExitUnusable;
   }
   std::string error;
-  if (!RenderThroughEngine(midiengine::SongEvents(*events), soundFont, sampleRate, out.Fd(),
-                           *format, error)) {
+  bool rendered = false;
+  {
+    TProgressBar bar;
+    rendered = RenderThroughEngine(midiengine::SongEvents(*events), soundFont, sampleRate, out.Fd(),
+                                   *format, error, [&bar](int permille) { bar.Show(permille); });
+  }
+  if (!rendered) {
     std::fprintf(stderr, "qlplayer-cli: %s: %s\n", paths[1].c_str(), error.c_str());
     return kExitUnusable;
   }
