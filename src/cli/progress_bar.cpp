@@ -3,19 +3,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <string>
+
+#include "platform/terminal_ui.h"
 
 namespace ql::cli {
-
-namespace {
-constexpr int kWidth = 40;
-}
 
 TProgressBar::TProgressBar() : OnTerminal(::isatty(STDERR_FILENO) == 1) {}
 
 TProgressBar::~TProgressBar() {
-  // The line is left clean for what follows: a message or the shell's prompt.
-  if (Drawn) std::fprintf(stderr, "\r%*s\r", kWidth + 8, "");
+  if (Drawn) {
+    ClearProgressLine(stderr);
+    std::fflush(stderr);
+  }
 }
 
 void TProgressBar::Show(int permille) {
@@ -24,10 +23,7 @@ void TProgressBar::Show(int permille) {
   if (percent == Shown) return;
   Shown = percent;
   Drawn = true;
-  const int filled = percent * kWidth / 100;
-  const std::string bar = std::string(filled, '#') + std::string(kWidth - filled, '-');
-  std::fprintf(stderr, "\r[%s] %3d%%", bar.c_str(), percent);
-  std::fflush(stderr);
+  DrawProgressLine(stderr, percent, "");
 }
 
 }  // namespace ql::cli

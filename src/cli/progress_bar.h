@@ -4,8 +4,9 @@
 
 namespace ql::cli {
 
-// A bar on standard error that shows how much of a long job is done, drawn only when standard
-// error is a terminal: a pipe or a log file gets none of it.
+// The terminal's progress line on standard error for a job that cannot be cancelled midway
+// (Ctrl-C keeps its default meaning), drawn only when standard error is a terminal: a pipe or
+// a log file gets none of it.
 class TProgressBar {
  public:
   TProgressBar();
