@@ -2,16 +2,22 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "session/play_session.h"
 
 namespace ql::cli {
 
 int DevicesCommand(const std::vector<std::string>& args) {
-  if (!args.empty()) {
-    std::fprintf(stderr, "usage: qlplayer-cli devices\n");
-    return kExitUsage;
-  }
+  static const TCommandSyntax kSyntax{
+      .Command = "devices",
+      .Arguments = "",
+      .Help = "the MIDI output devices, one a line: the id and the name that play --device takes\n",
+      .Options = {},
+      .MinFiles = 0,
+      .MaxFiles = 0};
+  const TCommandLine line(kSyntax, args);
+  if (line.Done()) return line.Exit();
   const auto manager = StartMidiManager();
   if (!manager->Loaded()) return kExitUnusable;
   const TMidiDevices& devices = manager->Devices();

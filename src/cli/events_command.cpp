@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/open_for_command.h"
 #include "session/song_buffer.h"
@@ -62,12 +63,17 @@ void PrintEvents(const TMidiSongEventBuf& events) {
 }  // namespace
 
 int EventsCommand(const std::vector<std::string>& args) {
-  if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-')) {
-    std::fprintf(stderr, "usage: qlplayer-cli events FILE\n");
-    return kExitUsage;
-  }
+  static const TCommandSyntax kSyntax{
+      .Command = "events",
+      .Arguments = "FILE",
+      .Help = "the song's event buffer, one event a line: time, kind, port, bytes\n",
+      .Options = {},
+      .MinFiles = 1,
+      .MaxFiles = 1};
+  const TCommandLine line(kSyntax, args);
+  if (line.Done()) return line.Exit();
   const auto events = NewSongBuffer();
-  if (!OpenForCommand(args[0], {.Notation = false, .Events = events.get()}).Opened())
+  if (!OpenForCommand(line.Files()[0], {.Notation = false, .Events = events.get()}).Opened())
     return kExitUnusable;
   PrintEvents(*events);
   return kExitOk;  // whether standard output took it all, main tells

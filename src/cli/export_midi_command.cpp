@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/open_for_command.h"
 #include "cli/output_target.h"
@@ -163,13 +164,17 @@ TBytes MidiFileImage(const TMidiSongEventBuf& events) {
 }  // namespace
 
 int ExportMidiCommand(const std::vector<std::string>& args) {
-  const auto isOption = [](const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; };
-  if (args.size() != 2 || isOption(args[0]) || isOption(args[1])) {
-    std::fprintf(stderr, "usage: qlplayer-cli export-midi FILE OUT.mid\n");
-    return kExitUsage;
-  }
-  const std::string& songPath = args[0];
-  const std::string& outPath = args[1];
+  static const TCommandSyntax kSyntax{
+      .Command = "export-midi",
+      .Arguments = "FILE OUT.mid",
+      .Help = "the song's event buffer as a standard MIDI file; OUT may be - (standard output)\n",
+      .Options = {},
+      .MinFiles = 2,
+      .MaxFiles = 2};
+  const TCommandLine line(kSyntax, args);
+  if (line.Done()) return line.Exit();
+  const std::string& songPath = line.Files()[0];
+  const std::string& outPath = line.Files()[1];
   if (OutputIsInput(songPath, outPath)) return kExitUsage;
   const auto events = NewSongBuffer();
   if (!OpenForCommand(songPath, {.Notation = false, .Events = events.get()}).Opened())

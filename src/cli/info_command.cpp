@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/open_for_command.h"
@@ -216,28 +217,25 @@ void WriteText(const std::string& path, const TMusicScore& score, const TLoadInf
 }  // namespace
 
 int InfoCommand(const std::vector<std::string>& args) {
-  std::string path;
-  bool asJson = false;
-  bool withItems = false;
+  static const TCommandSyntax kSyntax{
+      .Command = "info",
+      .Arguments = "FILE [--json [--items]] [--readable]",
+      .Help =
+          "load and describe a song file\n"
+          "  -j, --json      as JSON\n"
+          "      --items     with --json: every item of every staff\n"
+          "      --readable  convert a MIDI file to readable notation, not the exact one\n",
+      .Options = {{"json", 'j', false}, {"items", 0, false}, {"readable", 0, false}},
+      .MinFiles = 1,
+      .MaxFiles = 1};
+  const TCommandLine line(kSyntax, args);
+  if (line.Done()) return line.Exit();
+  const std::string& path = line.Files()[0];
+  const bool asJson = line.Has("json");
+  const bool withItems = line.Has("items");
+  if (withItems && !asJson) return line.Complain("--items needs --json");
   TMidiConversionOptions conversion;
-  for (const std::string& arg : args) {
-    if (arg == "--json") {
-      asJson = true;
-    } else if (arg == "--items") {
-      withItems = true;
-    } else if (arg == "--readable") {
-      conversion.Notation = TMidiNotation::Readable;
-    } else if (path.empty() && !(arg.size() > 1 && arg[0] == '-')) {
-      path = arg;
-    } else {
-      std::fprintf(stderr, "qlplayer-cli info: unexpected argument '%s'\n", arg.c_str());
-      return kExitUsage;
-    }
-  }
-  if (path.empty() || (withItems && !asJson)) {
-    std::fprintf(stderr, "usage: qlplayer-cli info FILE [--json [--items]] [--readable]\n");
-    return kExitUsage;
-  }
+  if (line.Has("readable")) conversion.Notation = TMidiNotation::Readable;
 
   TOpenRequest request;
   request.Conversion = conversion;

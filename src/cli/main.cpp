@@ -11,8 +11,12 @@
 
 namespace {
 
+constexpr char kUsageLine[] =
+    "usage: qlplayer-cli [--verbose] COMMAND [OPTIONS] FILE...; "
+    "qlplayer-cli --help lists the commands\n";
+
 constexpr char kUsage[] =
-    "usage: qlplayer-cli COMMAND [ARGS]\n"
+    "usage: qlplayer-cli [--verbose] COMMAND [OPTIONS] FILE...\n"
     "\n"
     "  info FILE [--json [--items]] [--readable]\n"
     "                            load and describe a song file; --items lists every item\n"
@@ -31,8 +35,11 @@ constexpr char kUsage[] =
     "  devices                   the MIDI output devices, one a line: id and name\n"
     "\n"
     "  --verbose                 list every problem the MIDI file reader found (any command)\n"
-    "  --help                    show this text\n"
-    "  --version                 show the version\n"
+    "  -h, --help                show this text; COMMAND --help shows the command's options\n"
+    "  -V, --version             show the version\n"
+    "\n"
+    "Options take their value as --opt=VALUE or --opt VALUE, and may stand before or after\n"
+    "the files; -- ends the options, so that a file may be named like one.\n"
     "\n"
     "OUT may be - (standard output), a device or FIFO, or a file or link to one (replaced\n"
     "whole when complete); never FILE itself.\n"
@@ -61,11 +68,12 @@ int Run(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return kExitUsage;
   }
-  // --verbose may stand anywhere: it is the tool's, not a command's.
+  // --verbose may stand anywhere before a "--": it is the tool's, not a command's.
   std::vector<std::string> words(argv + 1, argv + argc);
-  const auto verbose = std::remove(words.begin(), words.end(), std::string("--verbose"));
-  SetVerbose(verbose != words.end());
-  words.erase(verbose, words.end());
+  const auto optionsEnd = std::find(words.begin(), words.end(), std::string("--"));
+  const auto verbose = std::remove(words.begin(), optionsEnd, std::string("--verbose"));
+  SetVerbose(verbose != optionsEnd);
+  words.erase(verbose, optionsEnd);
   if (words.empty()) {
     std::fputs(kUsage, stderr);
     return kExitUsage;
@@ -76,7 +84,7 @@ int Run(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return kExitOk;
   }
-  if (command == "--version") {
+  if (command == "--version" || command == "-V") {
     std::printf("qlplayer-cli %s\n", QL_VERSION);
     return kExitOk;
   }
@@ -104,7 +112,7 @@ int Run(int argc, char** argv) {
     std::fputs("qlplayer-cli: 'render' is not available in this build\n", stderr);
 #endif
   } else {
-    std::fprintf(stderr, "qlplayer-cli: unknown command '%s'\n\n%s", command.c_str(), kUsage);
+    std::fprintf(stderr, "qlplayer-cli: unknown command '%s'\n%s", command.c_str(), kUsageLine);
   }
   ql::InstallUi(nullptr);
   return result;

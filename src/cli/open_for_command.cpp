@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ui_services.h"
 #include "session/file_kind.h"
 
 namespace ql::cli {
@@ -29,6 +30,40 @@ void ReportReading(const std::string& path, const TSMFData& midi) {
     std::fprintf(stderr, "qlplayer-cli: %s: damaged; only part of it could be read%s\n",
                  path.c_str(), Verbose ? "" : " (--verbose lists the problems)");
 }
+
+// While a file opens, the player's messages about it read "qlplayer-cli: FILE: message", as
+// every other complaint of the tool does; the rest goes to the terminal's front end as it is.
+class TFileMessages : public TUiServices {
+ public:
+  TFileMessages(TUiServices& terminal, const std::string& path) : Terminal(terminal), Path(path) {
+    InstallUi(this);
+  }
+  ~TFileMessages() override { InstallUi(&Terminal); }
+  TFileMessages(const TFileMessages&) = delete;
+  TFileMessages& operator=(const TFileMessages&) = delete;
+
+  bool ShowMessage(const std::string& text, const std::string& caption,
+                   TMessageKind kind) override {
+    if (kind == TMessageKind::Question) return Terminal.ShowMessage(text, caption, kind);
+    // The player names the file in the caption or as the text; the other half is the message.
+    const std::string said = text == Path      ? caption
+                             : caption == Path ? text
+                             : caption.empty() ? text
+                                               : text + " (" + caption + ")";
+    return Terminal.ShowMessage("qlplayer-cli: " + Path + ": " + said, "", kind);
+  }
+  void BeginWaitCursor() override { Terminal.BeginWaitCursor(); }
+  void EndWaitCursor() override { Terminal.EndWaitCursor(); }
+  void BeginLongTask(const std::string& title) override { Terminal.BeginLongTask(title); }
+  void SetLongTaskText(const std::string& text) override { Terminal.SetLongTaskText(text); }
+  void SetLongTaskProgress(int percent) override { Terminal.SetLongTaskProgress(percent); }
+  bool LongTaskCancelled() override { return Terminal.LongTaskCancelled(); }
+  void EndLongTask() override { Terminal.EndLongTask(); }
+
+ private:
+  TUiServices& Terminal;
+  const std::string& Path;
+};
 
 // The system's reason why the file cannot be read at all, or none when it can.
 int UnreadableReason(const std::string& path) {
@@ -57,8 +92,12 @@ TOpenedFile OpenForCommand(const std::string& path, const TOpenRequest& request)
     unusable.Result = TOpenResult::Unusable;
     return unusable;
   }
-  TOpenedFile opened = OpenFile(path, request);
-  if (opened.Repaired)
+  TOpenedFile opened;
+  {
+    const TFileMessages messages(Ui(), path);
+    opened = OpenFile(path, request);
+  }
+  if (opened.Repaired && opened.Opened())
     std::fprintf(stderr, "qlplayer-cli: %s: repaired a copy damaged by a text-mode transfer\n",
                  path.c_str());
   if (opened.Midi) ReportReading(path, *opened.Midi);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/open_for_command.h"
 #include "mididev/midi_manager.h"
@@ -142,27 +143,22 @@ int PlayThrough(TMidiManager& manager, const TMidiSongEventBuf& song, bool repea
 }  // namespace
 
 int PlayCommand(const std::vector<std::string>& args) {
-  const auto usage = [] {
-    std::fprintf(stderr, "usage: qlplayer-cli play FILE [--device ID|NAME] [--repeat]\n");
-    return kExitUsage;
-  };
-  std::string path, device;
-  bool repeat = false, deviceGiven = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--device") {
-      if (i + 1 >= args.size()) return usage();
-      device = args[++i];
-      deviceGiven = true;
-    } else if (arg == "--repeat") {
-      repeat = true;
-    } else if ((arg.size() > 1 && arg[0] == '-') || !path.empty()) {
-      return usage();
-    } else {
-      path = arg;
-    }
-  }
-  if (path.empty()) return usage();
+  static const TCommandSyntax kSyntax{
+      .Command = "play",
+      .Arguments = "FILE [--device ID|NAME] [--repeat]",
+      .Help =
+          "play the song in real time; Ctrl-C stops it (exit 130, or 143 on SIGTERM)\n"
+          "  -d, --device ID|NAME  the output device as devices lists it (name in any case)\n"
+          "  -r, --repeat          start again at the end until stopped\n",
+      .Options = {{"device", 'd', true}, {"repeat", 'r', false}},
+      .MinFiles = 1,
+      .MaxFiles = 1};
+  const TCommandLine line(kSyntax, args);
+  if (line.Done()) return line.Exit();
+  const std::string& path = line.Files()[0];
+  const std::string device = line.Value("device");
+  const bool deviceGiven = line.Has("device");
+  const bool repeat = line.Has("repeat");
 
   const auto events = NewSongBuffer();
   if (!OpenForCommand(path, {.Notation = false, .Events = events.get()}).Opened())

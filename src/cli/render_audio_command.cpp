@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/open_for_command.h"
 #include "cli/output_target.h"
+#include "cli/progress_bar.h"
 #include "mididev/engine_render.h"
 #include "midiengine/audio_formats.h"
 #include "midiengine/offline_render.h"
@@ -15,39 +17,31 @@
 namespace ql::cli {
 
 int RenderAudioCommand(const std::vector<std::string>& args) {
-  const auto usage = [] {
-    std::fprintf(
-        stderr,
-        "usage: qlplayer-cli render-audio FILE OUT.wav|OUT.flac|OUT.ogg [--soundfont PATH] "
-        "[--rate HZ]\n");
-    return kExitUsage;
-  };
-  std::vector<std::string> paths;
-  std::string soundFont;
+  static const TCommandSyntax kSyntax{
+      .Command = "render-audio",
+      .Arguments = "FILE OUT.wav|OUT.flac|OUT.ogg [--soundfont PATH] [--rate HZ]",
+      .Help =
+          "the song played by the built-in synth into a WAV, FLAC or Ogg file\n"
+          "  -s, --soundfont PATH  the SoundFont to play with (else $QLMID_SOUNDFONT)\n"
+          "  -r, --rate HZ         the sample rate, 8000 to 192000 (44100)\n",
+      .Options = {{"soundfont", 's', true}, {"rate", 'r', true}},
+      .MinFiles = 2,
+      .MaxFiles = 2};
+  const TCommandLine line(kSyntax, args);
+  if (line.Done()) return line.Exit();
+  const std::vector<std::string>& paths = line.Files();
+  const std::string soundFont = line.Value("soundfont");
   int sampleRate = 44100;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--soundfont" || arg == "--rate") {
-      if (i + 1 >= args.size()) return usage();
-      const std::string& value = args[++i];
-      if (arg == "--soundfont") {
-        soundFont = value;
-      } else {
-        char* end = nullptr;
-        const long rate = std::strtol(value.c_str(), &end, 10);
-        if (end == value.c_str() || *end != '\0' || rate < 8000 || rate > 192000) {
-          std::fprintf(stderr, "qlplayer-cli render-audio: --rate takes 8000 to 192000 Hz\n");
-          return kExitUsage;
-        }
-        sampleRate = static_cast<int>(rate);
-      }
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return usage();
-    } else {
-      paths.push_back(arg);
+  if (line.Has("rate")) {
+    const std::string value = line.Value("rate");
+    char* end = nullptr;
+    const long rate = std::strtol(value.c_str(), &end, 10);
+    if (end == value.c_str() || *end != '\0' || rate < 8000 || rate > 192000) {
+      std::fprintf(stderr, "qlplayer-cli render-audio: --rate takes 8000 to 192000 Hz\n");
+      return kExitUsage;
     }
+    sampleRate = static_cast<int>(rate);
   }
-  if (paths.size() != 2) return usage();
   // A stream gets WAV, which every player reads from a pipe, unless its name says otherwise.
   auto format = midiengine::AudioFormatOf(paths[1]);
   if (!format && IsStreamOutput(paths[1])) format = midiengine::TAudioFormat::Wav;
@@ -67,8 +61,13 @@ int RenderAudioCommand(const std::vector<std::string>& args) {
     return kExitUnusable;
   }
   std::string error;
-  if (!RenderThroughEngine(midiengine::SongEvents(*events), soundFont, sampleRate, out.Fd(),
-                           *format, error)) {
+  bool rendered = false;
+  {
+    TProgressBar bar;
+    rendered = RenderThroughEngine(midiengine::SongEvents(*events), soundFont, sampleRate, out.Fd(),
+                                   *format, error, [&bar](int permille) { bar.Show(permille); });
+  }
+  if (!rendered) {
     std::fprintf(stderr, "qlplayer-cli: %s: %s\n", paths[1].c_str(), error.c_str());
     return kExitUnusable;
   }

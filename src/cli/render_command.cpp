@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/open_for_command.h"
 #include "cli/output_target.h"
@@ -51,13 +52,6 @@ struct TRenderRequest {
   TMidiConversionOptions Conversion;
 };
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: qlplayer-cli render FILE OUT.png|OUT.svg [--group NAME] [--space N] "
-               "[--width PX] [--height PX] [--at TICKS] [--readable]\n");
-  return kExitUsage;
-}
-
 bool ParseInt(const std::string& text, long lo, long hi, int& value) {
   char* end = nullptr;
   errno = 0;
@@ -77,29 +71,43 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
          text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// 0 when the request is complete, else the exit code of the complaint already printed.
+// kGoOn when the request is complete, else the exit code of the help or complaint printed.
+constexpr int kGoOn = -1;
+
 int ParseRequest(const std::vector<std::string>& args, TRenderRequest& request) {
-  std::vector<std::string> paths;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool valued = arg == "--group" || arg == "--space" || arg == "--width" ||
-                        arg == "--height" || arg == "--at";
-    if (arg == "--readable") {
-      request.Conversion.Notation = TMidiNotation::Readable;
-      continue;
-    }
-    if (!valued) {
-      if (arg.size() > 1 && arg[0] == '-') return Usage();
-      paths.push_back(arg);
-      continue;
-    }
-    if (i + 1 >= args.size()) return Usage();
-    const std::string& value = args[++i];
+  static const TCommandSyntax kSyntax{
+      .Command = "render",
+      .Arguments =
+          "FILE OUT.png|OUT.svg [--group NAME] [--space N] [--width PX] [--height PX] "
+          "[--at TICKS] [--readable]",
+      .Help =
+          "one staff group drawn as the score view shows it\n"
+          "  -g, --group NAME   the staff group (else the first)\n"
+          "  -s, --space N      the staff space in pixels\n"
+          "      --width PX     the picture's width\n"
+          "      --height PX    the picture's height\n"
+          "      --at TICKS     the song position the view scrolls to\n"
+          "      --readable     convert a MIDI file to readable notation, not the exact one\n",
+      .Options = {{"group", 'g', true},
+                  {"space", 's', true},
+                  {"width", 0, true},
+                  {"height", 0, true},
+                  {"at", 0, true},
+                  {"readable", 0, false}},
+      .MinFiles = 2,
+      .MaxFiles = 2};
+  const TCommandLine line(kSyntax, args);
+  if (line.Done()) return line.Exit();
+  if (line.Has("readable")) request.Conversion.Notation = TMidiNotation::Readable;
+  if (line.Has("group")) {
+    request.Group = line.Value("group");
+    request.GroupGiven = true;
+  }
+  for (const std::string arg : {"--space", "--width", "--height", "--at"}) {
+    if (!line.Has(arg.substr(2))) continue;
+    const std::string value = line.Value(arg.substr(2));
     bool ok = true;
-    if (arg == "--group") {
-      request.Group = value;
-      request.GroupGiven = true;
-    } else if (arg == "--space") {
+    if (arg == "--space") {
       // The view clamps its zoom into its range; so does the tool.
       ok = ParseInt(value, INT_MIN, INT_MAX, request.Space);
       request.Space = std::clamp(request.Space, TMusicFonts::kMinSpace, TMusicFonts::kMaxSpace);
@@ -119,7 +127,7 @@ int ParseRequest(const std::vector<std::string>& args, TRenderRequest& request) 
       return kExitUsage;
     }
   }
-  if (paths.size() != 2) return Usage();
+  const std::vector<std::string>& paths = line.Files();
   if (static_cast<long long>(request.Width) * request.Height > kMaxPixels) {
     std::fprintf(stderr, "qlplayer-cli render: %d x %d pixels is larger than an image can be\n",
                  request.Width, request.Height);
@@ -134,7 +142,7 @@ int ParseRequest(const std::vector<std::string>& args, TRenderRequest& request) 
     std::fprintf(stderr, "qlplayer-cli render: the output must end in .png or .svg\n");
     return kExitUsage;
   }
-  return 0;
+  return kGoOn;
 }
 
 // Qt wants a runtime folder of the user's own. Where the session gives none it would make one
@@ -192,7 +200,7 @@ std::unique_ptr<TMusicScore> OpenScoreForView(const std::string& path,
 
 int RenderCommand(const std::vector<std::string>& args) {
   TRenderRequest request;
-  if (const int complaint = ParseRequest(args, request)) return complaint;
+  if (const int done = ParseRequest(args, request); done != kGoOn) return done;
 
   if (OutputIsInput(request.In, request.Out)) return kExitUsage;
   std::unique_ptr<TMusicScore> score = OpenScoreForView(request.In, request.Conversion);

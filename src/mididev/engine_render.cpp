@@ -11,9 +11,10 @@ namespace ql {
 
 bool RenderThroughEngine(std::span<const TMidiEvent> events, const std::string& soundFont,
                          int sampleRate, int fd, midiengine::TAudioFormat format,
-                         std::string& error) {
-  using TRender =
-      int (*)(const TMidiEvent*, int32_t, const char*, int32_t, int32_t, int32_t, char*, uint32_t);
+                         std::string& error, const std::function<void(int permille)>& progress) {
+  using TProgress = void (*)(void*, int32_t);
+  using TRender = int (*)(const TMidiEvent*, int32_t, const char*, int32_t, int32_t, int32_t, char*,
+                          uint32_t, TProgress, void*);
   void* library = OpenEngineLibrary();
   const auto render =
       library ? reinterpret_cast<TRender>(::dlsym(library, "QLrenderSongToFd")) : nullptr;
@@ -23,9 +24,15 @@ bool RenderThroughEngine(std::span<const TMidiEvent> events, const std::string& 
     return false;
   }
   std::array<char, 1024> reason{};
-  const bool ok = render(events.data(), static_cast<int32_t>(events.size()), soundFont.c_str(),
-                         sampleRate, fd, static_cast<int32_t>(format), reason.data(),
-                         static_cast<uint32_t>(reason.size())) == 1;
+  std::function<void(int)> told = progress;  // the library's context is a plain pointer
+  const bool ok =
+      render(events.data(), static_cast<int32_t>(events.size()), soundFont.c_str(), sampleRate, fd,
+             static_cast<int32_t>(format), reason.data(), static_cast<uint32_t>(reason.size()),
+             progress ? TProgress([](void* context, int32_t permille) {
+               (*static_cast<std::function<void(int)>*>(context))(permille);
+             })
+                      : nullptr,
+             &told) == 1;
   ::dlclose(library);
   if (!ok) error = reason.data();
   return ok;

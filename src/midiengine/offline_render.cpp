@@ -69,7 +69,13 @@ TRenderResult RenderSong(std::span<const TMidiEvent> events, const TRenderOption
   std::bitset<16> pedal;
   int64_t lastUs = 0;
   const auto frameOf = [&](int64_t us) { return us * options.SampleRate / 1000000; };
+  int permilleTold = -1;
+  std::size_t index = 0;
   for (const TMidiEvent& event : events) {
+    if (options.Progress) {
+      const auto permille = static_cast<int>(index++ * 1000 / events.size());
+      if (permille != permilleTold) options.Progress(permilleTold = permille);
+    }
     const int64_t due = clock.TimeOf(event.Time);
     renderer.RenderTo(frameOf(due));
     clock.Apply(event);
@@ -98,6 +104,7 @@ TRenderResult RenderSong(std::span<const TMidiEvent> events, const TRenderOption
     quietBlocks = peak < kSilence ? quietBlocks + 1 : 0;
   }
   result.TotalFrames = renderer.Frames();
+  if (options.Progress) options.Progress(1000);
   result.Ok = true;
   return result;
 }
@@ -211,10 +218,13 @@ TRenderResult RenderSongToFile(std::span<const TMidiEvent> events, const TRender
 
 int QLrenderSongToFd(const ql::TMidiEvent* events, int32_t count, const char* soundFont,
                      int32_t sampleRate, int32_t fd, int32_t format, char* error,
-                     uint32_t errorSize) {
+                     uint32_t errorSize, void (*progress)(void* context, int32_t permille),
+                     void* context) {
   ql::midiengine::TRenderOptions options;
   if (soundFont != nullptr) options.SoundFont = soundFont;
   options.SampleRate = sampleRate;
+  if (progress != nullptr)
+    options.Progress = [progress, context](int permille) { progress(context, permille); };
   const auto result = ql::midiengine::RenderSongToFile(
       std::span<const ql::TMidiEvent>(events, count > 0 ? static_cast<std::size_t>(count) : 0),
       options, fd, static_cast<ql::midiengine::TAudioFormat>(format));

@@ -21,6 +21,8 @@ struct TRenderOptions {
   std::string SoundFont;  // empty: the one the live synth would use
   int SampleRate = 44100;
   double MaxReleaseSeconds = 3.0;  // the tail after the last event ends once it is silent
+  // Told the share of the song done so far, in thousandths, each time it grows.
+  std::function<void(int permille)> Progress;
 };
 
 struct TRenderResult {
@@ -46,11 +48,13 @@ QLMID_CXX_EXPORT TRenderResult RenderSongToFile(std::span<const TMidiEvent> even
 
 // RenderSongToFile for callers that load the engine at run time: count events, the
 // SoundFont (null or empty: the live synth's), the sample rate, the descriptor and the
-// TAudioFormat as a number. 1 on success; otherwise 0 with the reason in error (at most
-// errorSize bytes, NUL included).
+// TAudioFormat as a number; progress (may be null) is called with the context and the share
+// done in thousandths. 1 on success; otherwise 0 with the reason in error (at most errorSize
+// bytes, NUL included).
 extern "C" __attribute__((visibility("default"))) int QLrenderSongToFd(
     const ql::TMidiEvent* events, int32_t count, const char* soundFont, int32_t sampleRate,
-    int32_t fd, int32_t format, char* error, uint32_t errorSize);
+    int32_t fd, int32_t format, char* error, uint32_t errorSize,
+    void (*progress)(void* context, int32_t permille), void* context);
 
 namespace ql::midiengine {
 

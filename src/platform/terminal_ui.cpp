@@ -65,18 +65,25 @@ void TTerminalUiServices::EndLongTask() {
   if (InterruptCaught) ::sigaction(SIGINT, &PreviousInterrupt, nullptr);
   InterruptCaught = false;
   g_interrupted.store(false, std::memory_order_relaxed);
-  if (TaskShown) std::fprintf(Out, "\r\033[K");
+  if (TaskShown) ClearProgressLine(Out);
   std::fflush(Out);
   TaskShown = false;
 }
 
 void TTerminalUiServices::DrawBar() {
-  if (!TaskShown) return;
+  if (TaskShown) DrawProgressLine(Out, TaskPercent, TaskText);
+}
+
+void DrawProgressLine(std::FILE* out, int percent, const std::string& text) {
   constexpr int kWidth = 30;
-  const int filled = TaskPercent * kWidth / 100;
-  std::fprintf(Out, "\r\033[K[%.*s%*s] %3d%% %.60s", filled, "##############################",
-               kWidth - filled, "", TaskPercent, TaskText.c_str());
-  std::fflush(Out);
+  const int filled = percent * kWidth / 100;
+  std::fprintf(out, "\r\033[K[%.*s%*s] %3d%% %.60s", filled, "##############################",
+               kWidth - filled, "", percent, text.c_str());
+  std::fflush(out);
+}
+
+void ClearProgressLine(std::FILE* out) {
+  std::fprintf(out, "\r\033[K");
 }
 
 }  // namespace ql

@@ -2,10 +2,16 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 #include "platform/ui_services.h"
 
 namespace ql {
+
+// One progress line on a terminal, "[#####     ]  42% text", drawn over the one before.
+void DrawProgressLine(std::FILE* out, int percent, const std::string& text);
+// Leaves the line empty for what follows: a message or the shell's prompt.
+void ClearProgressLine(std::FILE* out);
 
 // The front end of a terminal: messages go to stderr, questions are answered yes without
 // being shown (a terminal tool is asked to do the job, so it does it, and the command says

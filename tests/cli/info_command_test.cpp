@@ -157,26 +157,29 @@ TEST_F(InfoCommand, SaysWhyAFileCannotBeUsed) {
     const char* Message;
   };
   const Case cases[] = {
-      {"newer beta", Song("n1.qlc", test::WriteSong(newer)), "2.80 Beta 1: File uses new format"},
+      {"newer beta", Song("n1.qlc", test::WriteSong(newer)),
+       ": File uses new format (2.80 Beta 1)"},
       {"newer preview", Song("n2.qlc", test::WriteSong(preview)),
-       "2.80 Preview 1: File uses new format"},
-      {"newer release", Song("n3.qlc", test::WriteSong(release)), "2.80: File uses new format"},
-      {"empty file", Song("empty.qlc", {}), "Error - Could not open: "},
+       ": File uses new format (2.80 Preview 1)"},
+      {"newer release", Song("n3.qlc", test::WriteSong(release)), ": File uses new format (2.80)"},
+      {"empty file", Song("empty.qlc", {}), ".qlc: Error - Could not open\n"},
       {"missing file", Dir.File("missing.qlc"),
        "missing.qlc: No such file or directory (Error - Could not open)"},
       {"a folder", Dir.path().string(), ": Is a directory (Error - Could not open)"},
-      {"not a song", Song("text.qlc", {'h', 'e', 'l', 'l', 'o', '\n'}), "Error - Could not open: "},
+      {"not a song", Song("text.qlc", {'h', 'e', 'l', 'l', 'o', '\n'}),
+       ".qlc: Error - Could not open\n"},
       {"compressed, cut after its last record", Song("cut.qlc", cutHymn),
-       "Error - Could not open: "},
+       ".qlc: Error - Could not open\n"},
   };
   for (const Case& c : cases) {
     TRun run = Run("info " + c.Path + " --json");
     EXPECT_EQ(run.Exit, 1) << c.Name;
     EXPECT_TRUE(run.Out.empty()) << c.Name << ": " << run.Out;
     EXPECT_NE(run.Err.find(c.Message), std::string::npos) << c.Name << ": " << run.Err;
-    if (std::string(c.Message).find("Error") != std::string::npos) {
-      EXPECT_NE(run.Err.find(c.Path), std::string::npos) << c.Name;
-    }
+    // A copy that was repaired but still does not open is not reported as repaired.
+    EXPECT_EQ(run.Err.find("repaired"), std::string::npos) << c.Name << ": " << run.Err;
+    // Every message names the file the one way the tool's complaints do.
+    EXPECT_EQ(run.Err.rfind("qlplayer-cli: " + c.Path + ": ", 0), 0u) << c.Name << ": " << run.Err;
   }
   EXPECT_EQ(LeftoverTempFiles(), 0);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "temp_dir.h"
+#include "tool_run.h"
 
 namespace ql {
 namespace {
@@ -51,6 +52,27 @@ TEST(RenderAudioCommandTest, WritesTheSongAndRefusesBadInput) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("c.wav")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("d.wav")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("e.mp3")));
+}
+
+TEST(RenderAudioCommandTest, ShowsProgressOnlyOnATerminal) {
+  const std::string soundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+  if (access(soundFont.c_str(), R_OK) != 0)
+    GTEST_SKIP() << "TimGM6mb.sf2 is missing (Debian package timgm6mb-soundfont)";
+  if (access("/usr/bin/script", X_OK) != 0)
+    GTEST_SKIP() << "script is missing (Debian package util-linux) to give the tool a terminal";
+  test::TTempDir dir;
+  const std::string render = std::string(QLPLAYER_CLI) + " render-audio " + kSong + " " +
+                             dir.File("out.wav") + " --soundfont " + soundFont + " --rate 22050";
+  // script gives the tool a terminal and copies what it shows to the pipe.
+  const test::TRun onTerminal =
+      test::RunShell("script -qec '" + render + "' /dev/null", dir.File("script.txt"));
+  EXPECT_EQ(onTerminal.Exit, 0);
+  EXPECT_NE(onTerminal.Out.find("] 100%"), std::string::npos) << onTerminal.Out;
+  EXPECT_NE(onTerminal.Out.find("[####"), std::string::npos);
+
+  const test::TRun piped = test::RunShell(render, dir.File("stderr.txt"));
+  EXPECT_EQ(piped.Exit, 0);
+  EXPECT_EQ(piped.Err, "");
 }
 
 }  // namespace
