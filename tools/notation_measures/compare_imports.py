@@ -28,6 +28,17 @@ TICKS = 192  # per quarter, as the program counts
 SIXTEENTH = TICKS // 4
 
 
+def read_varlen(body, i):
+    """A MIDI variable-length number at body[i]: (value, index after it)."""
+    value = 0
+    while True:
+        b = body[i]
+        i += 1
+        value = (value << 7) | (b & 0x7F)
+        if not b & 0x80:
+            return value, i
+
+
 def midi_onsets(path):
     """{(track, channel): set of onset ticks at 192 a quarter}; None when unreadable."""
     data = open(path, "rb").read()
@@ -53,35 +64,12 @@ def midi_onsets(path):
         i, tick, status = 0, 0, 0
         try:
             while i < len(body):
-                delta = 0
-                while True:
-                    b = body[i]
-                    i += 1
-                    delta = (delta << 7) | (b & 0x7F)
-                    if not b & 0x80:
-                        break
+                delta, i = read_varlen(body, i)
                 tick += delta
                 b = body[i]
-                if b == 0xFF:
-                    i += 2
-                    n = 0
-                    while True:
-                        c = body[i]
-                        i += 1
-                        n = (n << 7) | (c & 0x7F)
-                        if not c & 0x80:
-                            break
-                    i += n
-                    continue
-                if b in (0xF0, 0xF7):
-                    i += 1
-                    n = 0
-                    while True:
-                        c = body[i]
-                        i += 1
-                        n = (n << 7) | (c & 0x7F)
-                        if not c & 0x80:
-                            break
+                if b == 0xFF or b in (0xF0, 0xF7):
+                    # Meta events carry a type byte before their length; system-exclusive not.
+                    n, i = read_varlen(body, i + (2 if b == 0xFF else 1))
                     i += n
                     continue
                 if b & 0x80:

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "import/format_steps.h"
+#include "import/readable/item_keys.h"
 #include "notation/audit.h"
 #include "notation/cursors.h"
 #include "notation/song_note.h"
@@ -51,23 +52,6 @@ std::vector<TLineNote> LineNotes(TMusicStaff& staff) {
     cursor.Next();
   }
   return line;
-}
-
-// The pitches of each pitched item's notes, read before anything is respelled.
-std::vector<std::vector<int>> ItemKeys(TMusicStaff& staff) {
-  std::vector<std::vector<int>> keys(static_cast<std::size_t>(staff.ItemCount()));
-  TAuditNtnIdx cursor(&staff);
-  cursor.Restart();
-  for (;;) {
-    const TNotatedItem* item = cursor.Current;
-    if (item && item->HasPitches())
-      for (int n = 0; n < item->GetNoteCount(); ++n)
-        keys[static_cast<std::size_t>(cursor.Index)].push_back(
-            MidiKey(cursor.State, item->GetNote(n)->Position, item->GetNote(n)->Accidental));
-    if (!cursor.CanMove(1)) break;
-    cursor.Next();
-  }
-  return keys;
 }
 
 // A note tied on from a chord can come out spelled another way than the chord spelled it

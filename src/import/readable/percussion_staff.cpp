@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "import/key_spelling.h"
+#include "import/readable/item_keys.h"
 #include "notation/audit.h"
 #include "notation/cursors.h"
 #include "notation/signatures.h"
@@ -69,31 +70,17 @@ int PercussionLineKey(int drumKey) {
 }
 
 void MakePercussionStaff(TMusicStaff& staff) {
-  // Every key is read before any note moves: a moved note changes what follows it reads.
-  std::vector<int> keys;
-  {
-    TAuditNtnIdx cursor(&staff);
-    cursor.Restart();
-    for (;;) {
-      const TNotatedItem* item = cursor.Current;
-      if (item && item->HasPitches())
-        for (int n = 0; n < item->GetNoteCount(); ++n)
-          keys.push_back(
-              MidiKey(cursor.State, item->GetNote(n)->Position, item->GetNote(n)->Accidental));
-      if (!cursor.CanMove(1)) break;
-      cursor.Next();
-    }
-  }
-  std::size_t next = 0;
-  for (const auto& item : staff.Items) {
-    if (item->GetItemType() == kClefItem) static_cast<TClefData&>(*item).SetClefType(kClefTreble);
-    if (!item->HasPitches()) continue;
-    for (int n = 0; n < item->GetNoteCount(); ++n) {
-      TMusicNote& note = *item->GetNote(n);
-      note.SetStaffPosition(SpellKey(keys[next++], false).Position);
+  const std::vector<std::vector<int>> keys = ItemKeys(staff);
+  for (std::size_t i = 0; i < staff.Items.size(); ++i) {
+    TNotatedItem& item = *staff.Items[i];
+    if (item.GetItemType() == kClefItem) static_cast<TClefData&>(item).SetClefType(kClefTreble);
+    if (!item.HasPitches()) continue;
+    for (int n = 0; n < item.GetNoteCount(); ++n) {
+      TMusicNote& note = *item.GetNote(n);
+      note.SetStaffPosition(SpellKey(keys[i][static_cast<std::size_t>(n)], false).Position);
       note.SetAccidental(kAccidentalNone);
     }
-    static_cast<TSongNote&>(*item).ArrangeChord();
+    static_cast<TSongNote&>(item).ArrangeChord();
   }
   for (int i = staff.LastIndex() - 1; i > 0; --i)
     if (staff.GetItem(i)->GetItemType() == kKeyItem) staff.DeleteItem(i);
