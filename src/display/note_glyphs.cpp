@@ -27,6 +27,18 @@ const TSongNote* SongNoteOf(const TStaffDrawInfo& info, const TLayoutEntry& entr
 
 int HeadGlyph(const TSongNote& note) {
   if (note.HasAttribute(TSongNote::Grace)) return kGlyphGraceHead;
+  // A chord's heads are its notes'; the chord itself is measured with the plain head.
+  if (note.GetItemType() == kMusicNoteItem &&
+      static_cast<const TMusicNote&>(note).HeadShape == kHeadCross) {
+    switch (note.DurationCode) {
+      case kDurationWhole:
+        return kGlyphCrossWholeHead;
+      case kDurationHalf:
+        return kGlyphCrossHalfHead;
+      default:
+        return kGlyphCrossHead;
+    }
+  }
   switch (note.DurationCode) {
     case kDurationWhole:
       return kGlyphWholeHead;

@@ -50,6 +50,13 @@ enum TAccidental : int {
   kAccidentalNone = 5,
 };
 
+// The shape of a note's head. Song files have no place for it: only a converted MIDI file's
+// percussion staff gives its cymbals and hi-hats crosses.
+enum THeadShape : uint8_t {
+  kHeadNormal = 0,
+  kHeadCross = 1,
+};
+
 // A tie or slur direction as a user sets it: derived from the context, or forced.
 enum TCurveDirection : int {
   kCurveDerived = 0,
@@ -232,7 +239,8 @@ class TMusicNote : public TSongNote {
   int8_t Position = 0;                   // staff steps, negative upward
   uint8_t Accidental = kAccidentalNone;  // 3 bits
   bool TieDown = false;
-  bool HeadShifted = false;  // head on the other side of the stem (chord arrangement)
+  bool HeadShifted = false;         // head on the other side of the stem (chord arrangement)
+  uint8_t HeadShape = kHeadNormal;  // THeadShape; a chord's own is unused, its notes' count
 
  protected:
   // Accidentals in force and ties waiting for a partner, as this note leaves them.

@@ -57,6 +57,8 @@ SOURCES = [
 #    stands on that baseline, so both sit level with the words beside them;
 #  - articulations are centred on their baseline: the painter's quarter-space lift and its
 #    choice of position put them 1.25 spaces from the head on either side.
+# A scale given as a role's character scales the glyph to that role's ink width: the painter
+# puts an up stem at the filled head's right edge, so a stemmed head must not reach past it.
 # Alignment: "left" puts the ink's left edge at the origin, which is what the painter's
 # stems and black-box widths assume; "centre" centres the ink on the origin (the octave
 # "8" is drawn at the middle of its clef); "keep" keeps the source's own side bearings.
@@ -104,6 +106,11 @@ ROLES = [
     ("N", 0xE0A4, 0.6, 0.0, "left"),  # grace-note head
     ("O", 0xE241, 0.6, 0.0, "left"),  # grace-note flag, down stem
     ("P", 0xE240, 0.6, 1.0, "left"),  # grace-note flag, up stem
+    # Later roles take the next characters, so that the ones above keep theirs.
+    ("Q", 0xE069, 1.0, 0.0, "left"),  # percussion clef, drawn on the middle line
+    ("R", 0xE0A9, 1.0, 0.0, "left"),  # x head, filled
+    ("S", 0xE0A8, "k", 0.0, "left"),  # x head, half note: as wide as the filled head
+    ("T", 0xE0A7, 1.0, 0.0, "left"),  # x head, whole note
 ]
 # Time-signature digits: on the baseline, with the source's own spacing.
 DIGITS = [(str(d), 0xE080 + d, 1.0, 1.0, "keep") for d in range(10)]
@@ -164,6 +171,11 @@ def ink_bounds(glyph_set, name):
     return pen.bounds
 
 
+def ink_width(glyph_set, name):
+    bounds = ink_bounds(glyph_set, name)
+    return bounds[2] - bounds[0] if bounds else 0
+
+
 def convert_glyph(glyph_set, name, scale, shift, align):
     """Returns the TrueType glyph, its advance width and its left side bearing."""
     bounds = ink_bounds(glyph_set, name)
@@ -212,6 +224,10 @@ def build(source_path, out_path):
         if source_glyph is None:
             sys.exit(f"make_qlcv15: {source_path} has no glyph U+{code_point:04X}")
         name = f"role_{char}" if not char.isdigit() else f"digit_{char}"
+        if isinstance(scale, str):
+            model = next(role for role in ROLES if role[0] == scale)
+            width = ink_width(glyph_set, source_glyph)
+            scale = model[2] * ink_width(glyph_set, cmap[model[1]]) / width if width else 1.0
         glyph, advance = convert_glyph(glyph_set, source_glyph, scale, shift, align)
         order.append(name)
         char_map[ord(char)] = name
