@@ -57,8 +57,12 @@ SOURCES = [
 #    stands on that baseline, so both sit level with the words beside them;
 #  - articulations are centred on their baseline: the painter's quarter-space lift and its
 #    choice of position put them 1.25 spaces from the head on either side.
-# A scale given as a role's character scales the glyph to that role's ink width: the painter
-# puts an up stem at the filled head's right edge, so a stemmed head must not reach past it.
+# A tuple of code points names the glyph and stand-ins for a source that lacks it (Leland's
+# package has no open x heads; the circled x, its nearest, tells them from the filled one),
+# each stand-in fitted into the filled head's box.
+# A scale given as a role's character fits the glyph into that role's ink box: the painter
+# puts an up stem at the filled head's right edge, so a stemmed head must not reach past it,
+# nor, to stay within its space, be taller.
 # Alignment: "left" puts the ink's left edge at the origin, which is what the painter's
 # stems and black-box widths assume; "centre" centres the ink on the origin (the octave
 # "8" is drawn at the middle of its clef); "keep" keeps the source's own side bearings.
@@ -109,8 +113,8 @@ ROLES = [
     # Later roles take the next characters, so that the ones above keep theirs.
     ("Q", 0xE069, 1.0, 0.0, "left"),  # percussion clef, drawn on the middle line
     ("R", 0xE0A9, 1.0, 0.0, "left"),  # x head, filled
-    ("S", 0xE0A8, "k", 0.0, "left"),  # x head, half note: as wide as the filled head
-    ("T", 0xE0A7, 1.0, 0.0, "left"),  # x head, whole note
+    ("S", (0xE0A8, 0xE0B3), "k", 0.0, "left"),  # x head, half note: in the filled head's box
+    ("T", (0xE0A7, 0xE0B3), 1.0, 0.0, "left"),  # x head, whole note
 ]
 # Time-signature digits: on the baseline, with the source's own spacing.
 DIGITS = [(str(d), 0xE080 + d, 1.0, 1.0, "keep") for d in range(10)]
@@ -171,9 +175,13 @@ def ink_bounds(glyph_set, name):
     return pen.bounds
 
 
-def ink_width(glyph_set, name):
-    bounds = ink_bounds(glyph_set, name)
-    return bounds[2] - bounds[0] if bounds else 0
+def fit_scale(glyph_set, name, model):
+    """The scale that fits a glyph's ink into the box of the model glyph's ink."""
+    bounds, box = ink_bounds(glyph_set, name), ink_bounds(glyph_set, model)
+    if not bounds or not box or bounds[2] <= bounds[0] or bounds[3] <= bounds[1]:
+        return 1.0
+    return min((box[2] - box[0]) / (bounds[2] - bounds[0]),
+               (box[3] - box[1]) / (bounds[3] - bounds[1]))
 
 
 def convert_glyph(glyph_set, name, scale, shift, align):
@@ -220,14 +228,16 @@ def build(source_path, out_path):
     glyphs = {".notdef": TTGlyphPen(None).glyph(), "space": TTGlyphPen(None).glyph()}
     metrics = {".notdef": (SPACE, 0), "space": (SPACE // 2, 0)}
     for char, code_point, scale, shift, align in ROLES + DIGITS:
-        source_glyph = cmap.get(code_point)
+        choices = code_point if isinstance(code_point, tuple) else (code_point,)
+        source_glyph = next((cmap[c] for c in choices if c in cmap), None)
         if source_glyph is None:
-            sys.exit(f"make_qlcv15: {source_path} has no glyph U+{code_point:04X}")
+            sys.exit(f"make_qlcv15: {source_path} has no glyph U+{choices[0]:04X}")
+        if source_glyph != cmap.get(choices[0]):
+            scale = "k"  # a stand-in has a shape of its own: it only has to fit a head's place
         name = f"role_{char}" if not char.isdigit() else f"digit_{char}"
         if isinstance(scale, str):
             model = next(role for role in ROLES if role[0] == scale)
-            width = ink_width(glyph_set, source_glyph)
-            scale = model[2] * ink_width(glyph_set, cmap[model[1]]) / width if width else 1.0
+            scale = model[2] * fit_scale(glyph_set, source_glyph, cmap[model[1]])
         glyph, advance = convert_glyph(glyph_set, source_glyph, scale, shift, align)
         order.append(name)
         char_map[ord(char)] = name
