@@ -10,7 +10,7 @@
 
 namespace ql {
 
-const char kGlyphChars[kGlyphCount + 1] = "\0abcijkfdetszlmnopqrHGFJuvxwKyIDEghABCLMNOPQRST";
+const char kGlyphChars[kGlyphCount + 1] = "\0abcijkfdetszlmnopqrHGFJuvxwKyIDEghABCLMNOPQRSTU";
 static_assert(sizeof(kGlyphChars) == kGlyphCount + 1);
 
 namespace {

@@ -59,7 +59,8 @@ enum TGlyph : int {
   kGlyphCrossHead = 44,  // the x heads of cymbals and hi-hats: filled, half, whole
   kGlyphCrossHalfHead = 45,
   kGlyphCrossWholeHead = 46,
-  kGlyphCount = 47,
+  kGlyphCircledCrossHead = 47,  // the open hi-hat's
+  kGlyphCount = 48,
 };
 
 extern const char kGlyphChars[kGlyphCount + 1];

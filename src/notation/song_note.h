@@ -51,10 +51,11 @@ enum TAccidental : int {
 };
 
 // The shape of a note's head. Song files have no place for it: only a converted MIDI file's
-// percussion staff gives its cymbals and hi-hats crosses.
+// percussion staff gives its cymbals and hi-hats crosses, and its open hi-hat a circled one.
 enum THeadShape : uint8_t {
   kHeadNormal = 0,
   kHeadCross = 1,
+  kHeadCircledCross = 2,
 };
 
 // A tie or slur direction as a user sets it: derived from the context, or forced.

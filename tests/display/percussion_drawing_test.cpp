@@ -57,22 +57,26 @@ TEST(PercussionDrawingTest, APercussionStaffShowsTheNeutralClefAndNoKey) {
 
 TEST(PercussionDrawingTest, CrossHeadsFollowTheLength) {
   struct Case {
+    uint8_t Shape;
     int Duration;
     uint16_t Attributes;
     int Head;
   };
   const Case cases[] = {
-      {kDurationQuarter, 0, kGlyphCrossHead},
-      {kDurationSixteenth, 0, kGlyphCrossHead},
-      {kDurationHalf, 0, kGlyphCrossHalfHead},
-      {kDurationWhole, 0, kGlyphCrossWholeHead},
+      {kHeadCross, kDurationQuarter, 0, kGlyphCrossHead},
+      {kHeadCross, kDurationSixteenth, 0, kGlyphCrossHead},
+      {kHeadCross, kDurationHalf, 0, kGlyphCrossHalfHead},
+      {kHeadCross, kDurationWhole, 0, kGlyphCrossWholeHead},
+      {kHeadCircledCross, kDurationEighth, 0, kGlyphCircledCrossHead},
+      // The circled cross has no open form: held long, it takes the open x heads.
+      {kHeadCircledCross, kDurationHalf, 0, kGlyphCrossHalfHead},
       // A grace note keeps its small head: there is no small cross.
-      {kDurationEighth, 1u << TSongNote::Grace, kGlyphGraceHead},
+      {kHeadCross, kDurationEighth, 1u << TSongNote::Grace, kGlyphGraceHead},
   };
   for (const Case& c : cases) {
     TDrawnLine line;
     TMusicNote& note = line.AddStaff().Note(-5, c.Duration, c.Attributes);
-    note.HeadShape = kHeadCross;
+    note.HeadShape = c.Shape;
     line.Open(kSpace);
     line.DrawItem(0, 1);
     const std::vector<char> chars = Chars(line.Glyphs());

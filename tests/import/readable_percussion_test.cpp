@@ -63,17 +63,17 @@ TEST(ReadablePercussion, EachDrumHasItsLineAndHead) {
     uint8_t Head;
   };
   const Case cases[] = {
-      {36, 3, kHeadNormal},   // bass drum: bottom space, F
-      {38, -1, kHeadNormal},  // snare: third space, C
-      {41, 1, kHeadNormal},   // floor tom
-      {48, -3, kHeadNormal},  // hi-mid tom
-      {42, -5, kHeadCross},   // closed hi-hat above the staff
-      {46, -5, kHeadCross},   // open hi-hat on the same line
-      {44, 5, kHeadCross},    // pedal hi-hat below the staff
-      {49, -6, kHeadCross},   // crash on the first ledger line
-      {51, -4, kHeadCross},   // ride on the top line, F
-      {53, -4, kHeadCross},   // ride bell
-      {56, 0, kHeadNormal},   // cowbell, like any drum without a line of its own
+      {36, 3, kHeadNormal},         // bass drum: bottom space, F
+      {38, -1, kHeadNormal},        // snare: third space, C
+      {41, 1, kHeadNormal},         // floor tom
+      {48, -3, kHeadNormal},        // hi-mid tom
+      {42, -5, kHeadCross},         // closed hi-hat above the staff
+      {46, -5, kHeadCircledCross},  // open hi-hat on the same line, circled
+      {44, 5, kHeadCross},          // pedal hi-hat below the staff
+      {49, -6, kHeadCross},         // crash on the first ledger line
+      {51, -4, kHeadCross},         // ride on the top line, F
+      {53, -4, kHeadCross},         // ride bell
+      {56, 0, kHeadNormal},         // cowbell, like any drum without a line of its own
   };
   std::vector<std::vector<int>> beats;
   for (const Case& c : cases) beats.push_back({c.Drum});

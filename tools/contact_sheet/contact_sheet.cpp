@@ -138,6 +138,17 @@ int CrossHead(TSheet& s, int x) {
   return w;
 }
 
+// The circled x is narrower than the filled head and stands against the up stem.
+int CircledCrossHead(TSheet& s, int x) {
+  const int pos = -5;
+  const int w = Note(s, x, pos, kGlyphCircledCrossHead, 1, 0);
+  const int c = x + s.N() / 2;
+  s.Probe("circled x head centre", c - 1, s.Y(pos) - 1, c + 2, s.Y(pos) + 2, true);
+  s.Probe("circled x head at its stem", x + s.N() - 3, s.Y(pos) + 1, x + s.N() - 1,
+          s.Y(pos) + s.S() / 4, true);
+  return w;
+}
+
 int Flagged(int stem, int flags, TSheet& s, int x) {
   const int pos = stem > 0 ? 3 : -3;
   const int w = Note(s, x, pos, kGlyphFilledHead, stem, flags);
@@ -357,6 +368,7 @@ const std::vector<TCell>& Cells() {
       {"", [](TSheet& s, int x) { return Note(s, x, -6, kGlyphCrossHalfHead, 1, 0); }},
       {"", [](TSheet& s, int x) { return Note(s, x, -4, kGlyphCrossWholeHead, 0, 0); }},
       {"", [](TSheet& s, int x) { return Note(s, x, 5, kGlyphCrossHead, -1, 0); }},
+      {"open", CircledCrossHead},
       {"ledger", [](TSheet& s, int x) { return Note(s, x, 7, kGlyphFilledHead, -1, 0); }},
       {"+10 up", [](TSheet& s, int x) { return Note(s, x, 10, kGlyphFilledHead, 1, 1); }},
       {"-10 down", [](TSheet& s, int x) { return Note(s, x, -10, kGlyphFilledHead, -1, 1); }},

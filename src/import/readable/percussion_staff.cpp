@@ -17,7 +17,8 @@ namespace ql {
 
 namespace {
 
-// White keys, so that each stands on its own letter.
+// White keys, so that each stands on its own letter; a black key only where a second head
+// shares a line, to tell its drums apart until the heads are given (its accidental goes).
 enum : int {
   kBelowStaff = 62,   // D4
   kBottomSpace = 65,  // F4
@@ -29,6 +30,7 @@ enum : int {
   kTopLine = 77,      // F5
   kAboveStaff = 79,   // G5
   kHighAbove = 81,    // A5
+  kOpenHiHat = 80,    // G sharp 5: the hi-hat's line
 };
 
 struct TDrumLine {
@@ -44,7 +46,8 @@ const TDrumLine kDrumLines[] = {
     {kSecondSpace, kHeadNormal, {41, 43}},         // low and high floor tom
     {kFourthLine, kHeadNormal, {45, 47}},          // low tom, low-mid tom
     {kTopSpace, kHeadNormal, {48, 50}},            // hi-mid tom, high tom
-    {kAboveStaff, kHeadCross, {42, 46}},           // closed and open hi-hat
+    {kAboveStaff, kHeadCross, {42}},               // closed hi-hat
+    {kOpenHiHat, kHeadCircledCross, {46}},         // open hi-hat
     {kBelowStaff, kHeadCross, {44}},               // pedal hi-hat
     {kHighAbove, kHeadCross, {49, 52, 55, 57}},    // crash, chinese, splash, crash 2
     {kTopLine, kHeadCross, {51, 53, 59}},          // ride, ride bell, ride 2

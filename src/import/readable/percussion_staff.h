@@ -14,7 +14,8 @@ constexpr int kPercussionChannel = 9;
 int PercussionLineKey(int drumKey);
 
 // The head (THeadShape) of the drums that PercussionLineKey puts at a line key: crosses for
-// cymbals and hi-hats, plain heads for drums. Each line holds drums of one head only.
+// cymbals and hi-hats (circled for the open hi-hat), plain heads for drums. Each line key
+// stands for drums of one head only.
 uint8_t PercussionLineHead(int lineKey);
 
 // A converted drum staff as a percussion staff: every head on its line with no accidental,
