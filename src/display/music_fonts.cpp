@@ -10,7 +10,7 @@
 
 namespace ql {
 
-const char kGlyphChars[kGlyphCount + 1] = "\0abcijkfdetszlmnopqrHGFJuvxwKyIDEghABCLMNOP";
+const char kGlyphChars[kGlyphCount + 1] = "\0abcijkfdetszlmnopqrHGFJuvxwKyIDEghABCLMNOPQRSTU";
 static_assert(sizeof(kGlyphChars) == kGlyphCount + 1);
 
 namespace {
@@ -193,12 +193,10 @@ int TMusicFonts::DrawClef(int x, int kind, int octaveShift) {
     int Glyph, Pos, Up, Down;
   };
   static const Clef clefs[] = {
-      {kGlyphTrebleClef, 4, -8, 9},
-      {kGlyphBassClef, 4, -6, 4},
-      {kGlyphCClef, 4, -6, 6},
-      {kGlyphCClef, 2, -8, 4},
+      {kGlyphTrebleClef, 4, -8, 9}, {kGlyphBassClef, 4, -6, 4},      {kGlyphCClef, 4, -6, 6},
+      {kGlyphCClef, 2, -8, 4},      {kGlyphPercussionClef, 0, 0, 0},
   };
-  if (kind < 0 || kind > 3) return 0;
+  if (kind < 0 || kind > kClefKindPercussion) return 0;
   const Clef& clef = clefs[kind];
   const int width = DrawGlyph(clef.Glyph, x, clef.Pos);
   if (octaveShift == 1 || octaveShift == 2)

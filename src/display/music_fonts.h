@@ -55,7 +55,12 @@ enum TGlyph : int {
   kGlyphGraceHead = 40,
   kGlyphGraceFlagDown = 41,
   kGlyphGraceFlagUp = 42,
-  kGlyphCount = 43,
+  kGlyphPercussionClef = 43,
+  kGlyphCrossHead = 44,  // the x heads of cymbals and hi-hats: filled, half, whole
+  kGlyphCrossHalfHead = 45,
+  kGlyphCrossWholeHead = 46,
+  kGlyphCircledCrossHead = 47,  // the open hi-hat's
+  kGlyphCount = 48,
 };
 
 extern const char kGlyphChars[kGlyphCount + 1];
@@ -68,6 +73,10 @@ enum TBarKind : int {
   kBarKindRepeatDots = 9,    // the repeat dots alone
   kBarKindDoubleSlash = 10,  // a bar line crossed by a double slash
 };
+
+// The clef kind DrawClef draws beside the four clef types: the neutral clef of a percussion
+// staff, which a song file cannot hold.
+inline constexpr int kClefKindPercussion = 4;
 
 enum TBarNumberFrame : int { kBarNumberPlain = 1, kBarNumberCircled = 2, kBarNumberBoxed = 3 };
 

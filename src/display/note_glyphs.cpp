@@ -27,6 +27,20 @@ const TSongNote* SongNoteOf(const TStaffDrawInfo& info, const TLayoutEntry& entr
 
 int HeadGlyph(const TSongNote& note) {
   if (note.HasAttribute(TSongNote::Grace)) return kGlyphGraceHead;
+  // A chord's heads are its notes'; the chord itself is measured with the plain head.
+  int shape = kHeadNormal;
+  if (note.GetItemType() == kMusicNoteItem) shape = static_cast<const TMusicNote&>(note).HeadShape;
+  if (shape != kHeadNormal) {
+    // The circled cross has no open form: held that long it is an x head like the others.
+    switch (note.DurationCode) {
+      case kDurationWhole:
+        return kGlyphCrossWholeHead;
+      case kDurationHalf:
+        return kGlyphCrossHalfHead;
+      default:
+        return shape == kHeadCircledCross ? kGlyphCircledCrossHead : kGlyphCrossHead;
+    }
+  }
   switch (note.DurationCode) {
     case kDurationWhole:
       return kGlyphWholeHead;

@@ -26,7 +26,7 @@ int LineEntryIndex(const TStaffDrawInfo& info, const TLayoutEntry& entry);
 // The durational item an entry stands for; none for the line start and other items.
 const TSongNote* SongNoteOf(const TStaffDrawInfo& info, const TLayoutEntry& entry);
 
-// The head a note is drawn with: grace, whole, half or filled.
+// The head a note is drawn with: grace, whole, half or filled, in its shape.
 int HeadGlyph(const TSongNote& note);
 inline int HeadWidth(const TMusicFonts& painter, const TSongNote& note) {
   return painter.GlyphWidth(HeadGlyph(note));

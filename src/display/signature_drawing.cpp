@@ -4,8 +4,17 @@
 #include "display/music_fonts.h"
 #include "display/score_layout.h"
 #include "notation/signatures.h"
+#include "notation/staff.h"
 
 namespace ql {
+
+namespace {
+
+bool OnPercussionStaff(const TStaffDrawInfo& info) {
+  return info.Staff && info.Staff->Percussion;
+}
+
+}  // namespace
 
 int TClefData::MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry&) const {
   // Every clef takes the treble clef's width, so that clef changes line up across staffs.
@@ -13,6 +22,10 @@ int TClefData::MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry&) con
 }
 
 void TClefData::Draw(TStaffDrawInfo& info, const TLayoutEntry&, int x) const {
+  if (OnPercussionStaff(info)) {
+    info.Painter().DrawClef(x, kClefKindPercussion, kOctaveShiftNone);
+    return;
+  }
   info.Painter().DrawClef(x, InRangeOrZero(ClefType, 0, 3), OctaveShift);
 }
 
@@ -60,7 +73,9 @@ int NaturalGap(const TMusicFonts& painter) {
 
 }  // namespace
 
+// A percussion staff's lines name instruments, which a key cannot sharpen or flatten.
 int TKeyData::MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry&) const {
+  if (OnPercussionStaff(info)) return 0;
   const TMusicFonts& painter = info.Painter();
   const int flat = painter.GlyphWidth(kGlyphFlat);
   const TKeyParts key = PartsOf(*this);
@@ -74,6 +89,7 @@ int TKeyData::MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry&) cons
 }
 
 void TKeyData::Draw(TStaffDrawInfo& info, const TLayoutEntry&, int x) const {
+  if (OnPercussionStaff(info)) return;
   TMusicFonts& painter = info.Painter();
   const int halfFlat = painter.GlyphWidth(kGlyphFlat) / 2;
   const int row = InRangeOrZero(ClefInForce, 0, 3);

@@ -202,6 +202,7 @@ void TMusicNote::CopyAttributes(const TNotatedItem& from) {
   const auto* source = dynamic_cast<const TMusicNote*>(&from);
   if (!source) return;
   TieDown = source->TieDown;
+  HeadShape = source->HeadShape;
 }
 
 TMusicNote* TMusicNote::GetNote(int i) const {

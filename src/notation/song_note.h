@@ -50,6 +50,14 @@ enum TAccidental : int {
   kAccidentalNone = 5,
 };
 
+// The shape of a note's head. Song files have no place for it: only a converted MIDI file's
+// percussion staff gives its cymbals and hi-hats crosses, and its open hi-hat a circled one.
+enum THeadShape : uint8_t {
+  kHeadNormal = 0,
+  kHeadCross = 1,
+  kHeadCircledCross = 2,
+};
+
 // A tie or slur direction as a user sets it: derived from the context, or forced.
 enum TCurveDirection : int {
   kCurveDerived = 0,
@@ -232,7 +240,8 @@ class TMusicNote : public TSongNote {
   int8_t Position = 0;                   // staff steps, negative upward
   uint8_t Accidental = kAccidentalNone;  // 3 bits
   bool TieDown = false;
-  bool HeadShifted = false;  // head on the other side of the stem (chord arrangement)
+  bool HeadShifted = false;         // head on the other side of the stem (chord arrangement)
+  uint8_t HeadShape = kHeadNormal;  // THeadShape; a chord's own is unused, its notes' count
 
  protected:
   // Accidentals in force and ties waiting for a partner, as this note leaves them.

@@ -92,6 +92,10 @@ class TMusicStaff {
   int BoundaryBottom = 12;
   int LayerWithNext = 0;
   int StaffColor = 0;
+  // A staff of unpitched instruments: a neutral clef and no key signature are drawn, its
+  // lines standing for instruments rather than pitches. Song files have no place for it, so
+  // only the readable conversion of a MIDI file's drum channel sets it.
+  bool Percussion = false;
 };
 
 }  // namespace ql

@@ -20,8 +20,11 @@ std::vector<TSoundingItem> SoundingItems(const TMusicStaff& staff) {
     facts.Type = item.GetItemType();
     facts.Tick = tick;
     facts.Ticks = item.GetDuration();
-    facts.Clef =
-        facts.Type == kClefItem ? static_cast<const TClefData&>(item).ClefType : cursor.State.Clef;
+    if (staff.Percussion)
+      facts.Clef = kSoundingPercussionClef;
+    else
+      facts.Clef = facts.Type == kClefItem ? static_cast<const TClefData&>(item).ClefType
+                                           : cursor.State.Clef;
     if (const auto* durational = dynamic_cast<const TSongNote*>(&item)) {
       facts.Durational = true;
       facts.Code = durational->DurationCode;

@@ -6,6 +6,10 @@ namespace ql {
 
 class TMusicStaff;
 
+// The clef reported for every item of a percussion staff: its neutral clef is none of the
+// clef types a song file holds.
+constexpr int kSoundingPercussionClef = 4;
+
 // One item of a staff as it reads and sounds: where it starts, how long it lasts, the clef
 // in force, and for notes and chords the keys they sound and where their heads sit.
 struct TSoundingItem {

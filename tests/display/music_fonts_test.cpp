@@ -153,9 +153,10 @@ TEST_F(MusicFontsTest, ClefsAndTheirOctaveMarks) {
     int OctavePos;  // 0: no mark
   };
   const Case cases[] = {
-      {0, 0, 'a', 4, 0},  {0, 1, 'a', 4, -8}, {0, 2, 'a', 4, 9}, {1, 1, 'b', 4, -6},
-      {1, 2, 'b', 4, 4},  {2, 1, 'c', 4, -6}, {2, 2, 'c', 4, 6}, {3, 0, 'c', 2, 0},
-      {3, 1, 'c', 2, -8}, {3, 2, 'c', 2, 4},  {0, 3, 'a', 4, 0},
+      {0, 0, 'a', 4, 0},  {0, 1, 'a', 4, -8}, {0, 2, 'a', 4, 9},
+      {1, 1, 'b', 4, -6}, {1, 2, 'b', 4, 4},  {2, 1, 'c', 4, -6},
+      {2, 2, 'c', 4, 6},  {3, 0, 'c', 2, 0},  {3, 1, 'c', 2, -8},
+      {3, 2, 'c', 2, 4},  {0, 3, 'a', 4, 0},  {kClefKindPercussion, 0, 'Q', 0, 0},
   };
   for (const Case& c : cases) {
     Draw.Clear();
@@ -171,7 +172,7 @@ TEST_F(MusicFontsTest, ClefsAndTheirOctaveMarks) {
     }
   }
   Draw.Clear();
-  EXPECT_EQ(fonts.DrawClef(40, 4, 0), 0);
+  EXPECT_EQ(fonts.DrawClef(40, kClefKindPercussion + 1, 0), 0);
   EXPECT_TRUE(Draw.Ops.empty());
 }
 

@@ -72,6 +72,12 @@ int Clef(int kind, int shift, TSheet& s, int x) {
     s.Probe("treble clef tail", x, s.Y(4) + s.S() / 3, x + w, s.Y(4) + s.S() * 5 / 4, true);
     s.Probe("below treble clef", x, s.Y(4) + 2 * s.S(), x + w, s.Y(4) + 3 * s.S(), false);
   }
+  if (kind == kClefKindPercussion) {
+    // Two bars standing a space above and below the middle line.
+    s.Probe("percussion clef bar", x, s.Y(-1) - 1, x + w / 3, s.Y(-1) + 2, true);
+    s.Probe("above percussion clef", x, s.Y(-3) - s.S() / 4, x + w, s.Y(-3) + s.S() / 4, false);
+    s.Probe("below percussion clef", x, s.Y(3) - s.S() / 4, x + w, s.Y(3) + s.S() / 4, false);
+  }
   if (kind == 1 && shift == 0) {
     s.Probe("bass clef body", x, s.Y(-4) + 2, x + w, s.Y(-2) - 2, true);
     s.Probe("above bass clef", x, s.Y(-4) - s.S() * 3 / 2, x + w, s.Y(-4) - s.S() / 2, false);
@@ -119,6 +125,28 @@ int Head(TSheet& s, int x) {
           s.Y(pos) + s.S() * 7 / 8, false);
   s.Probe("right of filled head", x + n + 2, s.Y(pos) - 1, x + n + s.S() / 2, s.Y(pos) + 2, false);
   return n;
+}
+
+// The x head crosses on its line, open between its arms.
+int CrossHead(TSheet& s, int x) {
+  const int pos = -5;
+  const int w = Note(s, x, pos, kGlyphCrossHead, 1, 1);
+  const int c = x + s.N() / 2;
+  s.Probe("x head centre", c - 1, s.Y(pos) - 1, c + 2, s.Y(pos) + 2, true);
+  s.Probe("between x head arms", c - 1, s.Y(pos) - s.S() * 7 / 16, c + 2, s.Y(pos) - s.S() * 5 / 16,
+          false);
+  return w;
+}
+
+// The circled x is narrower than the filled head and stands against the up stem.
+int CircledCrossHead(TSheet& s, int x) {
+  const int pos = -5;
+  const int w = Note(s, x, pos, kGlyphCircledCrossHead, 1, 0);
+  const int c = x + s.N() / 2;
+  s.Probe("circled x head centre", c - 1, s.Y(pos) - 1, c + 2, s.Y(pos) + 2, true);
+  s.Probe("circled x head at its stem", x + s.N() - 3, s.Y(pos) + 1, x + s.N() - 1,
+          s.Y(pos) + s.S() / 4, true);
+  return w;
 }
 
 int Flagged(int stem, int flags, TSheet& s, int x) {
@@ -320,6 +348,7 @@ const std::vector<TCell>& Cells() {
       {"bass 8vb", std::bind(Clef, 1, 2, _1, _2)},
       {"alto 8va", std::bind(Clef, 2, 1, _1, _2)},
       {"tenor 8vb", std::bind(Clef, 3, 2, _1, _2)},
+      {"perc.", std::bind(Clef, kClefKindPercussion, 0, _1, _2)},
       {"4/4", std::bind(TimeSig, 0, 4, 4, _1, _2)},
       {"12/8", std::bind(TimeSig, 0, 12, 8, _1, _2)},
       {"3/16", std::bind(TimeSig, 0, 3, 16, _1, _2)},
@@ -335,6 +364,11 @@ const std::vector<TCell>& Cells() {
       {"half", [](TSheet& s, int x) { return Note(s, x, 3, kGlyphHalfHead, 1, 0); }},
       {"half", [](TSheet& s, int x) { return Note(s, x, -3, kGlyphHalfHead, -1, 0); }},
       {"ledger", [](TSheet& s, int x) { return Note(s, x, -8, kGlyphWholeHead, 0, 0); }},
+      {"x", CrossHead},
+      {"", [](TSheet& s, int x) { return Note(s, x, -6, kGlyphCrossHalfHead, 1, 0); }},
+      {"", [](TSheet& s, int x) { return Note(s, x, -4, kGlyphCrossWholeHead, 0, 0); }},
+      {"", [](TSheet& s, int x) { return Note(s, x, 5, kGlyphCrossHead, -1, 0); }},
+      {"open", CircledCrossHead},
       {"ledger", [](TSheet& s, int x) { return Note(s, x, 7, kGlyphFilledHead, -1, 0); }},
       {"+10 up", [](TSheet& s, int x) { return Note(s, x, 10, kGlyphFilledHead, 1, 1); }},
       {"-10 down", [](TSheet& s, int x) { return Note(s, x, -10, kGlyphFilledHead, -1, 1); }},

@@ -57,9 +57,17 @@ SOURCES = [
 #    stands on that baseline, so both sit level with the words beside them;
 #  - articulations are centred on their baseline: the painter's quarter-space lift and its
 #    choice of position put them 1.25 spaces from the head on either side.
+# A tuple of code points names the glyph and stand-ins for a source that lacks it (Leland's
+# package has no open x heads; the circled x, its nearest, tells them from the filled one),
+# each stand-in fitted into the filled head's box.
+# A scale given as a role's character fits the glyph into that role's ink box: the painter
+# puts an up stem at the filled head's right edge, so a stemmed head must not reach past it,
+# nor, to stay within its space, be taller.
 # Alignment: "left" puts the ink's left edge at the origin, which is what the painter's
 # stems and black-box widths assume; "centre" centres the ink on the origin (the octave
-# "8" is drawn at the middle of its clef); "keep" keeps the source's own side bearings.
+# "8" is drawn at the middle of its clef); "keep" keeps the source's own side bearings;
+# "stem" puts the ink's right edge where the filled head's is, so that a narrower head meets
+# the up stem the painter draws there.
 CENTRE = None  # a shift that centres the ink vertically on the baseline
 ROLES = [
     ("a", 0xE050, 1.0, 1.0, "left"),  # treble clef
@@ -104,6 +112,12 @@ ROLES = [
     ("N", 0xE0A4, 0.6, 0.0, "left"),  # grace-note head
     ("O", 0xE241, 0.6, 0.0, "left"),  # grace-note flag, down stem
     ("P", 0xE240, 0.6, 1.0, "left"),  # grace-note flag, up stem
+    # Later roles take the next characters, so that the ones above keep theirs.
+    ("Q", 0xE069, 1.0, 0.0, "left"),  # percussion clef, drawn on the middle line
+    ("R", 0xE0A9, 1.0, 0.0, "left"),  # x head, filled
+    ("S", (0xE0A8, 0xE0B3), "k", 0.0, "left"),  # x head, half note: in the filled head's box
+    ("T", (0xE0A7, 0xE0B3), 1.0, 0.0, "left"),  # x head, whole note
+    ("U", 0xE0B3, "k", 0.0, "stem"),  # circled x head: the open hi-hat
 ]
 # Time-signature digits: on the baseline, with the source's own spacing.
 DIGITS = [(str(d), 0xE080 + d, 1.0, 1.0, "keep") for d in range(10)]
@@ -164,8 +178,22 @@ def ink_bounds(glyph_set, name):
     return pen.bounds
 
 
-def convert_glyph(glyph_set, name, scale, shift, align):
-    """Returns the TrueType glyph, its advance width and its left side bearing."""
+def ink_width(glyph_set, name):
+    bounds = ink_bounds(glyph_set, name)
+    return bounds[2] - bounds[0] if bounds else 0
+
+
+def fit_scale(glyph_set, name, model):
+    """The scale that fits a glyph's ink into the box of the model glyph's ink."""
+    bounds, box = ink_bounds(glyph_set, name), ink_bounds(glyph_set, model)
+    if not bounds or not box or bounds[2] <= bounds[0] or bounds[3] <= bounds[1]:
+        return 1.0
+    return min((box[2] - box[0]) / (bounds[2] - bounds[0]),
+               (box[3] - box[1]) / (bounds[3] - bounds[1]))
+
+
+def convert_glyph(glyph_set, name, scale, shift, align, stem_x=0):
+    """Returns the TrueType glyph and its advance width."""
     bounds = ink_bounds(glyph_set, name)
     k = scale * SPACE / SMUFL_SPACE
     xmin, ymin, xmax, ymax = (v * k for v in bounds) if bounds else (0, 0, 0, 0)
@@ -179,6 +207,8 @@ def convert_glyph(glyph_set, name, scale, shift, align):
         dx = -xmin
     elif align == "centre":
         dx = -(xmin + xmax) / 2
+    elif align == "stem":
+        dx = stem_x - xmax
     else:
         dx = 0
     pen = TTGlyphPen(None)
@@ -207,12 +237,20 @@ def build(source_path, out_path):
     char_map = {0x20: "space"}
     glyphs = {".notdef": TTGlyphPen(None).glyph(), "space": TTGlyphPen(None).glyph()}
     metrics = {".notdef": (SPACE, 0), "space": (SPACE // 2, 0)}
+    filled = next(role for role in ROLES if role[0] == "k")
+    stem_x = filled[2] * SPACE / SMUFL_SPACE * ink_width(glyph_set, cmap[filled[1]])
     for char, code_point, scale, shift, align in ROLES + DIGITS:
-        source_glyph = cmap.get(code_point)
+        choices = code_point if isinstance(code_point, tuple) else (code_point,)
+        source_glyph = next((cmap[c] for c in choices if c in cmap), None)
         if source_glyph is None:
-            sys.exit(f"make_qlcv15: {source_path} has no glyph U+{code_point:04X}")
+            sys.exit(f"make_qlcv15: {source_path} has no glyph U+{choices[0]:04X}")
+        if source_glyph != cmap.get(choices[0]):
+            scale = "k"  # a stand-in has a shape of its own: it only has to fit a head's place
         name = f"role_{char}" if not char.isdigit() else f"digit_{char}"
-        glyph, advance = convert_glyph(glyph_set, source_glyph, scale, shift, align)
+        if isinstance(scale, str):
+            model = next(role for role in ROLES if role[0] == scale)
+            scale = model[2] * fit_scale(glyph_set, source_glyph, cmap[model[1]])
+        glyph, advance = convert_glyph(glyph_set, source_glyph, scale, shift, align, stem_x)
         order.append(name)
         char_map[ord(char)] = name
         glyphs[name] = glyph

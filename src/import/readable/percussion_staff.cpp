@@ -1,5 +1,7 @@
 #include "import/readable/percussion_staff.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "import/key_spelling.h"
@@ -15,7 +17,8 @@ namespace ql {
 
 namespace {
 
-// White keys, so that each stands on its own letter.
+// White keys, so that each stands on its own letter; a black key only where a second head
+// shares a line, to tell its drums apart until the heads are given (its accidental goes).
 enum : int {
   kBelowStaff = 62,   // D4
   kBottomSpace = 65,  // F4
@@ -27,63 +30,71 @@ enum : int {
   kTopLine = 77,      // F5
   kAboveStaff = 79,   // G5
   kHighAbove = 81,    // A5
+  kOpenHiHat = 80,    // G sharp 5: the hi-hat's line
+};
+
+struct TDrumLine {
+  int LineKey;
+  uint8_t Head;
+  std::initializer_list<int> Drums;
+};
+
+// Drums not listed share the middle line with plain heads.
+const TDrumLine kDrumLines[] = {
+    {kBottomSpace, kHeadNormal, {35, 36}},         // acoustic bass drum, bass drum
+    {kThirdSpace, kHeadNormal, {37, 38, 39, 40}},  // side stick, snare, hand clap, e. snare
+    {kSecondSpace, kHeadNormal, {41, 43}},         // low and high floor tom
+    {kFourthLine, kHeadNormal, {45, 47}},          // low tom, low-mid tom
+    {kTopSpace, kHeadNormal, {48, 50}},            // hi-mid tom, high tom
+    {kAboveStaff, kHeadCross, {42}},               // closed hi-hat
+    {kOpenHiHat, kHeadCircledCross, {46}},         // open hi-hat
+    {kBelowStaff, kHeadCross, {44}},               // pedal hi-hat
+    {kHighAbove, kHeadCross, {49, 52, 55, 57}},    // crash, chinese, splash, crash 2
+    {kTopLine, kHeadCross, {51, 53, 59}},          // ride, ride bell, ride 2
 };
 
 }  // namespace
 
 int PercussionLineKey(int drumKey) {
-  switch (drumKey) {
-    case 35:  // acoustic bass drum
-    case 36:  // bass drum
-      return kBottomSpace;
-    case 37:  // side stick
-    case 38:  // snare
-    case 39:  // hand clap
-    case 40:  // electric snare
-      return kThirdSpace;
-    case 41:  // low floor tom
-    case 43:  // high floor tom
-      return kSecondSpace;
-    case 45:  // low tom
-    case 47:  // low-mid tom
-      return kFourthLine;
-    case 48:  // hi-mid tom
-    case 50:  // high tom
-      return kTopSpace;
-    case 42:  // closed hi-hat
-    case 46:  // open hi-hat
-      return kAboveStaff;
-    case 44:  // pedal hi-hat
-      return kBelowStaff;
-    case 49:  // crash
-    case 52:  // chinese
-    case 55:  // splash
-    case 57:  // crash 2
-      return kHighAbove;
-    case 51:  // ride
-    case 53:  // ride bell
-    case 59:  // ride 2
-      return kTopLine;
-    default:
-      return kMiddleLine;
-  }
+  for (const TDrumLine& line : kDrumLines)
+    if (std::find(line.Drums.begin(), line.Drums.end(), drumKey) != line.Drums.end())
+      return line.LineKey;
+  return kMiddleLine;
+}
+
+uint8_t PercussionLineHead(int lineKey) {
+  for (const TDrumLine& line : kDrumLines)
+    if (line.LineKey == lineKey) return line.Head;
+  return kHeadNormal;
 }
 
 void MakePercussionStaff(TMusicStaff& staff) {
   const std::vector<std::vector<int>> keys = ItemKeys(staff);
   for (std::size_t i = 0; i < staff.Items.size(); ++i) {
     TNotatedItem& item = *staff.Items[i];
-    if (item.GetItemType() == kClefItem) static_cast<TClefData&>(item).SetClefType(kClefTreble);
+    if (item.GetItemType() == kClefItem) {
+      auto& clef = static_cast<TClefData&>(item);
+      clef.SetClefType(kClefTreble);
+      clef.OctaveShift = kOctaveShiftNone;
+    }
     if (!item.HasPitches()) continue;
+    auto& durational = static_cast<TSongNote&>(item);
+    // One voice, hands and feet alike: stems up keep the beams above the staff, clear of
+    // the bass drum and the pedal hi-hat below.
+    durational.SetStemDirection(kStemUp);
     for (int n = 0; n < item.GetNoteCount(); ++n) {
       TMusicNote& note = *item.GetNote(n);
-      note.SetStaffPosition(SpellKey(keys[i][static_cast<std::size_t>(n)], false).Position);
+      const int key = keys[i][static_cast<std::size_t>(n)];
+      note.SetStaffPosition(SpellKey(key, false).Position);
       note.SetAccidental(kAccidentalNone);
+      note.HeadShape = PercussionLineHead(key);
+      note.SetStemDirection(kStemUp);
     }
-    static_cast<TSongNote&>(item).ArrangeChord();
+    durational.ArrangeChord();
   }
   for (int i = staff.LastIndex() - 1; i > 0; --i)
     if (staff.GetItem(i)->GetItemType() == kKeyItem) staff.DeleteItem(i);
+  staff.Percussion = true;
   AuditStaff(staff);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace ql {
 
 class TMusicStaff;
@@ -11,8 +13,15 @@ constexpr int kPercussionChannel = 9;
 // cymbals and hi-hat above the staff, the pedal hi-hat below it.
 int PercussionLineKey(int drumKey);
 
-// A converted drum staff as a percussion staff: every head on its line with no accidental
-// and no key signature, in the treble clef the conversion gave it.
+// The head (THeadShape) of the drums that PercussionLineKey puts at a line key: crosses for
+// cymbals and hi-hats (circled for the open hi-hat), plain heads for drums. Each line key
+// stands for drums of one head only.
+uint8_t PercussionLineHead(int lineKey);
+
+// A converted drum staff as a percussion staff: every head on its line with no accidental,
+// in its instrument's shape, stems up, no key signature, and the staff marked as
+// percussion so that it shows a neutral clef. Its clefs stay treble clefs, as which the
+// lines read.
 void MakePercussionStaff(TMusicStaff& staff);
 
 }  // namespace ql
