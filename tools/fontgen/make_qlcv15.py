@@ -59,7 +59,7 @@ SOURCES = [
 #    choice of position put them 1.25 spaces from the head on either side.
 # A tuple of code points names the glyph and stand-ins for a source that lacks it (Leland's
 # package has no open x heads; the circled x, its nearest, tells them from the filled one),
-# each stand-in fitted into the filled head's box.
+# each stand-in fitted into the filled head's box and against its stem.
 # A scale given as a role's character fits the glyph into that role's ink box: the painter
 # puts an up stem at the filled head's right edge, so a stemmed head must not reach past it,
 # nor, to stay within its space, be taller.
@@ -245,7 +245,8 @@ def build(source_path, out_path):
         if source_glyph is None:
             sys.exit(f"make_qlcv15: {source_path} has no glyph U+{choices[0]:04X}")
         if source_glyph != cmap.get(choices[0]):
-            scale = "k"  # a stand-in has a shape of its own: it only has to fit a head's place
+            # A stand-in has a shape of its own: it only has to fit a head's place and stem.
+            scale, align = "k", "stem"
         name = f"role_{char}" if not char.isdigit() else f"digit_{char}"
         if isinstance(scale, str):
             model = next(role for role in ROLES if role[0] == scale)
