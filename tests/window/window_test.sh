@@ -99,7 +99,11 @@ keys "$main" minus minus minus Right Right
 shot "$main" main-zoomed-out-right
 
 keys "$main" F5
-sleep 1
+# A busy machine may take a while to start playing.
+for _ in $(seq 50); do
+  [ "$(captured_notes)" -gt "$before" ] && break
+  sleep 0.1
+done
 [ "$(captured_notes)" -gt "$before" ] || fail "F5 did not play"
 keys "$main" Escape
 
@@ -140,7 +144,13 @@ if [ -n "$big_midi" ] && [ -f "$big_midi" ]; then
     xdotool windowmove "$question" 0 0  # off the dialog it asks about, for its picture
     shot "$working" working
     [ "$(dark_pixels_in_band working 0 40)" -gt 50 ] || fail "the Working dialog shows no status"
-    keys "$question" n  # No: the conversion goes on
+    # No: the conversion goes on. It also goes on while the question is open, and a fast
+    # machine may finish it first, which closes the question along with the dialog.
+    if ! keys "$question" n 2>/dev/null; then
+      xdotool search --onlyvisible --name '^Cancel Confirmation$' >/dev/null 2>&1 &&
+        fail "the cancel question takes no key"
+      echo "window test: the conversion ended while its question was open"
+    fi
     # A sanitizer build on a busy machine converts many times slower.
     wait_gone "Working" 900
   else
