@@ -115,7 +115,11 @@ THandPair HandPair(const TFilePart& first, const std::string& firstName, const T
   const int secondHand = HandOfName(secondName);
   if (firstHand != 0 && firstHand == -secondHand)
     return firstHand > 0 ? THandPair::InOrder : THandPair::Reversed;
-  if (firstHand != 0 && firstHand == secondHand) return THandPair::None;
+  // Without hand words, only parts under one name are one player's (two voices of a fugue
+  // on their own tracks stay apart).
+  if ((firstHand != 0 && firstHand == secondHand) ||
+      WithoutHandWords(firstName) != WithoutHandWords(secondName))
+    return THandPair::None;
   if (OnEitherSideOfMiddleC(first, second)) return THandPair::InOrder;
   if (OnEitherSideOfMiddleC(second, first)) return THandPair::Reversed;
   return THandPair::None;

@@ -15,9 +15,9 @@ enum class THandPair {
 
 // Whether two neighbouring parts are the two hands of one piano-like instrument: both on
 // the same two-handed instrument, and either named for opposite hands ("Piano RH" and
-// "Piano LH", "right" and "left") or playing on either side of middle C, the upper part's
-// lower notes above most of the lower part's. The names are the staff names the parts
-// would take on their own.
+// "Piano LH", "right" and "left") or under one name and playing on either side of middle C,
+// the upper part's lower notes above most of the lower part's. The names are the staff
+// names the parts would take on their own.
 THandPair HandPair(const TFilePart& first, const std::string& firstName, const TFilePart& second,
                    const std::string& secondName);
 
