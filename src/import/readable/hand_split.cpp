@@ -12,9 +12,25 @@ constexpr int kHandReach = 12;      // semitones one hand spans at once
 constexpr int kTwoHandsReach = 14;  // sounding wider than this needs two
 constexpr double kWideShare = 0.1;  // of the onsets, for a part to count as two hands
 constexpr double kLeastHandShare = 0.05;
+constexpr double kLeastChordShare = 0.05;  // of the onsets, struck as chords by two hands
 constexpr double kUpperStart = 67;
 constexpr double kLowerStart = 48;
 constexpr double kFollow = 0.5;
+
+// Whether some notes are struck together: a part that only ever strikes one note at a time
+// is one line, however wide it goes and however long its notes ring.
+bool StrikesChords(const std::vector<TFileNote>& notes) {
+  int chords = 0;
+  int onsets = 0;
+  for (std::size_t i = 0; i < notes.size();) {
+    std::size_t end = i + 1;
+    while (end < notes.size() && notes[end].Start == notes[i].Start) ++end;
+    ++onsets;
+    if (end - i > 1) ++chords;
+    i = end;
+  }
+  return chords >= 2 && chords >= kLeastChordShare * onsets;
+}
 
 // How many onsets sound wider than one hand, and how many onsets there are.
 std::pair<int, int> WideOnsets(const std::vector<TFileNote>& notes) {
@@ -51,7 +67,7 @@ THandSplit SplitHands(const std::vector<TFileNote>& notes) {
   THandSplit split;
   if (notes.empty()) return split;
   const auto [wide, onsets] = WideOnsets(notes);
-  if (wide < 2 || wide < kWideShare * onsets) return split;
+  if (wide < 2 || wide < kWideShare * onsets || !StrikesChords(notes)) return split;
 
   split.Lower.assign(notes.size(), false);
   double upper = kUpperStart;

@@ -16,7 +16,9 @@ struct THandSplit {
 // and the harp are (General MIDI programs from 0; none counts as the piano).
 bool HasTwoHands(int program);
 
-// A part holds two hands when it often sounds wider than one hand reaches. Then each group
+// A part holds two hands when it often sounds wider than one hand reaches and strikes notes
+// together now and then (a line of single notes stays whole, even where its notes ring on
+// into a wide chord). Then each group
 // of notes struck together goes to the hand whose recent notes lie nearer, so that the split
 // point follows the music and a line moving through the middle stays with its hand; a group
 // too wide for one hand is parted at its widest gap. notes: sorted by start.

@@ -10,6 +10,7 @@
 #include "import/readable/chromatic_spelling.h"
 #include "import/readable/clef_choice.h"
 #include "import/readable/file_notes.h"
+#include "import/readable/grand_staff.h"
 #include "import/readable/hand_split.h"
 #include "import/readable/instrument_names.h"
 #include "import/readable/key_estimate.h"
@@ -19,6 +20,7 @@
 #include "notation/fixed_text.h"
 #include "notation/score.h"
 #include "notation/song_note.h"
+#include "notation/staff.h"
 #include "platform/ui_services.h"
 
 namespace ql {
@@ -33,7 +35,22 @@ struct TStaffPart {
   const TFilePart* Source = nullptr;
   std::vector<TFileNote> Notes;
   bool Percussion = false;
+  TStaffStyle Style = kStaffStandard;  // the upper or lower staff of a pair of hands
 };
+
+// A part's own track name when the track holds only that part, else its instrument's.
+std::string BaseName(const TSMFData& data, const std::vector<TFilePart>& parts,
+                     const TFilePart& part) {
+  const auto sameTrack = std::count_if(parts.begin(), parts.end(),
+                                       [&](const TFilePart& p) { return p.Track == part.Track; });
+  if (sameTrack == 1) {
+    const TSMFTrackData& track = *data.Tracks[static_cast<std::size_t>(part.Track)];
+    const std::string name =
+        StaffNameOf(track.TrackName.empty() ? track.InstrumentName : track.TrackName);
+    if (!name.empty()) return name;
+  }
+  return InstrumentStaffName(part.Channel, part.Program);
+}
 
 bool HasKeySignature(const TSMFData& data) {
   for (const auto& track : data.Tracks) {
@@ -44,32 +61,55 @@ bool HasKeySignature(const TSMFData& data) {
   return false;
 }
 
-std::vector<TStaffPart> StaffParts(std::vector<TFilePart>& parts) {
+// The staffs to make, in order: a part on its own, or the two hands of a keyboard, from two
+// neighbouring parts that are its hands or from one part that holds both.
+std::vector<TStaffPart> StaffParts(const TSMFData& data, std::vector<TFilePart>& parts) {
   std::vector<TStaffPart> staffs;
+  std::vector<TPassageGrids> grids;
   for (TFilePart& part : parts) {
     const bool percussion = part.Channel == kPercussionChannel;
     if (percussion)
       for (TFileNote& note : part.Notes) note.Key = PercussionLineKey(note.Key);
-    const TPassageGrids grids = ChoosePassageGrids(part.Notes, percussion);
-    SnapToGrids(part.Notes, grids);
-    const bool twoHands = !percussion && HasTwoHands(part.Program);
+    grids.push_back(ChoosePassageGrids(part.Notes, percussion));
+    SnapToGrids(part.Notes, grids.back());
+  }
+  auto add = [&](std::size_t p, std::vector<TFileNote> notes, TStaffStyle style) {
+    const bool percussion = parts[p].Channel == kPercussionChannel;
+    EndOverlaps(notes, grids[p], percussion);
+    staffs.push_back({&parts[p], std::move(notes), percussion, style});
+  };
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    TFilePart& part = parts[p];
+    if (p + 1 < parts.size()) {
+      const THandPair pair = HandPair(part, BaseName(data, parts, part), parts[p + 1],
+                                      BaseName(data, parts, parts[p + 1]));
+      if (pair != THandPair::None) {
+        const std::size_t upper = pair == THandPair::InOrder ? p : p + 1;
+        const std::size_t lower = pair == THandPair::InOrder ? p + 1 : p;
+        add(upper, parts[upper].Notes, kStaffUpperGrand);
+        add(lower, parts[lower].Notes, kStaffLowerGrand);
+        ++p;
+        continue;
+      }
+    }
+    const bool twoHands = part.Channel != kPercussionChannel && HasTwoHands(part.Program);
     const THandSplit hands = twoHands ? SplitHands(part.Notes) : THandSplit{};
     if (!hands.TwoHands) {
-      staffs.push_back({&part, part.Notes, percussion});
-      EndOverlaps(staffs.back().Notes, grids, percussion);
+      add(p, part.Notes, kStaffStandard);
       continue;
     }
-    TStaffPart upper{&part, {}, false};
-    TStaffPart lower{&part, {}, false};
+    std::vector<TFileNote> upper;
+    std::vector<TFileNote> lower;
     for (std::size_t i = 0; i < part.Notes.size(); ++i)
-      (hands.Lower[i] ? lower : upper).Notes.push_back(part.Notes[i]);
-    EndOverlaps(upper.Notes, grids, false);
-    EndOverlaps(lower.Notes, grids, false);
-    staffs.push_back(std::move(upper));
-    staffs.push_back(std::move(lower));
+      (hands.Lower[i] ? lower : upper).push_back(part.Notes[i]);
+    add(p, std::move(upper), kStaffUpperGrand);
+    add(p, std::move(lower), kStaffLowerGrand);
   }
-  if (staffs.size() > static_cast<std::size_t>(kMaxImportedStaffs))
+  if (staffs.size() > static_cast<std::size_t>(kMaxImportedStaffs)) {
     staffs.resize(static_cast<std::size_t>(kMaxImportedStaffs));
+    // An upper hand cut off from its lower one stands alone.
+    if (staffs.back().Style == kStaffUpperGrand) staffs.back().Style = kStaffStandard;
+  }
   return staffs;
 }
 
@@ -129,25 +169,16 @@ std::unique_ptr<TSMFData> PreparedData(const TSMFData& data, const std::vector<T
   return prepared;
 }
 
-// A part's own track name when the track holds only that part, else its instrument's.
-std::string BaseName(const TSMFData& data, const std::vector<TFilePart>& parts,
-                     const TFilePart& part) {
-  const auto sameTrack = std::count_if(parts.begin(), parts.end(),
-                                       [&](const TFilePart& p) { return p.Track == part.Track; });
-  if (sameTrack == 1) {
-    const TSMFTrackData& track = *data.Tracks[static_cast<std::size_t>(part.Track)];
-    const std::string name =
-        StaffNameOf(track.TrackName.empty() ? track.InstrumentName : track.TrackName);
-    if (!name.empty()) return name;
-  }
-  return InstrumentStaffName(part.Channel, part.Program);
-}
-
 // Names in order, a repeated one followed by " 2", " 3" ..., each within a staff's field.
+// An empty name (a lower hand's) stays empty.
 std::vector<std::string> UniqueNames(const std::vector<std::string>& bases) {
   std::vector<std::string> names;
   for (const std::string& base : bases) {
     std::string name = base.substr(0, kLongestStaffName);
+    if (name.empty()) {
+      names.push_back(name);
+      continue;
+    }
     for (int counter = 2; std::find(names.begin(), names.end(), name) != names.end(); ++counter) {
       const std::string suffix = " " + std::to_string(counter);
       name = base.substr(0, kLongestStaffName - suffix.size()) + suffix;
@@ -157,11 +188,33 @@ std::vector<std::string> UniqueNames(const std::vector<std::string>& bases) {
   return names;
 }
 
+// What each staff is called before names are made unique: a pair of hands under one name
+// on its upper staff (the view writes each staff's name beside it, and the brace says the
+// lower belongs to it), taken from the tracks or else the instrument.
+std::vector<std::string> StaffBases(const TSMFData& data, const std::vector<TFilePart>& parts,
+                                    const std::vector<TStaffPart>& staffs) {
+  std::vector<std::string> bases;
+  for (std::size_t i = 0; i < staffs.size(); ++i) {
+    const TStaffPart& staff = staffs[i];
+    if (staff.Style == kStaffLowerGrand) {
+      bases.emplace_back();
+    } else if (staff.Style == kStaffUpperGrand && i + 1 < staffs.size()) {
+      const TFilePart& lower = *staffs[i + 1].Source;
+      std::string name =
+          PairName(BaseName(data, parts, *staff.Source), BaseName(data, parts, lower));
+      bases.push_back(name.empty() ? InstrumentStaffName(lower.Channel, lower.Program) : name);
+    } else {
+      bases.push_back(BaseName(data, parts, *staff.Source));
+    }
+  }
+  return bases;
+}
+
 }  // namespace
 
 std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data) {
   std::vector<TFilePart> parts = CollectFileParts(data);
-  const std::vector<TStaffPart> staffs = StaffParts(parts);
+  const std::vector<TStaffPart> staffs = StaffParts(data, parts);
   const std::unique_ptr<TSMFData> prepared = PreparedData(data, staffs, parts);
 
   TImportInstructionList instructions;
@@ -178,8 +231,7 @@ std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data) {
   std::unique_ptr<TMusicScore> score = ConvertToNotation(*prepared, instructions);
   if (Ui().LongTaskCancelled()) return score;
 
-  std::vector<std::string> bases;
-  for (const TStaffPart& staff : staffs) bases.push_back(BaseName(data, parts, *staff.Source));
+  const std::vector<std::string> bases = StaffBases(data, parts, staffs);
   const std::vector<std::string> names = UniqueNames(bases);
   // The conductor stands last; every staff before it is one of ours, in order.
   const int made = std::min(score->StaffCount() - 1, static_cast<int>(staffs.size()));
@@ -187,6 +239,7 @@ std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data) {
     TMusicStaff& staff = *score->GetStaff(i);
     const TStaffPart& part = staffs[static_cast<std::size_t>(i)];
     CopyText(staff.StaffName, names[static_cast<std::size_t>(i)].c_str());
+    staff.StaffStyle = part.Style;
     if (part.Percussion) {
       MakePercussionStaff(staff);
     } else {
