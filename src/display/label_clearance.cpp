@@ -32,16 +32,22 @@ bool Slurred(const TNotatedItem& item) {
   return note.HasAttribute(TSongNote::SlurIn) || note.HasAttribute(TSongNote::SlurOut);
 }
 
-// The slur over the note a label stands at: the first durational item after the
-// expression, before the next bar line. Start is negative when that note has no slur.
-TSlurSpan SlurUnderLabel(TMusicStaff* staff, int index) {
-  if (!staff) return {};
-  for (int i = index + 1; i < staff->ItemCount(); ++i) {
-    const TNotatedItem* item = staff->GetItem(i);
-    if (!item || item->GetItemType() == kBarLineItem) return {};
-    if (item->IsDurational()) return Slurred(*item) ? SlurSpan(staff, i) : TSlurSpan{};
+// The note a label stands at: the first durational item after the expression, before the
+// next bar line; -1 when there is none.
+int StandingNote(const TMusicStaff& staff, int index) {
+  for (int i = index + 1; i < staff.ItemCount(); ++i) {
+    const TNotatedItem* item = staff.GetItem(i);
+    if (!item || item->GetItemType() == kBarLineItem) return -1;
+    if (item->IsDurational()) return i;
   }
-  return {};
+  return -1;
+}
+
+// Whether a slur runs over the label of the expression at index: over the note it stands
+// at, or on past the expression itself.
+bool Covers(int start, int end, int index, int standing) {
+  if (start < index && index < end) return true;
+  return standing >= 0 && start <= standing && standing <= end;
 }
 
 // The band of pixels (from the middle line, down positive) a slur's stroke covers over a
@@ -69,7 +75,7 @@ int ClearOfBand(const TMusicFonts& painter, int position, TLabelReach reach, TBa
   const bool touches = y - reach.Above < band.Bottom + gap && y + reach.Below > band.Top - gap;
   if (!touches && !always) return position;
   const int base = PixelsOf(painter, slurPosition);
-  const bool onSlurSide = direction > 0 ? y < base : y > base;
+  const bool onSlurSide = direction > 0 ? y <= base : y >= base;
   const bool up = onSlurSide ? direction > 0 : direction < 0;
   int moved = position;
   for (int step = 0; step < kMostPositionsMoved; ++step) {
@@ -97,9 +103,15 @@ int LineStartX(const TStaffDrawInfo& info, int at, int entryX) {
 }  // namespace
 
 int TextHalfHeight(const TMusicFonts& painter) {
-  int em = 0;
-  for (const TFontDesc& font : painter.TextFonts) em = std::max(em, std::abs(font.Height));
-  return (em * 3 + 4) / 5;
+  int half = 0;
+  for (int font = 0; font < kFontCount; ++font)
+    half = std::max(half, TextHalfHeight(painter, font));
+  return half;
+}
+
+int TextHalfHeight(const TMusicFonts& painter, int font) {
+  if (font < 0 || font >= kFontCount) return 0;
+  return (std::abs(painter.TextFonts[font].Height) * 3 + 4) / 5;
 }
 
 int SignHeight(const TMusicFonts& painter) {
@@ -110,8 +122,9 @@ TLabelReach LabelReach(const TMusicFonts& painter, const TNtnGeneralExpression& 
   TLabelReach reach;
   for (const TLabelPiece& piece : expression.Label()) {
     if (piece.Sign == kNoSign) {
-      reach.Above = std::max(reach.Above, TextHalfHeight(painter));
-      reach.Below = std::max(reach.Below, TextHalfHeight(painter));
+      const int half = TextHalfHeight(painter, expression.LabelFont());
+      reach.Above = std::max(reach.Above, half);
+      reach.Below = std::max(reach.Below, half);
     } else {
       reach.Above = std::max(reach.Above, SignHeight(painter));
     }
@@ -174,46 +187,62 @@ int LabelXOffJoiningBars(const TStaffDrawInfo& info, const TLayoutEntry& entry, 
 int LabelPositionOffSlurs(const TStaffDrawInfo& info, const TLayoutEntry& entry, int entryX, int x,
                           int width, int position, TLabelReach reach) {
   const int at = LineEntryIndex(info, entry);
-  if (at < 0 || width <= 0 || entry.LineStart) return position;
-  const TSlurSpan span = SlurUnderLabel(info.Staff, entry.ItemIndex);
-  if (span.Start < 0) return position;
-  // The slur is drawn from the first of its entries on the line.
-  int ex = LineStartX(info, at, entryX);
-  const TLayoutEntry* first = nullptr;
-  for (int e = 0; e < LineEntryCount(info) && !first; ++e) {
-    const TLayoutEntry& candidate = info.Entries[static_cast<std::size_t>(e)];
-    if (!candidate.LineStart && candidate.ItemIndex >= span.Start &&
-        candidate.ItemIndex <= span.End && SongNoteOf(info, candidate) &&
-        Slurred(*SongNoteOf(info, candidate)))
-      first = &candidate;
-    else
-      ex += candidate.Width;
-  }
-  if (!first || first->Hidden) return position;
-  const TSlurShape shape = SlurShape(info, *first, ex);
-  const int from = std::max(x, shape.X1);
-  const int to = std::min(x + width, shape.X2);
-  if (shape.Start < 0 || from >= to) return position;
-
+  if (at < 0 || width <= 0 || entry.LineStart || !info.Staff) return position;
+  const int standing = StandingNote(*info.Staff, entry.ItemIndex);
   const TMusicFonts& painter = info.Painter();
-  const int height = painter.SlurArcHeight(shape.X1, shape.X2);
-  const double middle = (shape.X1 + shape.X2) / 2.0;
-  const double nearest = std::clamp(middle, static_cast<double>(from), static_cast<double>(to));
-  const double farthest = std::abs(from - middle) > std::abs(to - middle) ? from : to;
-  const int most = static_cast<int>(std::ceil(BulgeAt(shape.X1, shape.X2, height, nearest)));
-  const int least = static_cast<int>(BulgeAt(shape.X1, shape.X2, height, farthest));
-  const TBand band = StrokeBand(painter, shape.Position, shape.Direction, least, most);
-  return ClearOfBand(painter, position, reach, band, shape.Position, shape.Direction, false);
+  // The slurs as the drawing pass draws them: each from the first of its entries.
+  int ex = LineStartX(info, at, entryX);
+  int slurEnd = -1;
+  for (int e = 0; e < LineEntryCount(info); ++e) {
+    const TLayoutEntry& candidate = info.Entries[static_cast<std::size_t>(e)];
+    const TSongNote* note = candidate.LineStart ? nullptr : SongNoteOf(info, candidate);
+    if (note && Slurred(*note) && candidate.ItemIndex > slurEnd) {
+      const TSlurShape shape = SlurShape(info, candidate, ex);
+      slurEnd = std::max(shape.End, static_cast<int>(candidate.ItemIndex));
+      const int from = std::max(x, shape.X1);
+      const int to = std::min(x + width, shape.X2);
+      if (!candidate.Hidden && shape.Start >= 0 && from < to &&
+          Covers(shape.Start, shape.End, entry.ItemIndex, standing)) {
+        const int height = painter.SlurArcHeight(shape.X1, shape.X2);
+        const double middle = (shape.X1 + shape.X2) / 2.0;
+        const double nearest =
+            std::clamp(middle, static_cast<double>(from), static_cast<double>(to));
+        const double farthest = std::abs(from - middle) > std::abs(to - middle) ? from : to;
+        const int most = static_cast<int>(std::ceil(BulgeAt(shape.X1, shape.X2, height, nearest)));
+        const int least = static_cast<int>(BulgeAt(shape.X1, shape.X2, height, farthest));
+        const TBand band = StrokeBand(painter, shape.Position, shape.Direction, least, most);
+        position =
+            ClearOfBand(painter, position, reach, band, shape.Position, shape.Direction, false);
+      }
+    }
+    ex += candidate.Width;
+  }
+  return position;
 }
 
 int HighestLabelPosition(const TMusicFonts& painter, TMusicStaff* staff, int index, int position,
                          TLabelReach reach) {
-  const TSlurSpan span = SlurUnderLabel(staff, index);
-  if (span.Start < 0) return position;
-  const TBand band =
-      StrokeBand(painter, span.Position, span.Direction, 0, painter.MaxSlurArcHeight());
-  return std::min(position,
-                  ClearOfBand(painter, position, reach, band, span.Position, span.Direction, true));
+  if (!staff) return position;
+  const int standing = StandingNote(*staff, index);
+  int highest = position;
+  // Every slur a line could draw over the label starts at a slurred note of the run of
+  // them that reaches back from it, across bar lines as slurs do.
+  for (int k = standing >= 0 ? standing : index - 1; k >= 0; --k) {
+    const TNotatedItem* item = staff->GetItem(k);
+    if (!item) break;
+    if (!item->IsDurational()) continue;
+    if (!Slurred(*item)) {
+      if (k == standing) continue;
+      break;
+    }
+    const TSlurSpan span = SlurSpan(staff, k);
+    if (span.Start < 0 || !Covers(std::min(span.Start, k), span.End, index, standing)) continue;
+    const TBand band =
+        StrokeBand(painter, span.Position, span.Direction, 0, painter.MaxSlurArcHeight());
+    highest = std::min(
+        highest, ClearOfBand(painter, position, reach, band, span.Position, span.Direction, true));
+  }
+  return highest;
 }
 
 }  // namespace ql

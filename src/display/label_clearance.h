@@ -10,14 +10,15 @@ class TNtnGeneralExpression;
 // around it that it would otherwise run into: the arc of a slur over its note, and a bar
 // line that runs on through the space between joined staffs.
 
-// Half the cell of the tallest staff text font: a text centred on a position reaches this
-// far above and below it.
+// Half the cell of a staff text font, with a little to spare: a text centred on a position
+// reaches this far above and below it. Without a font, of the tallest one.
+int TextHalfHeight(const TMusicFonts& painter, int font);
 int TextHalfHeight(const TMusicFonts& painter);
 // How far the signs of labels rise above their position: none is taller than three spaces
 // (the small tempo notes, lifted by two thirds of a space, with their stems).
 int SignHeight(const TMusicFonts& painter);
 
-// Pixels a label reaches above and below the position it stands on.
+// Pixels a label reaches above and below the position it stands on, in its own font.
 struct TLabelReach {
   int Above = 0;
   int Below = 0;

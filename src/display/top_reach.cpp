@@ -37,12 +37,22 @@ int ItemTop(const TMusicFonts& painter, const TMusicScore& score, TMusicStaff& s
     return top;
   }
   if (item.IsExpression()) {
-    // A label over a slur above may be lifted clear of the slur's arc.
     const auto& expression = static_cast<const TNtnGeneralExpression&>(item);
+    const int y = expression.ExpressionPosition * half;
+    int top = y;
+    for (const TLabelPiece& piece : expression.Label())
+      top = std::min(top, piece.Sign == kNoSign ? y - text : y - SignHeight(painter));
+    // A coda sign stands two and a half spaces above its word.
+    if (item.GetItemType() == kFlowDirectionItem &&
+        static_cast<const TFlowDirection&>(item).FlowType == kFlowCoda)
+      top = std::min(top, y - 5 * half - SignHeight(painter));
+    // A label at a slurred note may be lifted clear of the slur's arc.
     const TLabelReach reach = LabelReach(painter, expression);
-    const int position =
+    const int lifted =
         HighestLabelPosition(painter, &staff, index, expression.ExpressionPosition, reach);
-    return position * half - reach.Above;
+    if (lifted < expression.ExpressionPosition)
+      top = std::min(top, lifted * painter.Space / 2 - reach.Above);
+    return top;
   }
   switch (item.GetItemType()) {
     case kSpecialEndingItem:
