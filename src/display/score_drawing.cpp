@@ -152,7 +152,7 @@ void TStaffDrawInfo::DrawStaff(TClip clip, int x0, int y0) {
   }
   if (Owner->CourtesyWidth > 0) {
     painter.SelectColor(staffColor);
-    DrawCourtesyHeader(*this, clip.Left);
+    DrawCourtesyHeader(*this, clip.Left, x0);
   }
 }
 
