@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/layout_steps.h"
 #include "display/music_fonts.h"
 #include "display/score_layout.h"
 #include "display/top_reach.h"
@@ -157,7 +158,11 @@ void TScoreDrawInfo::LayoutVertically() {
     }
     height += above;
     for (int i = first; i <= last; ++i) Shown(i).StaffY = height;
-    height += std::abs(lead.BoundaryBottom) * space / 2;
+    // Lyrics pushed down under the notes of a layered row get the room they take.
+    int below = std::abs(lead.BoundaryBottom);
+    if (last > first)
+      for (int i = first; i <= last; ++i) below = std::max(below, LowestLyricReach(Shown(i)));
+    height += below * space / 2;
     if (first == 0) TopRowExtra = last;
     LastRowStart = first;
     first = last + 1;
