@@ -220,11 +220,11 @@ int LabelPositionOffSlurs(const TStaffDrawInfo& info, const TLayoutEntry& entry,
   return position;
 }
 
-int HighestLabelPosition(const TMusicFonts& painter, TMusicStaff* staff, int index, int position,
-                         TLabelReach reach) {
-  if (!staff) return position;
+TLabelRange LabelPositionRange(const TMusicFonts& painter, TMusicStaff* staff, int index,
+                               int position, TLabelReach reach) {
+  TLabelRange range{position, position};
+  if (!staff) return range;
   const int standing = StandingNote(*staff, index);
-  int highest = position;
   // Every slur a line could draw over the label starts at a slurred note of the run of
   // them that reaches back from it, across bar lines as slurs do.
   for (int k = standing >= 0 ? standing : index - 1; k >= 0; --k) {
@@ -239,10 +239,12 @@ int HighestLabelPosition(const TMusicFonts& painter, TMusicStaff* staff, int ind
     if (span.Start < 0 || !Covers(std::min(span.Start, k), span.End, index, standing)) continue;
     const TBand band =
         StrokeBand(painter, span.Position, span.Direction, 0, painter.MaxSlurArcHeight());
-    highest = std::min(
-        highest, ClearOfBand(painter, position, reach, band, span.Position, span.Direction, true));
+    const int moved =
+        ClearOfBand(painter, position, reach, band, span.Position, span.Direction, true);
+    range.Highest = std::min(range.Highest, moved);
+    range.Lowest = std::max(range.Lowest, moved);
   }
-  return highest;
+  return range;
 }
 
 }  // namespace ql

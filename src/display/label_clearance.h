@@ -38,9 +38,14 @@ int LabelXOffJoiningBars(const TStaffDrawInfo& info, const TLayoutEntry& entry, 
 int LabelPositionOffSlurs(const TStaffDrawInfo& info, const TLayoutEntry& entry, int entryX, int x,
                           int width, int position, TLabelReach reach);
 
-// The highest position LabelPositionOffSlurs can give the label of the expression at
-// index, standing at position, on any line: what the room above a staff must allow for.
-int HighestLabelPosition(const TMusicFonts& painter, TMusicStaff* staff, int index, int position,
-                         TLabelReach reach);
+// The highest and the lowest position LabelPositionOffSlurs can give the label of the
+// expression at index, standing at position, on any line: what the room above and below a
+// staff must allow for.
+struct TLabelRange {
+  int Highest = 0;
+  int Lowest = 0;
+};
+TLabelRange LabelPositionRange(const TMusicFonts& painter, TMusicStaff* staff, int index,
+                               int position, TLabelReach reach);
 
 }  // namespace ql

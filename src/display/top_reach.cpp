@@ -49,7 +49,7 @@ int ItemTop(const TMusicFonts& painter, const TMusicScore& score, TMusicStaff& s
     // A label at a slurred note may be lifted clear of the slur's arc.
     const TLabelReach reach = LabelReach(painter, expression);
     const int lifted =
-        HighestLabelPosition(painter, &staff, index, expression.ExpressionPosition, reach);
+        LabelPositionRange(painter, &staff, index, expression.ExpressionPosition, reach).Highest;
     if (lifted < expression.ExpressionPosition)
       top = std::min(top, lifted * painter.Space / 2 - reach.Above);
     return top;
@@ -71,6 +71,24 @@ int ItemTop(const TMusicFonts& painter, const TMusicScore& score, TMusicStaff& s
 }
 
 }  // namespace
+
+int LoweredLabelReach(const TStaffDrawInfo& info) {
+  if (!info.Staff) return 0;
+  const TMusicFonts& painter = info.Painter();
+  TMusicStaff& staff = *info.Staff;
+  int bottom = 0;
+  for (int i = 0; i < staff.ItemCount(); ++i) {
+    const TNotatedItem* item = staff.GetItem(i);
+    if (!item || !item->IsExpression() || !item->IsVisible(info.ViewIndex == 0)) continue;
+    const auto& expression = static_cast<const TNtnGeneralExpression&>(*item);
+    const TLabelReach reach = LabelReach(painter, expression);
+    const int lowered =
+        LabelPositionRange(painter, &staff, i, expression.ExpressionPosition, reach).Lowest;
+    if (lowered > expression.ExpressionPosition)
+      bottom = std::max(bottom, lowered * painter.Space / 2 + reach.Below);
+  }
+  return bottom;
+}
 
 int TopMarkReach(const TStaffDrawInfo& info) {
   if (!info.Staff) return 0;

@@ -97,6 +97,8 @@ TEST(LabelCollisionsTest, ADynamicKeepsOffTheSlurOverItsNote) {
         const TArcSpan arcs = SlurArcs(line);
         EXPECT_GE(label.Y1, arcs.Bottom) << c.What;
         EXPECT_LE(label.Y1, arcs.Bottom + 3 * kSpace) << c.What << ": near its note";
+        // The view leaves room below the last staff for the lowered label.
+        EXPECT_LE(CellBottom(label), TDrawnLine::kOrigin + line.View->TotalHeight) << c.What;
         break;
       }
       case kWhereItStood:
