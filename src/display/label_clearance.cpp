@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <initializer_list>
 
 #include "display/bar_line_drawing.h"
 #include "display/layout_entries.h"
@@ -21,6 +20,9 @@ namespace {
 // A label moved clear of a mark stays at most this many positions from where it stood, so
 // that a mark far out of reach cannot carry it away from its note.
 constexpr int kMostPositionsMoved = 24;
+
+// The slurred notes looked back along for slurs that a line could start over a label.
+constexpr int kMostSlurStarts = 64;
 
 int PixelsOf(const TMusicFonts& painter, int position) {
   return position * painter.Space / 2;
@@ -92,6 +94,22 @@ double BulgeAt(int x1, int x2, int height, double x) {
   if (half <= 0) return 0;
   const double t = (x - (x1 + x2) / 2.0) / half;
   return height * std::sqrt(std::max(0.0, 1.0 - t * t));
+}
+
+// The position a label from x to x + width moves to so as to keep off the slur's arc.
+int ClearOfArc(const TMusicFonts& painter, const TSlurShape& shape, int x, int width, int position,
+               TLabelReach reach) {
+  const int from = std::max(x, shape.X1);
+  const int to = std::min(x + width, shape.X2);
+  if (shape.Start < 0 || from >= to) return position;
+  const int height = painter.SlurArcHeight(shape.X1, shape.X2);
+  const double middle = (shape.X1 + shape.X2) / 2.0;
+  const double nearest = std::clamp(middle, static_cast<double>(from), static_cast<double>(to));
+  const double farthest = std::abs(from - middle) > std::abs(to - middle) ? from : to;
+  const int most = static_cast<int>(std::ceil(BulgeAt(shape.X1, shape.X2, height, nearest)));
+  const int least = static_cast<int>(BulgeAt(shape.X1, shape.X2, height, farthest));
+  const TBand band = StrokeBand(painter, shape.Position, shape.Direction, least, most);
+  return ClearOfBand(painter, position, reach, band, shape.Position, shape.Direction, false);
 }
 
 // The x of the line's start entry, from the x of one of its entries.
@@ -193,27 +211,15 @@ int LabelPositionOffSlurs(const TStaffDrawInfo& info, const TLayoutEntry& entry,
   // The slurs as the drawing pass draws them: each from the first of its entries.
   int ex = LineStartX(info, at, entryX);
   int slurEnd = -1;
-  for (int e = 0; e < LineEntryCount(info); ++e) {
+  for (int e = 0; e < LineEntryCount(info) && ex < x + width; ++e) {
     const TLayoutEntry& candidate = info.Entries[static_cast<std::size_t>(e)];
     const TSongNote* note = candidate.LineStart ? nullptr : SongNoteOf(info, candidate);
     if (note && Slurred(*note) && candidate.ItemIndex > slurEnd) {
-      const TSlurShape shape = SlurShape(info, candidate, ex);
-      slurEnd = std::max(shape.End, static_cast<int>(candidate.ItemIndex));
-      const int from = std::max(x, shape.X1);
-      const int to = std::min(x + width, shape.X2);
-      if (!candidate.Hidden && shape.Start >= 0 && from < to &&
-          Covers(shape.Start, shape.End, entry.ItemIndex, standing)) {
-        const int height = painter.SlurArcHeight(shape.X1, shape.X2);
-        const double middle = (shape.X1 + shape.X2) / 2.0;
-        const double nearest =
-            std::clamp(middle, static_cast<double>(from), static_cast<double>(to));
-        const double farthest = std::abs(from - middle) > std::abs(to - middle) ? from : to;
-        const int most = static_cast<int>(std::ceil(BulgeAt(shape.X1, shape.X2, height, nearest)));
-        const int least = static_cast<int>(BulgeAt(shape.X1, shape.X2, height, farthest));
-        const TBand band = StrokeBand(painter, shape.Position, shape.Direction, least, most);
-        position =
-            ClearOfBand(painter, position, reach, band, shape.Position, shape.Direction, false);
-      }
+      const TSlurSpan span = SlurSpan(info.Staff, candidate.ItemIndex);
+      slurEnd = std::max(span.End, static_cast<int>(candidate.ItemIndex));
+      if (!candidate.Hidden && span.Start >= 0 &&
+          Covers(span.Start, span.End, entry.ItemIndex, standing))
+        position = ClearOfArc(painter, SlurShape(info, candidate, ex), x, width, position, reach);
     }
     ex += candidate.Width;
   }
@@ -226,15 +232,18 @@ TLabelRange LabelPositionRange(const TMusicFonts& painter, TMusicStaff* staff, i
   if (!staff) return range;
   const int standing = StandingNote(*staff, index);
   // Every slur a line could draw over the label starts at a slurred note of the run of
-  // them that reaches back from it, across bar lines as slurs do.
-  for (int k = standing >= 0 ? standing : index - 1; k >= 0; --k) {
+  // them that reaches back from it, across bar lines as slurs do; a note that slurs on to
+  // nothing ends the run. Only so many are looked at, so that a song slurred throughout
+  // stays quick: a line starting further back in such a run could lift a label higher.
+  int candidates = 0;
+  for (int k = standing >= 0 ? standing : index - 1; k >= 0 && candidates < kMostSlurStarts; --k) {
     const TNotatedItem* item = staff->GetItem(k);
     if (!item) break;
     if (!item->IsDurational()) continue;
-    if (!Slurred(*item)) {
-      if (k == standing) continue;
+    if (k != standing && !static_cast<const TSongNote*>(item)->HasAttribute(TSongNote::SlurOut))
       break;
-    }
+    if (!Slurred(*item)) continue;
+    ++candidates;
     const TSlurSpan span = SlurSpan(staff, k);
     if (span.Start < 0 || !Covers(std::min(span.Start, k), span.End, index, standing)) continue;
     const TBand band =
