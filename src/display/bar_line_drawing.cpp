@@ -106,6 +106,25 @@ int EffectiveBarKind(const TBarLineData& bar, const TStaffDrawInfo& info,
   return style;
 }
 
+TBarStroke BarStroke(const TStaffDrawInfo& info, const TLayoutEntry& entry) {
+  TBarStroke stroke;
+  if (!info.Staff) return stroke;
+  const TMusicStaff& staff = *info.Staff;
+  if (entry.ItemIndex == 0) {
+    // The opening bar line joins the whole group.
+    if (!info.InTopRow()) stroke.Top = staff.BoundaryTop;
+    if (!info.InLastRow()) stroke.Bottom = staff.BoundaryBottom;
+  } else if (staff.StaffStyle == kStaffUpperGrand) {
+    if (!info.InLastRow()) stroke.Bottom = staff.BoundaryBottom;
+  } else if (staff.StaffStyle == kStaffLowerGrand) {
+    if (!info.InTopRow()) stroke.Top = staff.BoundaryTop;
+  } else if (staff.StaffStyle == kStaffOrchestral) {
+    if (!info.InTopRow() && IsOrchestral(info.ShownAbove())) stroke.Top = staff.BoundaryTop;
+    if (!info.InLastRow() && IsOrchestral(info.ShownBelow())) stroke.Bottom = staff.BoundaryBottom;
+  }
+  return stroke;
+}
+
 int TBarLineData::MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry& entry) const {
   return info.Painter().BarLineWidth(EffectiveBarKind(*this, info, entry));
 }
@@ -119,25 +138,13 @@ void TBarLineData::Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) 
   const int width = painter.BarLineWidth(kind);
   const bool opening = entry.ItemIndex == 0;
   const bool closing = entry.ItemIndex == staff.LastIndex();
-  int top = -4;
-  int bottom = 4;
+  const TBarStroke stroke = BarStroke(info, entry);
   if (opening) {
-    // The opening bar line joins the whole group; an orchestral group gets its bracket.
-    if (!info.InTopRow())
-      top = staff.BoundaryTop;
-    else if (info.ViewIndex == 0 && IsOrchestral(&info))
+    // An orchestral group gets its bracket at the ends of the opening bar line.
+    if (info.InTopRow() && info.ViewIndex == 0 && IsOrchestral(&info))
       painter.DrawBracketEnd(x, true);
-    if (!info.InLastRow())
-      bottom = staff.BoundaryBottom;
-    else if (info.ViewIndex == view.LastRowStart && IsOrchestral(&info))
+    if (info.InLastRow() && info.ViewIndex == view.LastRowStart && IsOrchestral(&info))
       painter.DrawBracketEnd(x, false);
-  } else if (staff.StaffStyle == kStaffUpperGrand) {
-    if (!info.InLastRow()) bottom = staff.BoundaryBottom;
-  } else if (staff.StaffStyle == kStaffLowerGrand) {
-    if (!info.InTopRow()) top = staff.BoundaryTop;
-  } else if (staff.StaffStyle == kStaffOrchestral) {
-    if (!info.InTopRow() && IsOrchestral(info.ShownAbove())) top = staff.BoundaryTop;
-    if (!info.InLastRow() && IsOrchestral(info.ShownBelow())) bottom = staff.BoundaryBottom;
   }
 
   const TMusicScore& score = info.Score();
@@ -162,7 +169,7 @@ void TBarLineData::Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) 
 
   // A single staff needs no plain bar line at the start of its line.
   if (opening && kind == kBarSingle && view.ShownStaffCount == 1) return;
-  painter.DrawBarLine(x, kind, top, bottom);
+  painter.DrawBarLine(x, kind, stroke.Top, stroke.Bottom);
 }
 
 int TSpecialEnding::MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry&) const {

@@ -15,6 +15,14 @@ namespace ql {
 int EffectiveBarKind(const TBarLineData& bar, const TStaffDrawInfo& info,
                      const TLayoutEntry& entry);
 
+// The staff positions a bar line's strokes run between: the staff's own lines, or on
+// through the space to a staff it joins.
+struct TBarStroke {
+  int Top = -4;
+  int Bottom = 4;
+};
+TBarStroke BarStroke(const TStaffDrawInfo& info, const TLayoutEntry& entry);
+
 // The staff position a bar number stands on above the bar line at barIndex of staff: two
 // and a quarter spaces above the middle line, raised above a repeat count that stands there
 // and above the marks and notes on either side that reach higher.

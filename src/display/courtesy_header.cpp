@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "display/layout_entries.h"
 #include "display/music_fonts.h"
 #include "display/score_layout.h"
 #include "notation/signatures.h"
@@ -34,6 +35,13 @@ TInForce InForceAtLineStart(const TStaffDrawInfo& info) {
   return found;
 }
 
+// What a clef or key item of the line puts in force.
+void Apply(TInForce& inForce, const TNotatedItem* item) {
+  if (!item) return;
+  if (item->GetItemType() == kClefItem) inForce.Clef = static_cast<const TClefData*>(item);
+  if (item->GetItemType() == kKeyItem) inForce.Key = static_cast<const TKeyData*>(item);
+}
+
 // The key as it reads on its own: its sharps and flats, without the naturals that
 // cancelled the key before it, for the clef in force.
 std::unique_ptr<TKeyData> Courtesy(const TKeyData& key, const TClefData* clef) {
@@ -42,10 +50,7 @@ std::unique_ptr<TKeyData> Courtesy(const TKeyData& key, const TClefData* clef) {
   return shown;
 }
 
-}  // namespace
-
-int CourtesyHeaderWidth(const TStaffDrawInfo& info) {
-  const TInForce inForce = InForceAtLineStart(info);
+int WidthOf(const TStaffDrawInfo& info, const TInForce& inForce) {
   if (!inForce.Clef && !inForce.Key) return 0;
   const TMusicFonts& painter = info.Painter();
   // Half a space before the header and a whole one after it, before the first note.
@@ -57,6 +62,24 @@ int CourtesyHeaderWidth(const TStaffDrawInfo& info) {
   return width;
 }
 
+}  // namespace
+
+int CourtesyHeaderWidth(const TStaffDrawInfo& info) {
+  TInForce inForce = InForceAtLineStart(info);
+  int width = WidthOf(info, inForce);
+  if (width == 0) return 0;
+  for (int e = 0; e < info.EntryCount; ++e) {
+    const TLayoutEntry& entry = info.Entries[static_cast<std::size_t>(e)];
+    if (entry.LineStart) continue;
+    if (entry.ItemIndex >= info.LeadInEnd) break;
+    const TNotatedItem* item = ItemOfEntry(info, entry);
+    if (!item || (item->GetItemType() != kClefItem && item->GetItemType() != kKeyItem)) continue;
+    Apply(inForce, item);
+    width = std::max(width, WidthOf(info, inForce));
+  }
+  return width;
+}
+
 int CourtesyHeaderWidth(const TScoreDrawInfo& view) {
   int width = 0;
   for (int i = 0; i < view.ShownStaffCount; ++i)
@@ -64,9 +87,18 @@ int CourtesyHeaderWidth(const TScoreDrawInfo& view) {
   return width;
 }
 
-void DrawCourtesyHeader(TStaffDrawInfo& info, int x) {
-  const TInForce inForce = InForceAtLineStart(info);
+void DrawCourtesyHeader(TStaffDrawInfo& info, int x, int lineX) {
+  TInForce inForce = InForceAtLineStart(info);
   if (!inForce.Clef && !inForce.Key) return;
+  // The entries the header covers are those the drawing pass leaves out under it.
+  const int right = x + (info.Owner ? info.Owner->CourtesyWidth : 0);
+  int ex = lineX;
+  for (int e = 0; e < info.EntryCount; ++e) {
+    const TLayoutEntry& entry = info.Entries[static_cast<std::size_t>(e)];
+    if (ex + entry.Width > right) break;
+    if (!entry.LineStart) Apply(inForce, ItemOfEntry(info, entry));
+    ex += entry.Width;
+  }
   TMusicFonts& painter = info.Painter();
   x += painter.Space / 2;
   if (inForce.Clef) {

@@ -10,12 +10,18 @@ struct TScoreDrawInfo;
 // pitches. The header is drawn over the line's lead-in (the items before the view's first
 // one) and moves none of the items.
 
+// The header shows what is in force at the first item it leaves visible: a clef or key
+// change in the lead-in that the header covers shows in the header, as the change itself
+// is not drawn.
+
 // The room the headers of the shown staffs take at the left edge: 0 when every line starts
 // at the beginning of its staff, which shows its own clef and key.
 int CourtesyHeaderWidth(const TScoreDrawInfo& view);
-// The room one staff's header takes.
+// The room one staff's header takes: enough for what is in force at the line's start and
+// after each change in its lead-in, whichever of them the header ends up showing.
 int CourtesyHeaderWidth(const TStaffDrawInfo& info);
-// Draws the staff's header with its left edge at x.
-void DrawCourtesyHeader(TStaffDrawInfo& info, int x);
+// Draws the staff's header with its left edge at x, the line's start entry standing at
+// lineX.
+void DrawCourtesyHeader(TStaffDrawInfo& info, int x, int lineX);
 
 }  // namespace ql

@@ -1,5 +1,6 @@
 // The drawing slots of the expression family: each label's width and marks, and where an
 // expression puts its label.
+#include "display/label_clearance.h"
 #include "display/layout_entries.h"
 #include "display/music_fonts.h"
 #include "display/note_glyphs.h"
@@ -86,13 +87,16 @@ int TNtnGeneralExpression::MeasureWidth(const TStaffDrawInfo& info, const TLayou
 
 void TNtnGeneralExpression::Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) const {
   const int anchor = Placement == kPlaceAtNextNote ? AnchorOffset(info, entry, Justification) : 0;
+  const int label = MeasureLabel(info);
+  int at = x + anchor;
   if (Justification == kJustifyCenter || Justification == kJustifyRight) {
     // A label anchored ahead justifies on its anchor; one in place within its entry.
-    const int label = MeasureLabel(info);
     const int room = anchor <= 0 ? entry.Width : 0;
-    x += Justification == kJustifyCenter ? room / 2 - label / 2 : room - label;
+    at += Justification == kJustifyCenter ? room / 2 - label / 2 : room - label;
   }
-  DrawLabel(info, x + anchor, ExpressionPosition);
+  const TLabelReach reach = LabelReach(info.Painter(), *this);
+  at = LabelXOffJoiningBars(info, entry, x, at, label, ExpressionPosition, reach);
+  DrawLabel(info, at, LabelPositionOffSlurs(info, entry, x, at, label, ExpressionPosition, reach));
 }
 
 int TNtnGeneralExpression::MeasureLabel(const TStaffDrawInfo& info) const {

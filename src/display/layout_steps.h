@@ -32,5 +32,8 @@ inline bool CarriesSyllable(const TLayoutEntry& entry) {
 
 // The staff position lyric line i of the staff is centred on.
 int LyricLinePosition(const TStaffDrawInfo& info, int line);
+// The lowest staff position the lyrics under the staff reach on any line (they move down
+// under the notes of a layered row), or INT_MIN for a staff without lyrics below it.
+int LowestLyricReach(const TStaffDrawInfo& info);
 
 }  // namespace ql

@@ -337,20 +337,19 @@ void TMusicFonts::DrawTupletMark(int direction, int x1, int y1, int x2, int y2, 
   DrawLine(x2, y2, x2, y2 + hook);
 }
 
-void TMusicFonts::DrawSlurArc(int direction, int x1, int y1, int x2, int y2) {
-  if (!DrawDC) return;
+int TMusicFonts::SlurArcHeight(int x1, int x2) const {
   const int head = GlyphWidths[kGlyphFilledHead];
   // Without a measured head (no music font) every slur counts as short.
   const int n = head > 0 ? (x2 - x1) / head : 0;
-  int h = Space;
-  if (n > 4) {
-    if (n <= 9)
-      h = Space * 4 / 3;
-    else if (n <= 14)
-      h = Space * 3 / 2;
-    else
-      h = Space * 11 / 6;
-  }
+  if (n <= 4) return Space;
+  if (n <= 9) return Space * 4 / 3;
+  if (n <= 14) return Space * 3 / 2;
+  return MaxSlurArcHeight();
+}
+
+void TMusicFonts::DrawSlurArc(int direction, int x1, int y1, int x2, int y2) {
+  if (!DrawDC) return;
+  const int h = SlurArcHeight(x1, x2);
   const int yc = direction <= 0 ? std::max(y1, y2) : std::min(y1, y2);
   for (int i = 0; i < 2 * LineWeight; ++i) {
     const TRect box{x1, yc - h - i, x2, yc + h + i};

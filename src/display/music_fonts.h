@@ -133,6 +133,10 @@ class TMusicFonts {
   void DrawTupletMark(int direction, int x1, int y1, int x2, int y2, bool bracket);
   // direction > 0 bends up (a slur above), otherwise down.
   void DrawSlurArc(int direction, int x1, int y1, int x2, int y2);
+  // How far a slur's arc from x1 to x2 bulges beyond its ends, and the most any does; the
+  // stroke is 2 * LineWeight thick outward of that.
+  int SlurArcHeight(int x1, int x2) const;
+  int MaxSlurArcHeight() const { return Space * 11 / 6; }
   void DrawTieArc(int pos, bool below, int x1, int x2, bool flatter);
   void DrawStaffLines(int x1, int x2, bool ends);
   void DrawBar(int width, int x, int y1, int y2);

@@ -36,15 +36,8 @@ int UnisonShift(const TStaffDrawInfo& info, const TMusicNote& note, const TLayou
   for (int e = 0; e < upper->EntryCount && at <= ticks; ++e) {
     const TLayoutEntry& other = upper->Entries[static_cast<std::size_t>(e)];
     if (at == ticks && other.Kind == kEntryNote && !other.Hidden) {
-      if (const TNotatedItem* item = ItemOfEntry(*upper, other)) {
-        for (int i = 0; i < item->GetNoteCount(); ++i) {
-          const TMusicNote* head = item->GetNote(i);
-          if (!head || head->Position != note.Position) continue;
-          const bool alike =
-              HeadGlyph(*head) == HeadGlyph(note) && head->IsDotted() == note.IsDotted();
-          return alike ? 0 : info.Painter().GlyphWidth(HeadGlyph(*head));
-        }
-      }
+      if (const TNotatedItem* item = ItemOfEntry(*upper, other))
+        return UnisonHeadShift(info.Painter(), note, *item);
     }
     at += other.Duration;
   }
@@ -52,6 +45,16 @@ int UnisonShift(const TStaffDrawInfo& info, const TMusicNote& note, const TLayou
 }
 
 }  // namespace
+
+int UnisonHeadShift(const TMusicFonts& painter, const TMusicNote& note, const TNotatedItem& upper) {
+  for (int i = 0; i < upper.GetNoteCount(); ++i) {
+    const TMusicNote* head = upper.GetNote(i);
+    if (!head || head->Position != note.Position) continue;
+    const bool alike = HeadGlyph(*head) == HeadGlyph(note) && head->IsDotted() == note.IsDotted();
+    return alike ? 0 : painter.GlyphWidth(HeadGlyph(*head));
+  }
+  return 0;
+}
 
 // ---------------------------------------------------------------------------------------
 // TSongNote: what every durational item shares

@@ -32,6 +32,11 @@ inline int HeadWidth(const TMusicFonts& painter, const TSongNote& note) {
   return painter.GlyphWidth(HeadGlyph(note));
 }
 
+// How far right a single note of a lower layer stands so as not to be drawn over a head
+// of the upper layer's item at the same time and place that it cannot share (another head
+// shape or another dot): that head's width, or 0.
+int UnisonHeadShift(const TMusicFonts& painter, const TMusicNote& note, const TNotatedItem& upper);
+
 // The accidental drawn before a note; none for a note that a tie continues.
 int AccidentalGlyph(const TMusicNote& note);
 

@@ -256,33 +256,44 @@ void DrawNoteGroup(TStaffDrawInfo& info, TClip clip, const TLayoutEntry& first, 
   }
 }
 
-int DrawSlur(TStaffDrawInfo& info, TClip, const TLayoutEntry& entry, int x) {
-  const int at = LineEntryIndex(info, entry);
-  const TSongNote* item = at >= 0 ? SongNoteOf(info, entry) : nullptr;
-  if (!item) return entry.ItemIndex;
-  TMusicFonts& painter = info.Painter();
-  const TMusicStaff& staff = *info.Staff;
-
-  TSimpleNtnIdx back(info.Staff, entry.ItemIndex);
+TSlurSpan SlurSpan(TMusicStaff* staff, int noteIndex) {
+  TSlurSpan span;
+  const TNotatedItem* item = staff ? staff->GetItem(noteIndex) : nullptr;
+  if (!item || !item->IsDurational()) return span;
+  TSimpleNtnIdx back(staff, noteIndex);
   back.SeekSlurEnd(-1);
-  const int start = back.Index;
-  TSimpleNtnIdx ahead(info.Staff, entry.ItemIndex);
+  TSimpleNtnIdx ahead(staff, noteIndex);
   ahead.SeekSlurEnd(1);
-  const int end = ahead.Index;
+  span.Start = back.Index;
+  span.End = ahead.Index;
 
-  const TNotatedItem* startItem = staff.GetItem(start);
-  const TSongNote* leader =
-      startItem && startItem->IsDurational() ? static_cast<const TSongNote*>(startItem) : item;
-  const int direction = leader->SlurDown ? -1 : 1;
+  const TNotatedItem* startItem = staff->GetItem(span.Start);
+  const auto* leader =
+      static_cast<const TSongNote*>(startItem && startItem->IsDurational() ? startItem : item);
+  span.Direction = leader->SlurDown ? -1 : 1;
 
-  int height = 1000 * direction;
-  for (int i = start; i <= end; ++i) {
-    const TNotatedItem* passed = staff.GetItem(i);
+  int height = 1000 * span.Direction;
+  for (int i = span.Start; i <= span.End; ++i) {
+    const TNotatedItem* passed = staff->GetItem(i);
     if (!passed || !passed->IsDurational()) continue;
     // The slur keeps to what the item reaches on its side, as the staff boundaries do.
-    const int b = ItemClearance(*passed, direction > 0 ? -1 : 1);
-    height = direction > 0 ? std::min(height, b) : std::max(height, b);
+    const int b = ItemClearance(*passed, span.Direction > 0 ? -1 : 1);
+    height = span.Direction > 0 ? std::min(height, b) : std::max(height, b);
   }
+  span.Position = height;
+  return span;
+}
+
+TSlurShape SlurShape(const TStaffDrawInfo& info, const TLayoutEntry& entry, int x) {
+  TSlurShape shape;
+  const int at = LineEntryIndex(info, entry);
+  const TSongNote* item = at >= 0 ? SongNoteOf(info, entry) : nullptr;
+  if (!item || !info.Staff) return shape;
+  const TMusicFonts& painter = info.Painter();
+  const TMusicStaff& staff = *info.Staff;
+  const TSlurSpan span = SlurSpan(info.Staff, entry.ItemIndex);
+  const int start = span.Start;
+  const int end = span.End;
 
   const int unit = HeadUnit(painter);
   int lineStartX = x;
@@ -320,12 +331,25 @@ int DrawSlur(TStaffDrawInfo& info, TClip, const TLayoutEntry& entry, int x) {
   if (const TSongNote* lastItem = SongNoteOf(info, last))
     x2 += lastItem->NoteOffset(info, last) + unit;
 
+  shape.Start = start;
+  shape.End = end;
+  shape.X1 = x1;
+  shape.X2 = x2;
+  shape.Position = span.Position;
+  shape.Direction = span.Direction;
+  return shape;
+}
+
+int DrawSlur(TStaffDrawInfo& info, TClip, const TLayoutEntry& entry, int x) {
+  const TSlurShape shape = SlurShape(info, entry, x);
+  if (shape.Start < 0) return entry.ItemIndex;
   if (!entry.Hidden) {
-    const int y = painter.PositionY(height);
+    TMusicFonts& painter = info.Painter();
+    const int y = painter.PositionY(shape.Position);
     painter.SelectColor(info.StaffColorIndex());
-    painter.DrawSlurArc(direction, x1, y, x2, y);
+    painter.DrawSlurArc(shape.Direction, shape.X1, y, shape.X2, y);
   }
-  return end;
+  return shape.End;
 }
 
 }  // namespace ql

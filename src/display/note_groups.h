@@ -9,6 +9,30 @@ namespace ql {
 // entry first, drawn at x.
 void DrawNoteGroup(TStaffDrawInfo& info, TClip clip, const TLayoutEntry& first, int x, int kind);
 
+// The items a slur through the durational item at noteIndex joins, the staff position of
+// its ends (clear of every item it passes on its side) and the side it bends to (> 0 up).
+// Start is negative when the index holds no durational item.
+struct TSlurSpan {
+  int Start = -1;
+  int End = -1;
+  int Position = 0;
+  int Direction = 1;
+};
+TSlurSpan SlurSpan(TMusicStaff* staff, int noteIndex);
+
+// Where the slur through the item of entry at x runs: its first and last items, the x of
+// its ends, the staff position of its ends and the side it bends to (> 0 up). Start is
+// negative when the entry has no note.
+struct TSlurShape {
+  int Start = -1;
+  int End = -1;
+  int X1 = 0;
+  int X2 = 0;
+  int Position = 0;
+  int Direction = 1;
+};
+TSlurShape SlurShape(const TStaffDrawInfo& info, const TLayoutEntry& entry, int x);
+
 // The slur through the item of entry at x; returns the index of the slur's last item so
 // that the drawing pass does not draw it again.
 int DrawSlur(TStaffDrawInfo& info, TClip clip, const TLayoutEntry& entry, int x);

@@ -30,20 +30,38 @@ bool IsGrandStaff(const TMusicStaff& staff) {
   return staff.StaffStyle == kStaffUpperGrand || staff.StaffStyle == kStaffLowerGrand;
 }
 
-// The lowest staff position the notes of this line reach in a row of layered staffs, or
-// INT_MIN for a staff alone in its row. A lower layer's down stems reach below what the
-// staffs' own boundaries allow for, and lyrics under the row must clear them.
-int LayeredRowBottom(const TStaffDrawInfo& info) {
+// The first and last shown staffs of the row the staff stands in.
+void RowOf(const TStaffDrawInfo& info, int& first, int& last) {
+  const TScoreDrawInfo& owner = *info.Owner;
+  first = info.ViewIndex;
+  while (first > 0 && !owner.StartsRow(first)) --first;
+  last = info.ViewIndex;
+  while (last + 1 < owner.ShownStaffCount && !owner.StartsRow(last + 1)) ++last;
+}
+
+// The lowest staff position the visible notes reach in a row of layered staffs, or INT_MIN
+// for a staff alone in its row: those of this line, or with allItems those of the whole
+// staffs. A lower layer's down stems reach below what the staffs' own boundaries allow
+// for, and lyrics under the row must clear them.
+int LayeredRowBottom(const TStaffDrawInfo& info, bool allItems) {
   if (!info.Owner) return INT_MIN;
   const TScoreDrawInfo& owner = *info.Owner;
-  int first = info.ViewIndex;
-  while (first > 0 && !owner.StartsRow(first)) --first;
-  int last = info.ViewIndex;
-  while (last + 1 < owner.ShownStaffCount && !owner.StartsRow(last + 1)) ++last;
+  int first = 0;
+  int last = 0;
+  RowOf(info, first, last);
   if (first == last) return INT_MIN;
   int bottom = INT_MIN;
   for (int s = first; s <= last; ++s) {
     const TStaffDrawInfo& layer = owner.Shown(s);
+    if (allItems) {
+      if (!layer.Staff) continue;
+      for (int i = 0; i < layer.Staff->ItemCount(); ++i) {
+        const TNotatedItem* item = layer.Staff->GetItem(i);
+        if (item && item->IsDurational() && item->IsVisible(layer.ViewIndex == 0))
+          bottom = std::max(bottom, ItemClearance(*item, 1));
+      }
+      continue;
+    }
     for (int e = 0; e < layer.EntryCount; ++e) {
       const TLayoutEntry& entry = layer.Entries[static_cast<std::size_t>(e)];
       if (entry.Kind != kEntryNote || entry.Hidden) continue;
@@ -54,17 +72,30 @@ int LayeredRowBottom(const TStaffDrawInfo& info) {
   return bottom;
 }
 
-}  // namespace
-
-int LyricLinePosition(const TStaffDrawInfo& info, int line) {
+// The staff position the first lyric line's cell starts at, the notes' lowest reach given.
+int LyricBase(const TStaffDrawInfo& info, int notesBottom) {
   const TMusicStaff& staff = *info.Staff;
   const int height = info.Painter().LyricLineHeight;
   const int lines = static_cast<int>(info.LyricCursors.size());
   const bool top = staff.Lyrics && staff.Lyrics->LyricPlacement == TStaffLyrics::kPlacementTop;
   const int offset = staff.Lyrics ? staff.Lyrics->LyricOffset : 0;
-  int base = top ? staff.BoundaryTop + offset : staff.BoundaryBottom - offset - height * lines;
-  if (!top) base = std::max(base, LayeredRowBottom(info));
-  return base + height / 2 + line * height;
+  if (top) return staff.BoundaryTop + offset;
+  return std::max(staff.BoundaryBottom - offset - height * lines, notesBottom);
+}
+
+}  // namespace
+
+int LyricLinePosition(const TStaffDrawInfo& info, int line) {
+  const int height = info.Painter().LyricLineHeight;
+  return LyricBase(info, LayeredRowBottom(info, false)) + height / 2 + line * height;
+}
+
+int LowestLyricReach(const TStaffDrawInfo& info) {
+  if (!info.Staff || info.LyricCursors.empty()) return INT_MIN;
+  const TMusicStaff& staff = *info.Staff;
+  if (staff.Lyrics && staff.Lyrics->LyricPlacement == TStaffLyrics::kPlacementTop) return INT_MIN;
+  const int lines = static_cast<int>(info.LyricCursors.size());
+  return LyricBase(info, LayeredRowBottom(info, true)) + lines * info.Painter().LyricLineHeight;
 }
 
 // Lyric lines from the last to the first; a hyphen stands in the gap before a syllable
@@ -152,7 +183,7 @@ void TStaffDrawInfo::DrawStaff(TClip clip, int x0, int y0) {
   }
   if (Owner->CourtesyWidth > 0) {
     painter.SelectColor(staffColor);
-    DrawCourtesyHeader(*this, clip.Left);
+    DrawCourtesyHeader(*this, clip.Left, x0);
   }
 }
 

@@ -97,6 +97,9 @@ struct TStaffDrawInfo {
   int EntryCount = 0;
   int EntryCapacity = 0;
   TRelNtnIdx Cursor;
+  // The index of the item at the time the line was asked to start at; the entries before
+  // it are the line's lead-in.
+  int LeadInEnd = 0;
   std::vector<TLyricCursor> LyricCursors;
 };
 

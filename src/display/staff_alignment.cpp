@@ -5,7 +5,9 @@
 
 #include "display/layout_steps.h"
 #include "display/music_fonts.h"
+#include "display/note_glyphs.h"
 #include "display/score_layout.h"
+#include "notation/song_note.h"
 #include "notation/staff.h"
 
 namespace ql {
@@ -28,6 +30,7 @@ void TScoreDrawInfo::AlignStaffs() {
   const int column = Painter->AccidentalColumn;
   Painter->AcquireMeasureDC();
 
+  int shifts[kMaxShownStaffs] = {};
   int next = INT_MIN;
   int stagnant = 0;
   for (;;) {
@@ -49,6 +52,7 @@ void TScoreDrawInfo::AlignStaffs() {
       columnX = std::max(columnX, x[s]);
     }
 
+    std::fill(shifts, shifts + count, 0);
     if (kind == kEntryNote) {
       // Simultaneous heads line up: every note reserves as many accidental columns as the
       // note with the most.
@@ -70,6 +74,24 @@ void TScoreDrawInfo::AlignStaffs() {
           e.Width = std::max(e.Width, ClampWidth(static_cast<long>(item->MeasureWidth(staff, e)) +
                                                  item->TrailingSpace(staff, e)));
       }
+      // A lower layer's head moved beside an unlike head of the layer above takes its room.
+      for (int s = 1; s < count; ++s) {
+        TStaffDrawInfo& staff = Shown(s);
+        const TStaffDrawInfo& upper = Shown(s - 1);
+        if (StartsRow(s) || entry[s] >= staff.EntryCount || ticks[s] != time ||
+            entry[s - 1] >= upper.EntryCount || ticks[s - 1] != time)
+          continue;
+        TLayoutEntry& e = staff.Entries[entry[s]];
+        const TLayoutEntry& above = upper.Entries[entry[s - 1]];
+        if (e.Kind != kEntryNote || e.Hidden || above.Kind != kEntryNote || above.Hidden) continue;
+        const TNotatedItem* item = staff.Staff->GetItem(e.ItemIndex);
+        const TNotatedItem* over = upper.Staff->GetItem(above.ItemIndex);
+        if (!item || !over || item->GetItemType() != kMusicNoteItem) continue;
+        shifts[s] = UnisonHeadShift(*Painter, static_cast<const TMusicNote&>(*item), *over);
+        if (shifts[s] > 0)
+          e.Width = std::max(e.Width, ClampWidth(static_cast<long>(item->MeasureWidth(staff, e)) +
+                                                 item->TrailingSpace(staff, e) + shifts[s]));
+      }
     }
 
     int right = INT_MIN;
@@ -86,7 +108,8 @@ void TScoreDrawInfo::AlignStaffs() {
       if (ticks[s] != time || e.Kind != kind) continue;
       // A hidden note keeps no room after it.
       if (kind == kEntryNote && !e.Hidden)
-        right = std::max(right, x[s] + (e.HeadColumns + 1) * n + e.AccidentalColumns * column);
+        right = std::max(right,
+                         x[s] + (e.HeadColumns + 1) * n + e.AccidentalColumns * column + shifts[s]);
       ticks[s] += e.Duration;
       x[s] += e.Width;
       ++entry[s];

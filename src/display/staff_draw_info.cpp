@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/layout_steps.h"
 #include "display/music_fonts.h"
 #include "display/score_layout.h"
 #include "display/top_reach.h"
@@ -139,7 +140,9 @@ void TScoreDrawInfo::ShowStaff(int scoreIndex) {
 
 // A row is a staff and the staffs layered onto it; rows stack from the top, each as tall as
 // its first staff's boundaries. The top row also leaves room for the highest mark of the top
-// staff (with half a space to spare), which its boundary may not reach.
+// staff (with half a space to spare), which its boundary may not reach; a layered row for
+// its lyrics moved down under its notes, and the last row for labels moved down under a
+// slur (again with half a space to spare).
 void TScoreDrawInfo::LayoutVertically() {
   const bool layering = Score->LayoutOptionB();
   const int space = Painter->Space;
@@ -157,7 +160,17 @@ void TScoreDrawInfo::LayoutVertically() {
     }
     height += above;
     for (int i = first; i <= last; ++i) Shown(i).StaffY = height;
-    height += std::abs(lead.BoundaryBottom) * space / 2;
+    // Lyrics pushed down under the notes of a layered row get the room they take.
+    int below = std::abs(lead.BoundaryBottom);
+    if (last > first)
+      for (int i = first; i <= last; ++i) below = std::max(below, LowestLyricReach(Shown(i)));
+    int belowPixels = below * space / 2;
+    // The last row also keeps inside the view the labels moved down under a slur.
+    if (last + 1 >= ShownStaffCount)
+      for (int i = first; i <= last; ++i)
+        if (const int reach = LoweredLabelReach(Shown(i)); reach > 0)
+          belowPixels = std::max(belowPixels, reach + space / 2);
+    height += belowPixels;
     if (first == 0) TopRowExtra = last;
     LastRowStart = first;
     first = last + 1;

@@ -135,6 +135,7 @@ void TStaffDrawInfo::LayoutStaff(int startTicks, int width) {
   else
     Cursor.SeekTicks(startTicks);
   const int requested = Cursor.Index;
+  LeadInEnd = requested;
   Cursor.SeekDurational(-1);
   Cursor.SeekDurational(-1);
   if (!Cursor.Current || Cursor.Current->GetItemType() != kBarLineItem)

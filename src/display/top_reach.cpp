@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "display/bar_line_drawing.h"
+#include "display/label_clearance.h"
 #include "display/music_fonts.h"
 #include "display/score_layout.h"
 #include "notation/bar_line.h"
@@ -20,24 +21,9 @@ namespace ql {
 
 namespace {
 
-// Half the cell of the tallest staff text font: a text centred on a position reaches this
-// far above it.
-int TextHalfHeight(const TMusicFonts& painter) {
-  int em = 0;
-  for (const TFontDesc& font : painter.TextFonts) em = std::max(em, std::abs(font.Height));
-  return (em * 3 + 4) / 5;
-}
-
-// The signs of labels stand on their position; none is taller than three spaces (the small
-// tempo notes, lifted by two thirds of a space, with their stems).
-int SignHeight(const TMusicFonts& painter) {
-  return 3 * painter.Space;
-}
-
 // The highest y (relative to the middle line, negative upward) an item of the top staff
 // draws at, or 0 for an item that draws nothing above the staff.
-int ItemTop(const TMusicFonts& painter, const TMusicScore& score, const TMusicStaff& staff,
-            int index) {
+int ItemTop(const TMusicFonts& painter, const TMusicScore& score, TMusicStaff& staff, int index) {
   const TNotatedItem& item = *staff.GetItem(index);
   const int boundaryTop = staff.BoundaryTop;
   const int half = painter.Space / 2;
@@ -60,6 +46,12 @@ int ItemTop(const TMusicFonts& painter, const TMusicScore& score, const TMusicSt
     if (item.GetItemType() == kFlowDirectionItem &&
         static_cast<const TFlowDirection&>(item).FlowType == kFlowCoda)
       top = std::min(top, y - 5 * half - SignHeight(painter));
+    // A label at a slurred note may be lifted clear of the slur's arc.
+    const TLabelReach reach = LabelReach(painter, expression);
+    const int lifted =
+        LabelPositionRange(painter, &staff, index, expression.ExpressionPosition, reach).Highest;
+    if (lifted < expression.ExpressionPosition)
+      top = std::min(top, lifted * painter.Space / 2 - reach.Above);
     return top;
   }
   switch (item.GetItemType()) {
@@ -80,11 +72,29 @@ int ItemTop(const TMusicFonts& painter, const TMusicScore& score, const TMusicSt
 
 }  // namespace
 
+int LoweredLabelReach(const TStaffDrawInfo& info) {
+  if (!info.Staff) return 0;
+  const TMusicFonts& painter = info.Painter();
+  TMusicStaff& staff = *info.Staff;
+  int bottom = 0;
+  for (int i = 0; i < staff.ItemCount(); ++i) {
+    const TNotatedItem* item = staff.GetItem(i);
+    if (!item || !item->IsExpression() || !item->IsVisible(info.ViewIndex == 0)) continue;
+    const auto& expression = static_cast<const TNtnGeneralExpression&>(*item);
+    const TLabelReach reach = LabelReach(painter, expression);
+    const int lowered =
+        LabelPositionRange(painter, &staff, i, expression.ExpressionPosition, reach).Lowest;
+    if (lowered > expression.ExpressionPosition)
+      bottom = std::max(bottom, lowered * painter.Space / 2 + reach.Below);
+  }
+  return bottom;
+}
+
 int TopMarkReach(const TStaffDrawInfo& info) {
   if (!info.Staff) return 0;
   const TMusicFonts& painter = info.Painter();
   const TMusicScore& score = info.Score();
-  const TMusicStaff& staff = *info.Staff;
+  TMusicStaff& staff = *info.Staff;
   int top = 0;
   for (int i = 0; i < staff.ItemCount(); ++i) {
     const TNotatedItem* item = staff.GetItem(i);
