@@ -72,7 +72,8 @@ captured_notes() { awk '$3 >= 144 && $3 < 160 && $5 > 0 { n++ } END { print n + 
 "$player" "$examples/old-hundredth.qlc" /play >"$work/player.log" 2>&1 &
 pid=$!
 main=$(wait_window "old-hundredth - QLPlayer")
-for _ in $(seq 50); do
+# A busy machine may take a while to open the window and start playing.
+for _ in $(seq 200); do
   [ "$(captured_notes)" -gt 4 ] && break
   sleep 0.1
 done
