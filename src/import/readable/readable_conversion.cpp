@@ -10,11 +10,13 @@
 #include "import/readable/chromatic_spelling.h"
 #include "import/readable/clef_choice.h"
 #include "import/readable/file_notes.h"
+#include "import/readable/grid_phase.h"
 #include "import/readable/hand_split.h"
 #include "import/readable/instrument_names.h"
 #include "import/readable/key_estimate.h"
 #include "import/readable/onset_grid.h"
 #include "import/readable/percussion_staff.h"
+#include "import/readable/rest_debris.h"
 #include "midifile/smf_data.h"
 #include "notation/fixed_text.h"
 #include "notation/score.h"
@@ -44,12 +46,14 @@ bool HasKeySignature(const TSMFData& data) {
   return false;
 }
 
-std::vector<TStaffPart> StaffParts(std::vector<TFilePart>& parts) {
+std::vector<TStaffPart> StaffParts(std::vector<TFilePart>& parts, const TFileBeats& beats) {
   std::vector<TStaffPart> staffs;
   for (TFilePart& part : parts) {
     const bool percussion = part.Channel == kPercussionChannel;
     if (percussion)
       for (TFileNote& note : part.Notes) note.Key = PercussionLineKey(note.Key);
+    KeepPlayedLengths(part.Notes);
+    ShiftOntoGrid(part.Notes, percussion);
     const TPassageGrids grids = ChoosePassageGrids(part.Notes, percussion);
     SnapToGrids(part.Notes, grids);
     const bool twoHands = !percussion && HasTwoHands(part.Program);
@@ -57,6 +61,7 @@ std::vector<TStaffPart> StaffParts(std::vector<TFilePart>& parts) {
     if (!hands.TwoHands) {
       staffs.push_back({&part, part.Notes, percussion});
       EndOverlaps(staffs.back().Notes, grids, percussion);
+      if (!percussion) LengthenStaccatoNotes(staffs.back().Notes, beats);
       continue;
     }
     TStaffPart upper{&part, {}, false};
@@ -65,6 +70,8 @@ std::vector<TStaffPart> StaffParts(std::vector<TFilePart>& parts) {
       (hands.Lower[i] ? lower : upper).Notes.push_back(part.Notes[i]);
     EndOverlaps(upper.Notes, grids, false);
     EndOverlaps(lower.Notes, grids, false);
+    LengthenStaccatoNotes(upper.Notes, beats);
+    LengthenStaccatoNotes(lower.Notes, beats);
     staffs.push_back(std::move(upper));
     staffs.push_back(std::move(lower));
   }
@@ -161,7 +168,7 @@ std::vector<std::string> UniqueNames(const std::vector<std::string>& bases) {
 
 std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data) {
   std::vector<TFilePart> parts = CollectFileParts(data);
-  const std::vector<TStaffPart> staffs = StaffParts(parts);
+  const std::vector<TStaffPart> staffs = StaffParts(parts, TFileBeats(data));
   const std::unique_ptr<TSMFData> prepared = PreparedData(data, staffs, parts);
 
   TImportInstructionList instructions;
