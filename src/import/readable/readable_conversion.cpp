@@ -61,7 +61,7 @@ std::vector<TStaffPart> StaffParts(std::vector<TFilePart>& parts, const TFileBea
     if (!hands.TwoHands) {
       staffs.push_back({&part, part.Notes, percussion});
       EndOverlaps(staffs.back().Notes, grids, percussion);
-      if (!percussion) LengthenStaccatoNotes(staffs.back().Notes, beats);
+      if (!percussion) CloseRestDebris(staffs.back().Notes, beats);
       continue;
     }
     TStaffPart upper{&part, {}, false};
@@ -70,8 +70,8 @@ std::vector<TStaffPart> StaffParts(std::vector<TFilePart>& parts, const TFileBea
       (hands.Lower[i] ? lower : upper).Notes.push_back(part.Notes[i]);
     EndOverlaps(upper.Notes, grids, false);
     EndOverlaps(lower.Notes, grids, false);
-    LengthenStaccatoNotes(upper.Notes, beats);
-    LengthenStaccatoNotes(lower.Notes, beats);
+    CloseRestDebris(upper.Notes, beats);
+    CloseRestDebris(lower.Notes, beats);
     staffs.push_back(std::move(upper));
     staffs.push_back(std::move(lower));
   }

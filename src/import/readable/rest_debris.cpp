@@ -48,11 +48,11 @@ void KeepPlayedLengths(std::vector<TFileNote>& notes) {
   for (TFileNote& note : notes) note.Played = note.End - note.Start;
 }
 
-void LengthenStaccatoNotes(std::vector<TFileNote>& notes, const TFileBeats& beats) {
+void CloseRestDebris(std::vector<TFileNote>& notes, const TFileBeats& beats) {
+  constexpr long long kLongestDetachedGap = 192;
   for (std::size_t i = 0; i < notes.size();) {
     std::size_t end = i;
     int latest = 0;
-    bool staccato = true;
     while (end < notes.size() && notes[end].Start == notes[i].Start) {
       latest = std::max(latest, notes[end].End);
       ++end;
@@ -61,9 +61,15 @@ void LengthenStaccatoNotes(std::vector<TFileNote>& notes, const TFileBeats& beat
     const int start = notes[i].Start;
     const int next = notes[end].Start;
     const int until = std::min(next, beats.NextBeat(start));
-    for (std::size_t k = i; k < end; ++k)
-      staccato = staccato && 2LL * notes[k].Played < static_cast<long long>(until) - start;
-    if (staccato && latest < until)
+    bool staccato = true;
+    bool detached = true;
+    for (std::size_t k = i; k < end; ++k) {
+      const long long played = notes[k].Played;
+      const long long gap = static_cast<long long>(next) - start - played;
+      staccato = staccato && 2 * played < static_cast<long long>(until) - start;
+      detached = detached && gap < played && gap < kLongestDetachedGap;
+    }
+    if ((staccato || detached) && latest < until)
       for (std::size_t k = i; k < end; ++k) notes[k].End = until;
     i = end;
   }

@@ -26,10 +26,11 @@ class TFileBeats {
 // Records each note's played length, before the notes move onto their grid.
 void KeepPlayedLengths(std::vector<TFileNote>& notes);
 
-// A chord or note played for less than half the time to the next onset, or to the beat when
-// that comes first, is staccato: written snapped, it would leave a short note and a rest
-// where a reader expects one note. It lasts until that onset or beat instead. Notes as one staff
-// reads them (sorted).
-void LengthenStaccatoNotes(std::vector<TFileNote>& notes, const TFileBeats& beats);
+// Rests that only rounding made, within a beat: a chord or note played for less than half
+// the time to the next onset (or to the beat, when that comes first) is staccato; one let go
+// a moment before the next onset, by less than it sounded and less than a quarter, is played
+// detached. Written snapped, either leaves a short note and a rest where a reader expects one
+// note: it lasts until that onset or beat instead. Notes as one staff reads them (sorted).
+void CloseRestDebris(std::vector<TFileNote>& notes, const TFileBeats& beats);
 
 }  // namespace ql

@@ -146,7 +146,7 @@ TEST(ReadableGridPhase, AnOffsetOfASixteenthOrMoreIsTheRhythmNotLateness) {
   EXPECT_EQ(Bar(File(offbeat), 1), "r48 60:96 62:96 64:96 65:96 67:96 65:96 64:96 r48");
 }
 
-TEST(ReadableStaccato, ShortPlayedNotesFillTheirPlaceUpToTheBeat) {
+TEST(ReadableRestDebris, ShortPlayedNotesFillTheirPlaceUpToTheBeat) {
   const struct {
     const char* Name;
     std::vector<TNote> Notes;
@@ -177,6 +177,11 @@ TEST(ReadableStaccato, ShortPlayedNotesFillTheirPlaceUpToTheBeat) {
        4,
        2,
        "60:48 62:48 64:48 r48 65:576"},
+      {"a quarter let go a moment early among eighths stays a quarter",
+       {{0, 60, 190}, {192, 62, 57}, {288, 64, 57}, {384, 65, 115}, {576, 67, 190}},
+       4,
+       2,
+       "60:192 62:96 64:96 65:192 67:192"},
       {"a quarter held its length in 6/8 is no staccato",
        {{0, 60, 190}, {576, 62, 570}},
        6,
@@ -194,7 +199,7 @@ TEST(ReadableStaccato, ShortPlayedNotesFillTheirPlaceUpToTheBeat) {
   }
 }
 
-TEST(ReadableStaccato, BeatsFollowTheTimeSignatures) {
+TEST(ReadableRestDebris, BeatsFollowTheTimeSignatures) {
   TSmfTrackWriter conductor;
   TimeSignature(conductor, 0, 6, 3);     // beats of a dotted quarter
   TimeSignature(conductor, 1152, 3, 2);  // two bars on: quarters
