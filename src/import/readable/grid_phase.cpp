@@ -13,8 +13,9 @@ namespace ql {
 namespace {
 
 constexpr int kCoarseGrids[] = {192, 96, 48};  // quarter to sixteenth
-// The most a passage moves: within a thirty-second of where it was played, the finest grid
-// of the file's notes, so that every onset keeps its place among its neighbours'.
+// The most a passage moves: well under a sixteenth, so that every note is still written
+// within a sixteenth of where it was played, and a rhythm that is really off the beat (a
+// sixteenth or more) stays off it.
 constexpr int kLargestShift = 40;
 
 // The offset of the onsets from the grid's points, averaged around the step (an onset half
