@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "import/readable/grid_phase.h"
 #include "import/readable/readable_conversion.h"
 #include "import/readable/rest_debris.h"
 #include "import_test_support.h"
@@ -144,6 +145,18 @@ TEST(ReadableGridPhase, AnOffsetOfASixteenthOrMoreIsTheRhythmNotLateness) {
   // Eighths on the second and fourth sixteenths are syncopated, not a late performance.
   const std::vector<TNote> offbeat = Eighths(48, {60, 62, 64, 65, 67, 65, 64});
   EXPECT_EQ(Bar(File(offbeat), 1), "r48 60:96 62:96 64:96 65:96 67:96 65:96 64:96 r48");
+}
+
+TEST(ReadableGridPhase, EvenDivisionsOfTheBeatAreNotMistakenForLateness) {
+  // Triplets spread evenly around the beat: they have no steady offset from any grid.
+  for (const int step : {64, 128}) {
+    SCOPED_TRACE(step);
+    std::vector<TFileNote> notes;
+    for (int start = 0; start < 768; start += step) notes.push_back({start, start + step - 4, 60});
+    const std::vector<TFileNote> played = notes;
+    ShiftOntoGrid(notes, false);
+    for (std::size_t i = 0; i < notes.size(); ++i) EXPECT_EQ(notes[i].Start, played[i].Start);
+  }
 }
 
 TEST(ReadableRestDebris, ShortPlayedNotesFillTheirPlaceUpToTheBeat) {
