@@ -12,6 +12,7 @@ struct TFileNote {
   int End = 0;
   int Key = 0;
   int Velocity = 0;
+  int Played = 0;  // the length as played, kept when Start and End move onto a grid
 };
 
 // The notes of one channel of one track, and the first program it asks for.

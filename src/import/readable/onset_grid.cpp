@@ -54,14 +54,15 @@ TPassageGrids ChoosePassageGrids(const std::vector<TFileNote>& notes, bool percu
   for (auto& [passage, times] : onsets) {
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
-    for (int grid : kGridSteps) {
-      if (Fits(times, grid, percussion)) {
-        grids[passage] = grid;
-        break;
-      }
-    }
+    grids[passage] = OnsetGrid(times, percussion);
   }
   return grids;
+}
+
+int OnsetGrid(const std::vector<int>& onsets, bool percussion) {
+  for (int grid : kGridSteps)
+    if (Fits(onsets, grid, percussion)) return grid;
+  return kFinestGrid;
 }
 
 int GridAt(const TPassageGrids& grids, int tick) {

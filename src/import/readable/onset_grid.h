@@ -17,6 +17,9 @@ constexpr int kPassageTicks = 768;
 using TPassageGrids = std::map<int, int>;
 TPassageGrids ChoosePassageGrids(const std::vector<TFileNote>& notes, bool percussion);
 
+// That grid for one passage's distinct onsets, sorted.
+int OnsetGrid(const std::vector<int>& onsets, bool percussion);
+
 // The grid in force at a tick: its passage's, or the last one before it.
 int GridAt(const TPassageGrids& grids, int tick);
 

@@ -11,11 +11,13 @@
 #include "import/readable/clef_choice.h"
 #include "import/readable/file_notes.h"
 #include "import/readable/grand_staff.h"
+#include "import/readable/grid_phase.h"
 #include "import/readable/hand_split.h"
 #include "import/readable/instrument_names.h"
 #include "import/readable/key_estimate.h"
 #include "import/readable/onset_grid.h"
 #include "import/readable/percussion_staff.h"
+#include "import/readable/rest_debris.h"
 #include "midifile/smf_data.h"
 #include "notation/fixed_text.h"
 #include "notation/score.h"
@@ -63,19 +65,23 @@ bool HasKeySignature(const TSMFData& data) {
 
 // The staffs to make, in order: a part on its own, or the two hands of a keyboard, from two
 // neighbouring parts that are its hands or from one part that holds both.
-std::vector<TStaffPart> StaffParts(const TSMFData& data, std::vector<TFilePart>& parts) {
+std::vector<TStaffPart> StaffParts(const TSMFData& data, std::vector<TFilePart>& parts,
+                                   const TFileBeats& beats) {
   std::vector<TStaffPart> staffs;
   std::vector<TPassageGrids> grids;
   for (TFilePart& part : parts) {
     const bool percussion = part.Channel == kPercussionChannel;
     if (percussion)
       for (TFileNote& note : part.Notes) note.Key = PercussionLineKey(note.Key);
+    KeepPlayedLengths(part.Notes);
+    ShiftOntoGrid(part.Notes, percussion);
     grids.push_back(ChoosePassageGrids(part.Notes, percussion));
     SnapToGrids(part.Notes, grids.back());
   }
   auto add = [&](std::size_t p, std::vector<TFileNote> notes, TStaffStyle style) {
     const bool percussion = parts[p].Channel == kPercussionChannel;
     EndOverlaps(notes, grids[p], percussion);
+    if (!percussion) CloseRestDebris(notes, beats);
     staffs.push_back({&parts[p], std::move(notes), percussion, style});
   };
   for (std::size_t p = 0; p < parts.size(); ++p) {
@@ -214,7 +220,7 @@ std::vector<std::string> StaffBases(const TSMFData& data, const std::vector<TFil
 
 std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data) {
   std::vector<TFilePart> parts = CollectFileParts(data);
-  const std::vector<TStaffPart> staffs = StaffParts(data, parts);
+  const std::vector<TStaffPart> staffs = StaffParts(data, parts, TFileBeats(data));
   const std::unique_ptr<TSMFData> prepared = PreparedData(data, staffs, parts);
 
   TImportInstructionList instructions;

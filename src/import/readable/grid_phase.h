@@ -1,0 +1,15 @@
+#pragma once
+
+#include <vector>
+
+#include "import/readable/file_notes.h"
+
+namespace ql {
+
+// Passages played steadily ahead of or behind the bars (a track recorded late, a player
+// drifting against the file's tempo) fit only a fine grid where they were played, and read
+// as tied slivers. The notes of such a passage move together by its steady offset, well under
+// a sixteenth, when that puts them on a coarser grid. Notes stay sorted by start, then key.
+void ShiftOntoGrid(std::vector<TFileNote>& notes, bool percussion);
+
+}  // namespace ql

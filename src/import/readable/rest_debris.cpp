@@ -1,0 +1,78 @@
+#include "import/readable/rest_debris.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "import/format_steps.h"
+#include "midifile/smf_data.h"
+
+namespace ql {
+
+TFileBeats::TFileBeats(const TSMFData& data) {
+  for (const auto& track : data.Tracks) {
+    const int count = track->Events.Count();
+    for (int i = 0; i < count; ++i) {
+      const TMidiEvent event = track->Events.EventAt(i);
+      if (event.Kind() != kMidiTimeSignature) continue;
+      const int beat = BeatLength(event.Payload[0], event.Payload[1], true);
+      Meters.push_back({event.Time, std::max(1, beat)});
+    }
+  }
+  // Of signatures at one tick the last read holds, as it does for the exact conversion.
+  std::stable_sort(Meters.begin(), Meters.end(),
+                   [](const TMeter& a, const TMeter& b) { return a.Start < b.Start; });
+  std::vector<TMeter> kept;
+  for (const TMeter& meter : Meters) {
+    if (!kept.empty() && kept.back().Start == meter.Start)
+      kept.back() = meter;
+    else
+      kept.push_back(meter);
+  }
+  Meters = std::move(kept);
+}
+
+int TFileBeats::NextBeat(int tick) const {
+  constexpr int kQuarter = 192;
+  TMeter meter{0, kQuarter};
+  const auto after = std::upper_bound(Meters.begin(), Meters.end(), tick,
+                                      [](int t, const TMeter& m) { return t < m.Start; });
+  if (after != Meters.begin()) meter = *std::prev(after);
+  const long long next =
+      meter.Start + (static_cast<long long>(tick - meter.Start) / meter.Beat + 1) * meter.Beat;
+  // A signature change before that beat starts the beats again.
+  const long long change = after == Meters.end() ? LLONG_MAX : after->Start;
+  return static_cast<int>(std::min({next, change, static_cast<long long>(INT_MAX)}));
+}
+
+void KeepPlayedLengths(std::vector<TFileNote>& notes) {
+  for (TFileNote& note : notes) note.Played = note.End - note.Start;
+}
+
+void CloseRestDebris(std::vector<TFileNote>& notes, const TFileBeats& beats) {
+  constexpr long long kLongestDetachedGap = 192;
+  for (std::size_t i = 0; i < notes.size();) {
+    std::size_t end = i;
+    int latest = 0;
+    while (end < notes.size() && notes[end].Start == notes[i].Start) {
+      latest = std::max(latest, notes[end].End);
+      ++end;
+    }
+    if (end == notes.size()) break;
+    const int start = notes[i].Start;
+    const int next = notes[end].Start;
+    const int until = std::min(next, beats.NextBeat(start));
+    bool staccato = true;
+    bool detached = true;
+    for (std::size_t k = i; k < end; ++k) {
+      const long long played = notes[k].Played;
+      const long long gap = static_cast<long long>(next) - start - played;
+      staccato = staccato && 2 * played < static_cast<long long>(until) - start;
+      detached = detached && gap < played && gap < kLongestDetachedGap;
+    }
+    if ((staccato || detached) && latest < until)
+      for (std::size_t k = i; k < end; ++k) notes[k].End = until;
+    i = end;
+  }
+}
+
+}  // namespace ql

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <vector>
+
+#include "import/readable/file_notes.h"
+
+namespace ql {
+
+class TSMFData;
+
+// Where the beats of a file fall, by its time signatures (quarters where it has none).
+class TFileBeats {
+ public:
+  explicit TFileBeats(const TSMFData& data);
+  // The first beat after the tick.
+  int NextBeat(int tick) const;
+
+ private:
+  struct TMeter {
+    int Start = 0;
+    int Beat = 0;
+  };
+  std::vector<TMeter> Meters;  // by start
+};
+
+// Records each note's played length, before the notes move onto their grid.
+void KeepPlayedLengths(std::vector<TFileNote>& notes);
+
+// Rests that only rounding made, within a beat: a chord or note played for less than half
+// the time to the next onset (or to the beat, when that comes first) is staccato; one let go
+// a moment before the next onset, by less than it sounded and less than a quarter, is played
+// detached. Written snapped, either leaves a short note and a rest where a reader expects one
+// note: it lasts until that onset or beat instead. Notes as one staff reads them (sorted).
+void CloseRestDebris(std::vector<TFileNote>& notes, const TFileBeats& beats);
+
+}  // namespace ql
