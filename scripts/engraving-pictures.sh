@@ -23,6 +23,7 @@ places() {
 etude-top|examples/little-etude.qlc|0|12|1000x330+0+0|tempo mark whole; bar 1 stems on the correct side
 etude-40|examples/little-etude.qlc|0|40|1600x700+300+0|stems, beams and the metronome note at space 40
 etude-ties|examples/little-etude.qlc|1900|12|1200x330+0+0|ties in chords, grace notes
+etude-decresc|examples/little-etude.qlc|1000|30|1600x900+0+0|decresc. clear of the bar line that joins the staffs
 canon|examples/evening-canon.qlc|0|12|1400x600+0+0|lyrics under a layered staff, unison heads
 repeats-5|examples/repeats-and-signs.qlc|3000|12|1400x400+0+0|repeat count and bar number after bar 5
 repeats-ds|examples/repeats-and-signs.qlc|4200|12|1400x400+0+0|D.S. al Coda and bar numbers
