@@ -15,6 +15,7 @@
 #include "import/readable/key_estimate.h"
 #include "import/readable/onset_grid.h"
 #include "import/readable/percussion_staff.h"
+#include "import/readable/triplet_grid.h"
 #include "midifile/smf_data.h"
 #include "notation/fixed_text.h"
 #include "notation/score.h"
@@ -33,6 +34,7 @@ struct TStaffPart {
   const TFilePart* Source = nullptr;
   std::vector<TFileNote> Notes;
   bool Percussion = false;
+  TTripletSpans Triplets;
 };
 
 bool HasKeySignature(const TSMFData& data) {
@@ -44,27 +46,34 @@ bool HasKeySignature(const TSMFData& data) {
   return false;
 }
 
-std::vector<TStaffPart> StaffParts(std::vector<TFilePart>& parts) {
+std::vector<TStaffPart> StaffParts(const TSMFData& data, std::vector<TFilePart>& parts) {
+  const std::vector<TBarMeter> meters = FileMeters(data);
   std::vector<TStaffPart> staffs;
   for (TFilePart& part : parts) {
     const bool percussion = part.Channel == kPercussionChannel;
     if (percussion)
       for (TFileNote& note : part.Notes) note.Key = PercussionLineKey(note.Key);
-    const TPassageGrids grids = ChoosePassageGrids(part.Notes, percussion);
-    SnapToGrids(part.Notes, grids);
+    // Triplets are read first: their onsets would only make the binary grids finer.
+    const TTripletSpans triplets = ReadTripletSpans(part.Notes, meters);
+    const TPassageGrids grids = ChoosePassageGrids(
+        triplets.empty() ? part.Notes : NotesOutside(part.Notes, triplets), percussion);
+    SnapWithTriplets(part.Notes, grids, triplets);
     const bool twoHands = !percussion && HasTwoHands(part.Program);
     const THandSplit hands = twoHands ? SplitHands(part.Notes) : THandSplit{};
     if (!hands.TwoHands) {
-      staffs.push_back({&part, part.Notes, percussion});
+      staffs.push_back({&part, part.Notes, percussion, triplets});
       EndOverlaps(staffs.back().Notes, grids, percussion);
+      FitEndsToTriplets(staffs.back().Notes, grids, triplets);
       continue;
     }
-    TStaffPart upper{&part, {}, false};
-    TStaffPart lower{&part, {}, false};
+    TStaffPart upper{&part, {}, false, triplets};
+    TStaffPart lower{&part, {}, false, triplets};
     for (std::size_t i = 0; i < part.Notes.size(); ++i)
       (hands.Lower[i] ? lower : upper).Notes.push_back(part.Notes[i]);
-    EndOverlaps(upper.Notes, grids, false);
-    EndOverlaps(lower.Notes, grids, false);
+    for (TStaffPart* hand : {&upper, &lower}) {
+      EndOverlaps(hand->Notes, grids, false);
+      FitEndsToTriplets(hand->Notes, grids, triplets);
+    }
     staffs.push_back(std::move(upper));
     staffs.push_back(std::move(lower));
   }
@@ -116,10 +125,11 @@ std::unique_ptr<TSMFData> PreparedData(const TSMFData& data, const std::vector<T
       events.push_back(
           TMidiEvent::Message(0, static_cast<uint8_t>(0xC0 | channel), source.Program & 0x7F, 0));
     for (const TFileNote& note : staff.Notes) {
-      events.push_back(TMidiEvent::Message(note.Start, static_cast<uint8_t>(0x90 | channel),
-                                           static_cast<uint8_t>(note.Key),
-                                           static_cast<uint8_t>(std::max(1, note.Velocity))));
-      events.push_back(TMidiEvent::Message(note.End, static_cast<uint8_t>(0x80 | channel),
+      events.push_back(TMidiEvent::Message(
+          StandInTick(note.Start, staff.Triplets), static_cast<uint8_t>(0x90 | channel),
+          static_cast<uint8_t>(note.Key), static_cast<uint8_t>(std::max(1, note.Velocity))));
+      events.push_back(TMidiEvent::Message(StandInTick(note.End, staff.Triplets),
+                                           static_cast<uint8_t>(0x80 | channel),
                                            static_cast<uint8_t>(note.Key), 0));
     }
     AddSorted(track->Events, events);
@@ -161,7 +171,7 @@ std::vector<std::string> UniqueNames(const std::vector<std::string>& bases) {
 
 std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data) {
   std::vector<TFilePart> parts = CollectFileParts(data);
-  const std::vector<TStaffPart> staffs = StaffParts(parts);
+  const std::vector<TStaffPart> staffs = StaffParts(data, parts);
   const std::unique_ptr<TSMFData> prepared = PreparedData(data, staffs, parts);
 
   TImportInstructionList instructions;
@@ -173,6 +183,7 @@ std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data) {
     // The notes are on their grid already: a rest of a sixteenth or more is the file's own.
     instruction.RestMergeLimit = kDurationSixteenth;
     instruction.KeepSyncopations = true;
+    instruction.TripletSpans = staffs[i].Triplets;
     instructions.push_back(instruction);
   }
   std::unique_ptr<TMusicScore> score = ConvertToNotation(*prepared, instructions);
