@@ -15,7 +15,9 @@ constexpr int kHalf = 2 * kQuarter;
 constexpr int kEighth = kQuarter / 2;
 constexpr int kFinestGrid = 24;
 
-enum class TSpanReading { None, Triplets, FirstAndLast };
+// Both later thirds struck make a span of triplets; one of them only, a span that may be one
+// beside such a span.
+enum class TSpanReading { None, Triplets, OneThird };
 
 // Played onsets stray from their third by a quarter of it at most.
 int Tolerance(int length) {
@@ -48,25 +50,32 @@ TSpanReading ReadSpan(const std::vector<int>& onsets, long long start, int lengt
     middle = middle || part == 1;
     last = last || part == 2;
   }
-  if (middle) return TSpanReading::Triplets;
-  return last && length == kQuarter ? TSpanReading::FirstAndLast : TSpanReading::None;
+  if (middle && last) return TSpanReading::Triplets;
+  return middle || last ? TSpanReading::OneThird : TSpanReading::None;
 }
 
 bool Adjoins(const TTripletSpan& a, const TTripletSpan& b) {
   return a.Start + a.Length == b.Start || b.Start + b.Length == a.Start;
 }
 
-// A swung beat's late eighth, and the end of the note before it, move to the half beat.
+// A swung beat's late eighth, and the end of the note before it, move to the half beat. A
+// beat struck on its middle third instead is left to the binary grid.
 void Straighten(std::vector<TFileNote>& notes, const TTripletSpan& beat) {
   const int late = beat.Start + 2 * beat.Length / 3;
   const int tolerance = Tolerance(beat.Length);
+  auto nearLate = [&](int t) { return std::abs(t - late) <= tolerance; };
   auto move = [&](int& t) {
-    if (std::abs(t - late) <= tolerance) t = beat.Start + beat.Length / 2;
+    if (nearLate(t)) t = beat.Start + beat.Length / 2;
   };
   const auto first =
       std::lower_bound(notes.begin(), notes.end(), beat.Start - kQuarter,
                        [](const TFileNote& note, int tick) { return note.Start < tick; });
-  for (auto it = first; it != notes.end() && it->Start <= late + tolerance; ++it) {
+  const auto last =
+      std::upper_bound(first, notes.end(), late + tolerance,
+                       [](int tick, const TFileNote& note) { return tick < note.Start; });
+  if (std::none_of(first, last, [&](const TFileNote& note) { return nearLate(note.Start); }))
+    return;
+  for (auto it = first; it != last; ++it) {
     move(it->Start);
     move(it->End);
   }
@@ -156,7 +165,13 @@ TTripletSpans ReadTripletSpans(std::vector<TFileNote>& notes,
   if (onsets.empty()) return {};
 
   TTripletSpans spans;
-  TTripletSpans pairs;  // beats struck on their first and last thirds only
+  TTripletSpans maybe;  // spans struck on one of their later thirds only
+  auto read = [&](int start, int length) {
+    const TSpanReading reading = ReadSpan(onsets, start, length);
+    if (reading != TSpanReading::None)
+      (reading == TSpanReading::Triplets ? spans : maybe).push_back({start, length});
+    return reading;
+  };
   for (std::size_t m = 0; m < meters.size(); ++m) {
     const TBarMeter& meter = meters[m];
     const long long limit = m + 1 < meters.size() ? meters[m + 1].Start : LLONG_MAX;
@@ -170,42 +185,35 @@ TTripletSpans ReadTripletSpans(std::vector<TFileNote>& notes,
         start += (*next - start) / bar * bar;
         continue;
       }
-      for (int beat = 0; beat < meter.Beats;) {
+      for (int beat = 0; beat < meter.Beats; ++beat) {
         const long long at = start + static_cast<long long>(beat) * kQuarter;
         if (at + kQuarter > limit || at + kHalf > INT_MAX) break;
         const int tick = static_cast<int>(at);
         if (beat % 2 == 0 && beat + 1 < meter.Beats && at + kHalf <= limit &&
             ReadSpan(onsets, at, kHalf) == TSpanReading::Triplets) {
           spans.push_back({tick, kHalf});
-          beat += 2;
+          ++beat;
           continue;
         }
-        const TSpanReading reading = ReadSpan(onsets, at, kQuarter);
-        if (reading == TSpanReading::Triplets) {
-          spans.push_back({tick, kQuarter});
-        } else if (reading == TSpanReading::FirstAndLast) {
-          pairs.push_back({tick, kQuarter});
-        } else {
-          for (int half = 0; half < 2; ++half)
-            if (ReadSpan(onsets, at + half * kEighth, kEighth) == TSpanReading::Triplets)
-              spans.push_back({tick + half * kEighth, kEighth});
-        }
-        ++beat;
+        if (read(tick, kQuarter) == TSpanReading::None)
+          for (int half = 0; half < 2; ++half) read(tick + half * kEighth, kEighth);
       }
       start += bar;
     }
   }
 
-  // Beside a beat of triplets, a long-short pair is a triplet too; elsewhere it is swing.
-  TTripletSpans swung;
+  // Beside a span of triplets, one struck on a later third only is a triplet too. Elsewhere,
+  // a beat struck on its first and last thirds is a swung pair of eighths.
   const TTripletSpans full = spans;
-  for (const TTripletSpan& pair : pairs) {
-    const bool besideTriplets = std::any_of(full.begin(), full.end(), [&](const TTripletSpan& s) {
-      return s.Length == kQuarter && Adjoins(s, pair);
+  for (const TTripletSpan& span : maybe) {
+    const bool beside = std::any_of(full.begin(), full.end(), [&](const TTripletSpan& s) {
+      return s.Length == span.Length && Adjoins(s, span);
     });
-    (besideTriplets ? spans : swung).push_back(pair);
+    if (beside)
+      spans.push_back(span);
+    else if (span.Length == kQuarter)
+      Straighten(notes, span);
   }
-  for (const TTripletSpan& beat : swung) Straighten(notes, beat);
   std::sort(spans.begin(), spans.end(),
             [](const TTripletSpan& a, const TTripletSpan& b) { return a.Start < b.Start; });
   return spans;
