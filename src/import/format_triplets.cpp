@@ -65,7 +65,10 @@ TItemList SplitAtEdges(TItemList old, const TTripletSpans& spans) {
     const long long end = time + item->GetDuration();
     time = end;
     bool cut = false;
-    for (long long at = NextCut(spans, next, start, end); at < end;
+    // Near the staff's limit an item stays whole, and the spans it reaches keep their
+    // stand-in lengths.
+    for (long long at = NextCut(spans, next, start, end);
+         at < end && out.size() + 8 < static_cast<std::size_t>(kFormattedStaffLimit);
          at = NextCut(spans, next, start, end)) {
       AppendContinuations(out, *item, static_cast<int>(at - start));
       start = at;

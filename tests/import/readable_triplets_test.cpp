@@ -20,8 +20,8 @@ struct TNote {
   uint32_t Length;
 };
 
-// A file in 4/4 of one track of notes, which may overlap, on channel 0.
-SmfBytes File(const std::vector<TNote>& notes) {
+// A file of one track of notes, which may overlap, on channel 0; in 4/4 unless given.
+SmfBytes File(const std::vector<TNote>& notes, int beats = 4, int beatPower = 2) {
   struct TEdge {
     uint32_t Time;
     bool On;
@@ -46,7 +46,7 @@ SmfBytes File(const std::vector<TNote>& notes) {
   }
   track.EndOfTrack();
   TSmfTrackWriter conductor;
-  TimeSignature(conductor, 0, 4, 2);
+  TimeSignature(conductor, 0, beats, beatPower);
   KeySignature(conductor, 0, 0);
   conductor.EndOfTrack();
   return WriteSmf(1, 192, {conductor.bytes(), track.bytes()});
@@ -164,6 +164,17 @@ TEST(ReadableTriplets, BinaryRhythmsAndSwingStayInTwos) {
     const std::unique_ptr<TMusicScore> score = Readable(File(c.Notes));
     EXPECT_EQ(FirstBar(*score->GetStaff(0)), c.Bar);
   }
+}
+
+TEST(ReadableTriplets, BarsThatBeatInHalvesTakeTripletsAndCompoundOnesDoNot) {
+  const std::vector<TNote> notes =
+      OnThirds({{0, 0, 60}, {0, 1, 62}, {0, 2, 64}, {1, 0, 65}, {1, 1, 67}, {1, 2, 69}});
+  const std::unique_ptr<TMusicScore> halves = Readable(File(notes, 2, 1));
+  EXPECT_EQ(FirstBar(*halves->GetStaff(0)), "60:64t 62:64t 64:64t 65:64t 67:64t 69:64t r384");
+  // In 6/8 the beat is a dotted quarter: thirds of a quarter are no division of it.
+  const std::unique_ptr<TMusicScore> compound = Readable(File(notes, 6, 3));
+  const std::string written = Notes(*compound->GetStaff(0));
+  EXPECT_EQ(written.find('t'), std::string::npos) << written;
 }
 
 TEST(ReadableTriplets, AGroupIsBracketedOrBeamedAsOneTriplet) {

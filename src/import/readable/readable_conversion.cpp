@@ -118,8 +118,12 @@ std::unique_ptr<TSMFData> PreparedData(const TSMFData& data, const std::vector<T
     auto track = std::make_unique<TSMFTrackData>();
     events.clear();
     const TMidiSongEventBuf& own = data.Tracks[static_cast<std::size_t>(source.Track)]->Events;
-    for (int i = 0; i < own.Count(); ++i)
-      if (own.EventAt(i).Kind() == kMidiKeySignature) events.push_back(own.EventAt(i));
+    for (int i = 0; i < own.Count(); ++i) {
+      if (own.EventAt(i).Kind() != kMidiKeySignature) continue;
+      TMidiEvent key = own.EventAt(i);
+      key.Time = StandInTick(key.Time, staff.Triplets);
+      events.push_back(key);
+    }
     const auto channel = static_cast<uint8_t>(source.Channel);
     if (source.Program >= 0)
       events.push_back(

@@ -19,9 +19,9 @@ constexpr int kFinestGrid = 24;
 // beside such a span.
 enum class TSpanReading { None, Triplets, OneThird };
 
-// Played onsets stray from their third by a quarter of it at most.
+// Played onsets stray from their third by a fifth of it at most.
 int Tolerance(int length) {
-  return length / 12;
+  return length / 15;
 }
 
 // Ticks from t to the nearest multiple of step (t may lie a little below 0).
@@ -146,9 +146,10 @@ std::vector<TBarMeter> FileMeters(const TSMFData& data) {
       // The conversion sets each signature on its grid, and its bars start there.
       const int start = SnapToGrid(std::max(0, event.Time), kFinestGrid);
       const int beats = event.Payload[0] == 0 ? 4 : event.Payload[0];
-      const int beatTicks = event.Payload[1] == 2 ? kQuarter : 0;
+      const int beatValue = event.Payload[1];
+      const int quarters = beatValue == 2 ? beats : (beatValue == 1 ? 2 * beats : 0);
       if (!meters.empty() && meters.back().Start == start) meters.pop_back();
-      meters.push_back({start, beats, beatTicks});
+      meters.push_back({start, quarters});
     }
   }
   if (meters.empty() || meters.front().Start > 0) meters.insert(meters.begin(), TBarMeter{});
@@ -175,8 +176,8 @@ TTripletSpans ReadTripletSpans(std::vector<TFileNote>& notes,
   for (std::size_t m = 0; m < meters.size(); ++m) {
     const TBarMeter& meter = meters[m];
     const long long limit = m + 1 < meters.size() ? meters[m + 1].Start : LLONG_MAX;
-    if (meter.BeatTicks != kQuarter || meter.Beats <= 0) continue;
-    const long long bar = static_cast<long long>(meter.Beats) * kQuarter;
+    if (meter.Quarters <= 0) continue;
+    const long long bar = static_cast<long long>(meter.Quarters) * kQuarter;
     for (long long start = meter.Start; start <= onsets.back() && start < limit;) {
       // Bars without onsets are passed over at once.
       const auto next = std::lower_bound(onsets.begin(), onsets.end(), start);
@@ -185,11 +186,11 @@ TTripletSpans ReadTripletSpans(std::vector<TFileNote>& notes,
         start += (*next - start) / bar * bar;
         continue;
       }
-      for (int beat = 0; beat < meter.Beats; ++beat) {
+      for (int beat = 0; beat < meter.Quarters; ++beat) {
         const long long at = start + static_cast<long long>(beat) * kQuarter;
         if (at + kQuarter > limit || at + kHalf > INT_MAX) break;
         const int tick = static_cast<int>(at);
-        if (beat % 2 == 0 && beat + 1 < meter.Beats && at + kHalf <= limit &&
+        if (beat % 2 == 0 && beat + 1 < meter.Quarters && at + kHalf <= limit &&
             ReadSpan(onsets, at, kHalf) == TSpanReading::Triplets) {
           spans.push_back({tick, kHalf});
           ++beat;

@@ -10,11 +10,11 @@ namespace ql {
 
 class TSMFData;
 
-// Where the beats of the file's bars fall: only bars whose beat is a quarter take triplets.
+// Where the file's bars fall, from one time signature to the next: only bars that beat in
+// quarters or halves take triplets, read from quarter to quarter (none: 0).
 struct TBarMeter {
   int Start = 0;
-  int Beats = 4;
-  int BeatTicks = 192;
+  int Quarters = 4;
 };
 std::vector<TBarMeter> FileMeters(const TSMFData& data);
 
