@@ -177,23 +177,49 @@ TEST(ReadableTriplets, BarsThatBeatInHalvesTakeTripletsAndCompoundOnesDoNot) {
   EXPECT_EQ(written.find('t'), std::string::npos) << written;
 }
 
-TEST(ReadableTriplets, AGroupIsBracketedOrBeamedAsOneTriplet) {
-  // A beat of three triplet eighths: one beam, and one triplet group from first to end.
-  const std::unique_ptr<TMusicScore> score =
-      Readable(File(OnThirds({{0, 0, 60}, {0, 1, 62}, {0, 2, 64}, {1, 0, 65}})));
-  const TMusicStaff& staff = *score->GetStaff(0);
-  std::vector<int> beams;
-  std::vector<int> triplets;
-  for (const auto& item : staff.Items) {
-    if (!item->IsDurational()) continue;
-    const auto& note = static_cast<const TSongNote&>(*item);
-    if (note.TripletPart == kGroupPartNone) continue;
-    beams.push_back(note.BeamPart);
-    triplets.push_back(note.TripletPart);
-  }
+TEST(ReadableTriplets, ATripletOfFlaggedNotesIsBeamedOnItsOwn) {
   const std::vector<int> parts = {kGroupPartFirst, kGroupPartMiddle, kGroupPartEnd};
-  EXPECT_EQ(triplets, parts);
-  EXPECT_EQ(beams, parts);
+  const std::vector<int> none = {kGroupPartNone, kGroupPartNone, kGroupPartNone};
+  const struct {
+    const char* Name;
+    std::vector<TNote> Notes;
+    int Beats;
+    int BeatPower;
+    std::vector<int> Beams;  // of the triplet's members
+  } kCases[] = {
+      {"three eighths filling a beat", OnThirds({{0, 0, 60}, {0, 1, 62}, {0, 2, 64}, {1, 0, 65}}),
+       4, 2, parts},
+      {"three sixteenths before an eighth",
+       {{0, 60, 32}, {32, 62, 32}, {64, 64, 32}, {96, 65, 96}, {192, 67, 576}},
+       4,
+       2,
+       parts},
+      {"three eighths in a beat of a half note, before two straight ones",
+       {{0, 60, 64}, {64, 62, 64}, {128, 64, 64}, {192, 65, 96}, {288, 67, 96}, {384, 69, 384}},
+       2,
+       1,
+       parts},
+      {"quarter triplets have no flags to beam",
+       {{0, 60, 128}, {128, 62, 128}, {256, 64, 128}, {384, 65, 384}},
+       4,
+       2,
+       none},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const std::unique_ptr<TMusicScore> score = Readable(File(c.Notes, c.Beats, c.BeatPower));
+    std::vector<int> beams;
+    std::vector<int> triplets;
+    for (const auto& item : score->GetStaff(0)->Items) {
+      if (!item->IsDurational()) continue;
+      const auto& note = static_cast<const TSongNote&>(*item);
+      if (note.TripletPart == kGroupPartNone) continue;
+      beams.push_back(note.BeamPart);
+      triplets.push_back(note.TripletPart);
+    }
+    EXPECT_EQ(triplets, parts);
+    EXPECT_EQ(beams, c.Beams);
+  }
 }
 
 TEST(ReadableTriplets, TheOtherHandHeldThroughATripletKeepsItsLength) {
