@@ -53,10 +53,11 @@ std::vector<TStaffPart> StaffParts(const TSMFData& data, std::vector<TFilePart>&
     const bool percussion = part.Channel == kPercussionChannel;
     if (percussion)
       for (TFileNote& note : part.Notes) note.Key = PercussionLineKey(note.Key);
-    // Triplets are read first: their onsets would only make the binary grids finer.
+    // Triplets are read first, and swung eighths straightened before the grids are chosen.
+    // The grids still see the triplets' onsets: without them a passage's few other onsets
+    // could take a coarser grid than they had, and lose a note to the one beside it.
     const TTripletSpans triplets = ReadTripletSpans(part.Notes, meters);
-    const TPassageGrids grids = ChoosePassageGrids(
-        triplets.empty() ? part.Notes : NotesOutside(part.Notes, triplets), percussion);
+    const TPassageGrids grids = ChoosePassageGrids(part.Notes, percussion);
     SnapWithTriplets(part.Notes, grids, triplets);
     const bool twoHands = !percussion && HasTwoHands(part.Program);
     const THandSplit hands = twoHands ? SplitHands(part.Notes) : THandSplit{};

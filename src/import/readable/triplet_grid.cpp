@@ -220,15 +220,6 @@ TTripletSpans ReadTripletSpans(std::vector<TFileNote>& notes,
   return spans;
 }
 
-std::vector<TFileNote> NotesOutside(const std::vector<TFileNote>& notes,
-                                    const TTripletSpans& spans) {
-  std::vector<TFileNote> outside;
-  outside.reserve(notes.size());
-  for (const TFileNote& note : notes)
-    if (!SpanHolding(spans, note.Start)) outside.push_back(note);
-  return outside;
-}
-
 void SnapWithTriplets(std::vector<TFileNote>& notes, const TPassageGrids& grids,
                       const TTripletSpans& spans) {
   if (spans.empty()) {

@@ -26,10 +26,6 @@ std::vector<TBarMeter> FileMeters(const TSMFData& data);
 // in place to the straight eighths a reader expects.
 TTripletSpans ReadTripletSpans(std::vector<TFileNote>& notes, const std::vector<TBarMeter>& meters);
 
-// The notes whose onsets lie outside every span: those that choose the binary grids.
-std::vector<TFileNote> NotesOutside(const std::vector<TFileNote>& notes,
-                                    const TTripletSpans& spans);
-
 // SnapToGrids, with every start and end inside a span moved to its nearest third instead.
 void SnapWithTriplets(std::vector<TFileNote>& notes, const TPassageGrids& grids,
                       const TTripletSpans& spans);
