@@ -2,6 +2,7 @@
 // beams within each beat.
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "import/durations.h"
 #include "import/format_steps.h"
@@ -155,7 +156,7 @@ void SplitByBeats(TMusicStaff& staff, bool compoundBeats, int restMergeTicks,
       if (!value) break;
       if (value->Ticks == run) {
         SetItemDuration(*item, *value);
-        out.push_back(std::move(item));
+        out.push_back(std::exchange(item, nullptr));  // placed: no remainder follows
       } else {
         AppendContinuations(out, *item, value->Ticks);
       }
