@@ -20,8 +20,8 @@ struct TNote {
   uint32_t Length;
 };
 
-// A file of one track of notes, which may overlap, on channel 0; in 4/4 unless given.
-SmfBytes File(const std::vector<TNote>& notes, int beats = 4, int beatPower = 2) {
+// A file of one track of notes, which may overlap, on one channel; in 4/4 unless given.
+SmfBytes File(const std::vector<TNote>& notes, int beats = 4, int beatPower = 2, int channel = 0) {
   struct TEdge {
     uint32_t Time;
     bool On;
@@ -39,9 +39,9 @@ SmfBytes File(const std::vector<TNote>& notes, int beats = 4, int beatPower = 2)
   uint32_t now = 0;
   for (const TEdge& edge : edges) {
     if (edge.On)
-      track.NoteOn(edge.Time - now, 0, edge.Key, 90);
+      track.NoteOn(edge.Time - now, channel, edge.Key, 90);
     else
-      track.NoteOff(edge.Time - now, 0, edge.Key);
+      track.NoteOff(edge.Time - now, channel, edge.Key);
     now = edge.Time;
   }
   track.EndOfTrack();
@@ -223,6 +223,15 @@ TEST(ReadableTriplets, ATripletOfFlaggedNotesIsBeamedOnItsOwn) {
     EXPECT_EQ(triplets, parts);
     EXPECT_EQ(beams, c.Beams);
   }
+}
+
+TEST(ReadableTriplets, ADrumFillInTripletsIsWrittenAsOne) {
+  // Snare strokes on the thirds of the last beat, after quarter hits on the bass drum.
+  const std::vector<TNote> notes = {{0, 36, 96},   {192, 36, 96}, {384, 36, 96}, {576, 38, 60},
+                                    {640, 38, 60}, {704, 38, 60}, {768, 49, 192}};
+  const std::unique_ptr<TMusicScore> score = Readable(File(notes, 4, 2, 9));
+  // The drums stand on their lines' keys: the bass drum's and the snare's.
+  EXPECT_EQ(FirstBar(*score->GetStaff(0)), "65:192 65:192 65:192 72:64t 72:64t 72:64t");
 }
 
 TEST(ReadableTriplets, TheOtherHandHeldThroughATripletKeepsItsLength) {
