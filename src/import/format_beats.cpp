@@ -2,6 +2,7 @@
 // beams within each beat.
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "import/durations.h"
 #include "import/format_steps.h"
@@ -155,7 +156,7 @@ void SplitByBeats(TMusicStaff& staff, bool compoundBeats, int restMergeTicks,
       if (!value) break;
       if (value->Ticks == run) {
         SetItemDuration(*item, *value);
-        out.push_back(std::move(item));
+        out.push_back(std::exchange(item, nullptr));  // placed: no remainder follows
       } else {
         AppendContinuations(out, *item, value->Ticks);
       }
@@ -244,9 +245,34 @@ void BeamBeat(TMusicStaff& staff, const std::vector<int>& beat) {
   Beam(staff, group);
 }
 
+// Each triplet of notes with flags under a beam of its own, before the beats are beamed: a
+// beat may hold more than the triplet, and a beam does not join it with what is not one.
+// Only readable conversions write triplets.
+void BeamTriplets(TMusicStaff& staff) {
+  std::vector<int> group;
+  bool beamable = false;
+  for (int i = 0; i < staff.ItemCount(); ++i) {
+    const TNotatedItem& item = *staff.GetItem(i);
+    if (!item.IsDurational()) continue;
+    const int part = static_cast<const TSongNote&>(item).TripletPart;
+    if (part == kGroupPartNone || IsGrace(item)) {
+      group.clear();
+      continue;
+    }
+    if (part == kGroupPartFirst) {
+      group.clear();
+      beamable = true;
+    }
+    group.push_back(i);
+    beamable = beamable && Beamable(item);
+    if (part == kGroupPartEnd && beamable) Beam(staff, group);
+  }
+}
+
 }  // namespace
 
 void BeamByBeats(TMusicStaff& staff, bool compoundBeats) {
+  BeamTriplets(staff);
   TBeatClock clock(compoundBeats);
   std::vector<int> beat;
   for (int i = 0; i < staff.ItemCount(); ++i) {

@@ -92,6 +92,7 @@ bool Steps(TMusicStaff& staff, const TMusicStaff& conductor,
   if (progress.Cancelled()) return false;
 
   MergeWholeBarRests(staff);
+  WriteTripletSpans(staff, instruction.TripletSpans);
   RemoveRedundantSignatures(staff);
   RemoveRepeatedTimeSignatures(staff);
   AuditStaff(staff);

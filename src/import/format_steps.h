@@ -33,6 +33,11 @@ int BeatLength(int beats, int beatValue, bool compoundBeats);
 void SplitByBeats(TMusicStaff& staff, bool compoundBeats, int restMergeTicks,
                   bool keepSyncopations = false);
 
+// Inside each span (by start, apart, within bars) the items stand at its quarters for its
+// thirds: they take their triplet lengths, the pieces of one note or rest joined. What
+// crosses the edge of a span is cut there first, unless it holds the whole span.
+void WriteTripletSpans(TMusicStaff& staff, const TTripletSpans& spans);
+
 // A bar of rests only becomes one whole-bar rest.
 void MergeWholeBarRests(TMusicStaff& staff);
 

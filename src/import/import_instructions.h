@@ -7,6 +7,16 @@ namespace ql {
 
 class TSMFData;
 
+// A stretch of a staff written in triplets: three equal parts of its length (a half note, a
+// quarter or an eighth). The notes reach the conversion with those parts standing at the
+// first, second and third quarter of the span, on the binary grid; the formatting gives them
+// their triplet lengths back.
+struct TTripletSpan {
+  int Start = 0;
+  int Length = 0;
+};
+using TTripletSpans = std::vector<TTripletSpan>;
+
 // What one staff of a converted MIDI file takes from the file.
 struct TSMFImportInstructions {
   uint16_t ChannelMask = 0xFFFF;  // bit c: channel c goes to the staff
@@ -26,6 +36,8 @@ struct TSMFImportInstructions {
   bool TieLongerNotes = false;
   // A note off the beat that one plain length writes whole is not split at the beat.
   bool KeepSyncopations = false;
+  // By start, apart from each other, within bars; none in the exact conversion.
+  TTripletSpans TripletSpans;
 };
 
 using TImportInstructionList = std::vector<TSMFImportInstructions>;

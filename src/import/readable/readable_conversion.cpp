@@ -18,6 +18,7 @@
 #include "import/readable/onset_grid.h"
 #include "import/readable/percussion_staff.h"
 #include "import/readable/rest_debris.h"
+#include "import/readable/triplet_grid.h"
 #include "midifile/smf_data.h"
 #include "notation/fixed_text.h"
 #include "notation/score.h"
@@ -38,6 +39,7 @@ struct TStaffPart {
   std::vector<TFileNote> Notes;
   bool Percussion = false;
   TStaffStyle Style = kStaffStandard;  // the upper or lower staff of a pair of hands
+  TTripletSpans Triplets;
 };
 
 // A part's own track name when the track holds only that part, else its instrument's.
@@ -67,22 +69,29 @@ bool HasKeySignature(const TSMFData& data) {
 // neighbouring parts that are its hands or from one part that holds both.
 std::vector<TStaffPart> StaffParts(const TSMFData& data, std::vector<TFilePart>& parts,
                                    const TFileBeats& beats) {
+  const std::vector<TBarMeter> meters = FileMeters(data);
   std::vector<TStaffPart> staffs;
   std::vector<TPassageGrids> grids;
+  std::vector<TTripletSpans> triplets;
   for (TFilePart& part : parts) {
     const bool percussion = part.Channel == kPercussionChannel;
     if (percussion)
       for (TFileNote& note : part.Notes) note.Key = PercussionLineKey(note.Key);
     KeepPlayedLengths(part.Notes);
+    // Triplets are read first, and swung eighths straightened before the grids are chosen.
+    // The grids still see the triplets' onsets: without them a passage's few other onsets
+    // could take a coarser grid than they had, and lose a note to the one beside it.
+    triplets.push_back(ReadTripletSpans(part.Notes, meters));
     ShiftOntoGrid(part.Notes, percussion);
     grids.push_back(ChoosePassageGrids(part.Notes, percussion));
-    SnapToGrids(part.Notes, grids.back());
+    SnapWithTriplets(part.Notes, grids.back(), triplets.back());
   }
   auto add = [&](std::size_t p, std::vector<TFileNote> notes, TStaffStyle style) {
     const bool percussion = parts[p].Channel == kPercussionChannel;
     EndOverlaps(notes, grids[p], percussion);
     if (!percussion) CloseRestDebris(notes, beats);
-    staffs.push_back({&parts[p], std::move(notes), percussion, style});
+    FitEndsToTriplets(notes, grids[p], triplets[p]);
+    staffs.push_back({&parts[p], std::move(notes), percussion, style, triplets[p]});
   };
   for (std::size_t p = 0; p < parts.size(); ++p) {
     TFilePart& part = parts[p];
@@ -155,17 +164,22 @@ std::unique_ptr<TSMFData> PreparedData(const TSMFData& data, const std::vector<T
     auto track = std::make_unique<TSMFTrackData>();
     events.clear();
     const TMidiSongEventBuf& own = data.Tracks[static_cast<std::size_t>(source.Track)]->Events;
-    for (int i = 0; i < own.Count(); ++i)
-      if (own.EventAt(i).Kind() == kMidiKeySignature) events.push_back(own.EventAt(i));
+    for (int i = 0; i < own.Count(); ++i) {
+      if (own.EventAt(i).Kind() != kMidiKeySignature) continue;
+      TMidiEvent key = own.EventAt(i);
+      key.Time = StandInTick(key.Time, staff.Triplets);
+      events.push_back(key);
+    }
     const auto channel = static_cast<uint8_t>(source.Channel);
     if (source.Program >= 0)
       events.push_back(
           TMidiEvent::Message(0, static_cast<uint8_t>(0xC0 | channel), source.Program & 0x7F, 0));
     for (const TFileNote& note : staff.Notes) {
-      events.push_back(TMidiEvent::Message(note.Start, static_cast<uint8_t>(0x90 | channel),
-                                           static_cast<uint8_t>(note.Key),
-                                           static_cast<uint8_t>(std::max(1, note.Velocity))));
-      events.push_back(TMidiEvent::Message(note.End, static_cast<uint8_t>(0x80 | channel),
+      events.push_back(TMidiEvent::Message(
+          StandInTick(note.Start, staff.Triplets), static_cast<uint8_t>(0x90 | channel),
+          static_cast<uint8_t>(note.Key), static_cast<uint8_t>(std::max(1, note.Velocity))));
+      events.push_back(TMidiEvent::Message(StandInTick(note.End, staff.Triplets),
+                                           static_cast<uint8_t>(0x80 | channel),
                                            static_cast<uint8_t>(note.Key), 0));
     }
     AddSorted(track->Events, events);
@@ -232,6 +246,7 @@ std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data) {
     // The notes are on their grid already: a rest of a sixteenth or more is the file's own.
     instruction.RestMergeLimit = kDurationSixteenth;
     instruction.KeepSyncopations = true;
+    instruction.TripletSpans = staffs[i].Triplets;
     instructions.push_back(instruction);
   }
   std::unique_ptr<TMusicScore> score = ConvertToNotation(*prepared, instructions);

@@ -1,0 +1,263 @@
+#include "import/readable/triplet_grid.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "midifile/smf_data.h"
+
+namespace ql {
+
+namespace {
+
+constexpr int kQuarter = 192;
+constexpr int kHalf = 2 * kQuarter;
+constexpr int kEighth = kQuarter / 2;
+constexpr int kFinestGrid = 24;
+
+// Both later thirds struck make a span of triplets; one of them only, a span that may be one
+// beside such a span.
+enum class TSpanReading { None, Triplets, OneThird };
+
+// Played onsets stray from their third by a fifth of it at most.
+int Tolerance(int length) {
+  return length / 15;
+}
+
+// Ticks from t to the nearest multiple of step (t may lie a little below 0).
+int DistanceToStep(int t, int step) {
+  const int below = t >= 0 ? t / step * step : -((-t + step - 1) / step * step);
+  return std::min(t - below, below + step - t);
+}
+
+// What the onsets (sorted, distinct) from a little before start to a little before the end
+// of a span of length ticks show.
+TSpanReading ReadSpan(const std::vector<int>& onsets, long long start, int length) {
+  const int third = length / 3;
+  const int tolerance = Tolerance(length);
+  const auto from = std::lower_bound(onsets.begin(), onsets.end(), start - tolerance);
+  const auto to = std::lower_bound(from, onsets.end(), start + length - tolerance);
+  if (to - from < 2) return TSpanReading::None;
+  bool middle = false;
+  bool last = false;
+  for (auto it = from; it != to; ++it) {
+    const int r = static_cast<int>(*it - start);
+    const int part = std::clamp((r + third / 2) / third, 0, 2);
+    const int off = std::abs(r - part * third);
+    if (off > tolerance) return TSpanReading::None;
+    // Nearer a sixteenth (of a beat) than a third, the onset reads in twos.
+    if (part != 0 && off >= DistanceToStep(r, length / 4)) return TSpanReading::None;
+    middle = middle || part == 1;
+    last = last || part == 2;
+  }
+  if (middle && last) return TSpanReading::Triplets;
+  return middle || last ? TSpanReading::OneThird : TSpanReading::None;
+}
+
+bool Adjoins(const TTripletSpan& a, const TTripletSpan& b) {
+  return a.Start + a.Length == b.Start || b.Start + b.Length == a.Start;
+}
+
+// A swung beat's late eighth, and the end of the note before it, move to the half beat. A
+// beat struck on its middle third instead is left to the binary grid.
+void Straighten(std::vector<TFileNote>& notes, const TTripletSpan& beat) {
+  const int late = beat.Start + 2 * beat.Length / 3;
+  const int tolerance = Tolerance(beat.Length);
+  auto nearLate = [&](int t) { return std::abs(t - late) <= tolerance; };
+  auto move = [&](int& t) {
+    if (nearLate(t)) t = beat.Start + beat.Length / 2;
+  };
+  const auto first =
+      std::lower_bound(notes.begin(), notes.end(), beat.Start - kQuarter,
+                       [](const TFileNote& note, int tick) { return note.Start < tick; });
+  const auto last =
+      std::upper_bound(first, notes.end(), late + tolerance,
+                       [](int tick, const TFileNote& note) { return tick < note.Start; });
+  if (std::none_of(first, last, [&](const TFileNote& note) { return nearLate(note.Start); }))
+    return;
+  for (auto it = first; it != last; ++it) {
+    move(it->Start);
+    move(it->End);
+  }
+}
+
+// The span whose onsets t is read with, if any.
+const TTripletSpan* SpanHolding(const TTripletSpans& spans, int t) {
+  auto after = std::upper_bound(spans.begin(), spans.end(), t, [](int tick, const TTripletSpan& s) {
+    return tick < s.Start - Tolerance(s.Length);
+  });
+  if (after == spans.begin()) return nullptr;
+  --after;
+  return t < after->Start + after->Length - Tolerance(after->Length) ? &*after : nullptr;
+}
+
+// The span that t lies strictly inside, if any.
+const TTripletSpan* SpanAround(const TTripletSpans& spans, int t) {
+  auto after = std::upper_bound(spans.begin(), spans.end(), t,
+                                [](int tick, const TTripletSpan& s) { return tick < s.Start; });
+  if (after == spans.begin()) return nullptr;
+  --after;
+  return t > after->Start && t < after->Start + after->Length ? &*after : nullptr;
+}
+
+int NearestThird(const TTripletSpan& span, int t) {
+  const int third = span.Length / 3;
+  const int part = std::clamp((t - span.Start + third / 2) / third, 0, 3);
+  return span.Start + part * third;
+}
+
+int SnapToGrid(int t, int grid) {
+  const long long snapped = (static_cast<long long>(t) + grid / 2) / grid * grid;
+  return static_cast<int>(std::min<long long>(snapped, INT_MAX - kHalf));
+}
+
+// The earliest a note struck at start may end: one third, or one step of its grid, later.
+int EarliestEnd(const TTripletSpans& spans, const TPassageGrids& grids, int start) {
+  const TTripletSpan* span = SpanAround(spans, start + 1);  // a span's start counts
+  return start + (span ? span->Length / 3 : GridAt(grids, start));
+}
+
+void SortAndJoin(std::vector<TFileNote>& notes) {
+  std::stable_sort(notes.begin(), notes.end(), [](const TFileNote& a, const TFileNote& b) {
+    return a.Start != b.Start ? a.Start < b.Start : a.Key < b.Key;
+  });
+  // One key struck twice on one point is one note, as long as the longer.
+  std::vector<TFileNote> kept;
+  kept.reserve(notes.size());
+  for (const TFileNote& note : notes) {
+    if (!kept.empty() && kept.back().Start == note.Start && kept.back().Key == note.Key) {
+      kept.back().End = std::max(kept.back().End, note.End);
+      continue;
+    }
+    kept.push_back(note);
+  }
+  notes = std::move(kept);
+}
+
+}  // namespace
+
+std::vector<TBarMeter> FileMeters(const TSMFData& data) {
+  std::vector<TBarMeter> meters;
+  if (!data.Tracks.empty()) {
+    const TMidiSongEventBuf& events = data.Tracks.front()->Events;
+    for (int i = 0; i < events.Count(); ++i) {
+      const TMidiEvent event = events.EventAt(i);
+      if (event.Kind() != kMidiTimeSignature) continue;
+      // The conversion sets each signature on its grid, and its bars start there.
+      const int start = SnapToGrid(std::max(0, event.Time), kFinestGrid);
+      const int beats = event.Payload[0] == 0 ? 4 : event.Payload[0];
+      const int beatValue = event.Payload[1];
+      const int quarters = beatValue == 2 ? beats : (beatValue == 1 ? 2 * beats : 0);
+      if (!meters.empty() && meters.back().Start == start) meters.pop_back();
+      meters.push_back({start, quarters});
+    }
+  }
+  if (meters.empty() || meters.front().Start > 0) meters.insert(meters.begin(), TBarMeter{});
+  return meters;
+}
+
+TTripletSpans ReadTripletSpans(std::vector<TFileNote>& notes,
+                               const std::vector<TBarMeter>& meters) {
+  std::vector<int> onsets;
+  for (const TFileNote& note : notes)
+    if (onsets.empty() || onsets.back() != note.Start) onsets.push_back(note.Start);
+  std::sort(onsets.begin(), onsets.end());
+  onsets.erase(std::unique(onsets.begin(), onsets.end()), onsets.end());
+  if (onsets.empty()) return {};
+
+  TTripletSpans spans;
+  TTripletSpans maybe;  // spans struck on one of their later thirds only
+  auto read = [&](int start, int length) {
+    const TSpanReading reading = ReadSpan(onsets, start, length);
+    if (reading != TSpanReading::None)
+      (reading == TSpanReading::Triplets ? spans : maybe).push_back({start, length});
+    return reading;
+  };
+  for (std::size_t m = 0; m < meters.size(); ++m) {
+    const TBarMeter& meter = meters[m];
+    const long long limit = m + 1 < meters.size() ? meters[m + 1].Start : LLONG_MAX;
+    if (meter.Quarters <= 0) continue;
+    const long long bar = static_cast<long long>(meter.Quarters) * kQuarter;
+    for (long long start = meter.Start; start <= onsets.back() && start < limit;) {
+      // Bars without onsets are passed over at once.
+      const auto next = std::lower_bound(onsets.begin(), onsets.end(), start);
+      if (next == onsets.end()) break;
+      if (*next >= start + bar) {
+        start += (*next - start) / bar * bar;
+        continue;
+      }
+      for (int beat = 0; beat < meter.Quarters; ++beat) {
+        const long long at = start + static_cast<long long>(beat) * kQuarter;
+        if (at + kQuarter > limit || at + kHalf > INT_MAX) break;
+        const int tick = static_cast<int>(at);
+        if (beat % 2 == 0 && beat + 1 < meter.Quarters && at + kHalf <= limit &&
+            ReadSpan(onsets, at, kHalf) == TSpanReading::Triplets) {
+          spans.push_back({tick, kHalf});
+          ++beat;
+          continue;
+        }
+        if (read(tick, kQuarter) == TSpanReading::None)
+          for (int half = 0; half < 2; ++half) read(tick + half * kEighth, kEighth);
+      }
+      start += bar;
+    }
+  }
+
+  // Beside a span of triplets, one struck on a later third only is a triplet too. Elsewhere,
+  // a beat struck on its first and last thirds is a swung pair of eighths.
+  const TTripletSpans full = spans;
+  for (const TTripletSpan& span : maybe) {
+    const bool beside = std::any_of(full.begin(), full.end(), [&](const TTripletSpan& s) {
+      return s.Length == span.Length && Adjoins(s, span);
+    });
+    if (beside)
+      spans.push_back(span);
+    else if (span.Length == kQuarter)
+      Straighten(notes, span);
+  }
+  std::sort(spans.begin(), spans.end(),
+            [](const TTripletSpan& a, const TTripletSpan& b) { return a.Start < b.Start; });
+  return spans;
+}
+
+void SnapWithTriplets(std::vector<TFileNote>& notes, const TPassageGrids& grids,
+                      const TTripletSpans& spans) {
+  if (spans.empty()) {
+    SnapToGrids(notes, grids);
+    return;
+  }
+  // As SnapToGrids does, but a time read with a span goes to its nearest third.
+  auto snap = [&](int t) {
+    if (const TTripletSpan* span = SpanHolding(spans, t)) return NearestThird(*span, t);
+    const int snapped = SnapToGrid(t, GridAt(grids, t));
+    const TTripletSpan* span = SpanAround(spans, snapped);
+    return span ? NearestThird(*span, snapped) : snapped;
+  };
+  for (TFileNote& note : notes) {
+    note.Start = snap(note.Start);
+    note.End = std::max(snap(note.End), EarliestEnd(spans, grids, note.Start));
+  }
+  SortAndJoin(notes);
+}
+
+void FitEndsToTriplets(std::vector<TFileNote>& notes, const TPassageGrids& grids,
+                       const TTripletSpans& spans) {
+  if (spans.empty()) return;
+  for (TFileNote& note : notes) {
+    if (const TTripletSpan* span = SpanAround(spans, note.End))
+      note.End = NearestThird(*span, note.End);
+    else if (note.End % kFinestGrid != 0)
+      note.End -= note.End % kFinestGrid;  // never later, so that it overlaps nothing new
+    note.End = std::max(note.End, EarliestEnd(spans, grids, note.Start));
+  }
+}
+
+int StandInTick(int tick, const TTripletSpans& spans) {
+  const TTripletSpan* span = SpanAround(spans, tick);
+  if (!span) return tick;
+  const int third = span->Length / 3;
+  const int part = std::clamp((tick - span->Start + third / 2) / third, 0, 3);
+  return span->Start + (part == 3 ? span->Length : part * span->Length / 4);
+}
+
+}  // namespace ql
