@@ -4,10 +4,10 @@ namespace ql {
 
 class TMusicStaff;
 
-// Clefs by passage for a formatted staff: each bar gets the clef (treble or bass, and alto
-// when the staff may take it) that keeps its notes nearest the staff, and the clef changes
-// only where the range moves for long enough that the change saves more ledger lines than
-// it costs. The notes move to stay the same pitches; stems and beams are set again.
+// Clefs by passage for a formatted staff: each bar, or a stretch of beats within one, gets the clef
+// (treble or bass, and alto when the staff may take it) that keeps its notes nearest the staff, and
+// the clef changes only where the range moves for long enough that the change saves more ledger
+// lines than it costs. The notes move to stay the same pitches; stems and beams are set again.
 void ChooseClefs(TMusicStaff& staff, bool altoAllowed, bool compoundBeats);
 
 // Ledger lines a head at a staff position needs (0 the centre line, negative upward).
