@@ -51,6 +51,7 @@ struct TSlot {
   bool TiedIn = false;         // a tie crosses into it: ties join heads at one position
   bool BarStart = true;        // it begins a bar: a change there reads more easily
   int Beats = 1;               // how long it lasts, for how long a clef holds
+  int BarBeats = 1;            // how long its bar lasts
 };
 
 bool TiesIn(const TNotatedItem& item) {
@@ -88,7 +89,7 @@ std::vector<TSlot> Slots(const TMusicStaff& staff, bool compoundBeats) {
     }
     if (type == kBarLineItem) {
       close();
-      slots.push_back({i + 1, {}, false, true, 1});
+      slots.push_back({i + 1, {}, false, true, 1, 1});
       inBar = 0;
       slotStart = 0;
       continue;
@@ -96,7 +97,7 @@ std::vector<TSlot> Slots(const TMusicStaff& staff, bool compoundBeats) {
     if (item.IsDurational()) {
       if (inBar > slotStart && inBar % beat == 0) {
         close();
-        slots.push_back({i, {}, false, false, 1});
+        slots.push_back({i, {}, false, false, 1, 1});
         slotStart = inBar;
       }
       if (inBar == slotStart && TiesIn(item)) slots.back().TiedIn = true;
@@ -106,11 +107,17 @@ std::vector<TSlot> Slots(const TMusicStaff& staff, bool compoundBeats) {
       slots.back().Positions.push_back(item.GetNote(n)->Position - ClefOffset(clef));
   }
   close();
+  for (std::size_t first = 0; first < slots.size();) {
+    std::size_t end = first + 1;
+    int beats = slots[first].Beats;
+    for (; end < slots.size() && !slots[end].BarStart; ++end) beats += slots[end].Beats;
+    for (; first < end; ++first) slots[first].BarBeats = beats;
+  }
   return slots;
 }
 
 // The clef of each slot that costs least in all, changes included, where a clef once set
-// holds for at least kHoldBeats beats.
+// holds for kHoldBeats beats, or a bar where bars are shorter.
 std::vector<int> CheapestClefs(const std::vector<TSlot>& slots, std::size_t candidates) {
   constexpr int kStates = 3 * (kHoldBeats + 1);
   const auto state = [](std::size_t clef, int held) {
@@ -138,7 +145,7 @@ std::vector<int> CheapestClefs(const std::vector<TSlot>& slots, std::size_t cand
           if (p == c) {
             to = state(c, std::min(kHoldBeats, held + slots[b].Beats));
           } else {
-            if (held < kHoldBeats || slots[b].TiedIn) continue;
+            if (held < std::min(kHoldBeats, slots[b - 1].BarBeats) || slots[b].TiedIn) continue;
             to = state(c, beats);
             via += slots[b].BarStart ? kChangeCost : kInnerChangeCost;
           }
