@@ -114,7 +114,35 @@ bool TQtDrawContext::OnRaster() const {
   return engine && engine->type() == QPaintEngine::Raster;
 }
 
-TQtDrawContext::~TQtDrawContext() = default;
+TQtDrawContext::~TQtDrawContext() {
+  SetClip(std::nullopt);
+}
+
+void TQtDrawContext::SetClip(const std::optional<TRect>& box) {
+  if (!Painter) return;
+  if (!Clipping && !box) return;
+  if (!Clipping) {
+    OuterClipping = Painter->hasClipping();
+    OuterClip = OuterClipping ? Painter->clipRegion() : QRegion();
+    Clipping = true;
+  }
+  if (OuterClipping)
+    Painter->setClipRegion(OuterClip);
+  else
+    Painter->setClipping(false);
+  if (!box) {
+    Clipping = false;
+    return;
+  }
+  // Far edges stand for no edge; kept within what the device's arithmetic takes.
+  constexpr int kFar = 1 << 24;
+  const int left = std::clamp(box->Left, -kFar, kFar);
+  const int top = std::clamp(box->Top, -kFar, kFar);
+  const int right = std::clamp(box->Right, left, kFar);
+  const int bottom = std::clamp(box->Bottom, top, kFar);
+  Painter->setClipRect(QRect(left, top, right - left, bottom - top),
+                       OuterClipping ? Qt::IntersectClip : Qt::ReplaceClip);
+}
 
 QFont TQtDrawContext::ToQFont(const TFontDesc& wanted) {
   QFont font;
