@@ -271,7 +271,12 @@ void TScoreDrawInfo::DrawScoreLine(TClip clip, int x0, int y0) {
       braceTop = y0 + info.StaffY - 2 * Painter->Space;
     } else if (style == kStaffLowerGrand && braceOpen) {
       Painter->SelectColor(info.StaffColorIndex());
+      // The brace belongs to the line's start: scrolled away with the lead-in, it does not
+      // show beside the header.
+      const int headerRight = HeaderRight(info, clip.Left);
+      ClipToHeader(*Painter, headerRight);
       Painter->DrawBrace(x0, braceTop, y0 + info.StaffY + 2 * Painter->Space);
+      LiftClip(*Painter, headerRight);
       braceOpen = false;
     }
   }

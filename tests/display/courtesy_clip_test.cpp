@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 
 #include "display/staff_colors.h"
 #include "drawn_line.h"
+#include "notation/lyrics.h"
 #include "notation/signatures.h"
 
 namespace ql {
@@ -214,6 +217,35 @@ TEST(CourtesyClipTest, NothingOfTheLeadInShowsOverTheHeader) {
          return last;
        },
        4 * kQuarter, TDrawOp::Arc},
+      {"the lead-in's lyrics",
+       [](TDrawnLine& line) {
+         TStaffBuilder& b = PitchedStaff(line);
+         for (int i = 0; i < 8; ++i) b.Note(0);
+         // A word of two syllables under each note, the second joined by a hyphen.
+         std::vector<uint8_t> image{0};
+         for (int i = 0; i < 4; ++i)
+           image.insert(image.end(), {i == 0 ? kSyllableFirst : kSyllableNewWord, 'l', 'a', 0,
+                                      kSyllableHyphen, 'l', 'a', 0});
+         image.push_back(0);
+         auto lyrics = std::make_unique<TStaffLyrics>();
+         const int length = static_cast<int>(image.size());
+         lyrics->Lines.push_back(std::make_unique<TLyricText>(std::move(image), length));
+         b.Staff->Lyrics = std::move(lyrics);
+         return b.Last() - 4;  // the quarter at the view's start
+       },
+       3 * kQuarter, TDrawOp::TextOut},
+      {"a grand staff's brace at the line's start",
+       [](TDrawnLine& line) {
+         TStaffBuilder* staffs[2] = {&line.AddStaff(kStaffUpperGrand),
+                                     &line.AddStaff(kStaffLowerGrand)};
+         for (TStaffBuilder* b : staffs) {
+           b->Make<TClefData>(kClefTreble);
+           b->Bar();
+           for (int i = 0; i < 8; ++i) b->Note(0);
+         }
+         return staffs[0]->Last() - 5;  // the quarter at the view's start
+       },
+       2 * kQuarter, TDrawOp::TextOut},
       {"a drum staff whose note spans the left edge",
        [](TDrawnLine& line) {
          TStaffBuilder& top = PitchedStaff(line);
