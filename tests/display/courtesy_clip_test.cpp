@@ -222,11 +222,13 @@ TEST(CourtesyClipTest, NothingOfTheLeadInShowsOverTheHeader) {
          TStaffBuilder& b = PitchedStaff(line);
          for (int i = 0; i < 8; ++i) b.Note(0);
          // A word of two syllables under each note, the second joined by a hyphen.
-         std::vector<uint8_t> image{0};
-         for (int i = 0; i < 4; ++i)
-           image.insert(image.end(), {i == 0 ? kSyllableFirst : kSyllableNewWord, 'l', 'a', 0,
-                                      kSyllableHyphen, 'l', 'a', 0});
-         image.push_back(0);
+         std::string records(1, '\0');
+         for (int i = 0; i < 4; ++i) {
+           records += static_cast<char>(i == 0 ? kSyllableFirst : kSyllableNewWord);
+           records += std::string("la") + '\0' + static_cast<char>(kSyllableHyphen) + "la" + '\0';
+         }
+         records += '\0';
+         std::vector<uint8_t> image(records.begin(), records.end());
          auto lyrics = std::make_unique<TStaffLyrics>();
          const int length = static_cast<int>(image.size());
          lyrics->Lines.push_back(std::make_unique<TLyricText>(std::move(image), length));

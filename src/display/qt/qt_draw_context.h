@@ -72,6 +72,10 @@ class TQtDrawContext : public TDrawContext {
   bool Clipping = false;
   bool OuterClipping = false;
   QRegion OuterClip;
+  // The clip on devices that keep none (an SVG generator): the context cuts the marks.
+  std::optional<QRect> OwnClip;
+  bool DeviceClips() const;
+  bool OutsideOwnClip(const TRect& ink) const;
 };
 
 // Measuring contexts for the painter, from Qt's idea of the screen (offscreen or not).
