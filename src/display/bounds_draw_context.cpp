@@ -13,8 +13,15 @@ TRect TBoundsDrawContext::Take() {
 
 void TBoundsDrawContext::Cover(int left, int top, int right, int bottom) {
   const int pad = PenWidth + 1;  // the pen's half width and anti-aliasing on either side
-  const TRect box{std::min(left, right) - pad, std::min(top, bottom) - pad,
-                  std::max(left, right) + pad, std::max(top, bottom) + pad};
+  TRect box{std::min(left, right) - pad, std::min(top, bottom) - pad, std::max(left, right) + pad,
+            std::max(top, bottom) + pad};
+  if (Clip) {
+    box.Left = std::max(box.Left, Clip->Left);
+    box.Top = std::max(box.Top, Clip->Top);
+    box.Right = std::min(box.Right, Clip->Right);
+    box.Bottom = std::min(box.Bottom, Clip->Bottom);
+    if (box.Right <= box.Left || box.Bottom <= box.Top) return;
+  }
   if (Empty) {
     Bounds = box;
     Empty = false;
@@ -24,6 +31,11 @@ void TBoundsDrawContext::Cover(int left, int top, int right, int bottom) {
   Bounds.Top = std::min(Bounds.Top, box.Top);
   Bounds.Right = std::max(Bounds.Right, box.Right);
   Bounds.Bottom = std::max(Bounds.Bottom, box.Bottom);
+}
+
+void TBoundsDrawContext::SetClip(const std::optional<TRect>& box) {
+  Clip = box;
+  Inner->SetClip(box);
 }
 
 void TBoundsDrawContext::SelectPen(const TPenDesc& pen) {

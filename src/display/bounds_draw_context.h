@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,8 @@ class TBoundsDrawContext : public TDrawContext {
   void Arc(const TRect& box, TPoint start, TPoint end) override;
   void Ellipse(const TRect& box) override;
   void Rectangle(const TRect& box) override;
+  // The box taken is kept to the clip as well: what the clip cuts away is not drawn.
+  void SetClip(const std::optional<TRect>& box) override;
 
  private:
   void Cover(int left, int top, int right, int bottom);
@@ -42,6 +45,7 @@ class TBoundsDrawContext : public TDrawContext {
   int PenWidth = 1;
   bool Empty = true;
   TRect Bounds;
+  std::optional<TRect> Clip;
 };
 
 }  // namespace ql

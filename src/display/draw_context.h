@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -99,6 +100,11 @@ class TDrawContext {
   virtual void Arc(const TRect& box, TPoint start, TPoint end) = 0;
   virtual void Ellipse(const TRect& box) = 0;
   virtual void Rectangle(const TRect& box) = 0;
+
+  // Keeps the marks that follow inside box (and inside whatever the device itself keeps
+  // them to); none lets them reach everywhere again. A device that cannot cut marks draws
+  // them whole.
+  virtual void SetClip(const std::optional<TRect>& box) { (void)box; }
 };
 
 // Where measuring contexts come from when no paint is under way: the screen in the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -83,6 +84,39 @@ int LyricBase(const TStaffDrawInfo& info, int notesBottom) {
   return std::max(staff.BoundaryBottom - offset - height * lines, notesBottom);
 }
 
+bool TiesOut(const TNotatedItem& item) {
+  return item.IsDurational() && static_cast<const TSongNote&>(item).HasAttribute(TSongNote::TieOut);
+}
+
+// Where the courtesy header ends, for a view whose left edge is at viewLeft; INT_MIN when the
+// line shows none.
+int HeaderRight(const TStaffDrawInfo& info, int viewLeft) {
+  return info.Owner && info.Owner->CourtesyWidth > 0 ? viewLeft + info.Owner->CourtesyWidth
+                                                     : INT_MIN;
+}
+
+// Whether the entry at x is part of the lead-in the header covers: the items before the
+// line's first visible one that start under it, and anything that lies wholly under it.
+// A visible item that reaches under the header still shows, cut at its edge.
+bool UnderHeader(const TStaffDrawInfo& info, const TLayoutEntry& entry, int x, int headerRight) {
+  if (x >= headerRight) return false;
+  return entry.ItemIndex < info.LeadInEnd || x + entry.Width <= headerRight;
+}
+
+// Keeps the marks that follow right of the header, which the lead-in's ties, slurs and
+// beams would otherwise cross on their way to the visible notes. The header keeps a space
+// clear after its signs; the cut stands in the middle of it, so that the first item's
+// stem or pen, which may stand a pixel or two left of its place, stays whole.
+void ClipToHeader(TMusicFonts& painter, int headerRight) {
+  if (!painter.DrawDC || headerRight == INT_MIN) return;
+  painter.DrawDC->SetClip(
+      TRect{headerRight - painter.Space / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2});
+}
+
+void LiftClip(TMusicFonts& painter, int headerRight) {
+  if (painter.DrawDC && headerRight != INT_MIN) painter.DrawDC->SetClip(std::nullopt);
+}
+
 }  // namespace
 
 int LyricLinePosition(const TStaffDrawInfo& info, int line) {
@@ -100,7 +134,7 @@ int LowestLyricReach(const TStaffDrawInfo& info) {
 
 // Lyric lines from the last to the first; a hyphen stands in the gap before a syllable
 // joined to the previous one, and after the last syllable drawn when the next is joined.
-static void DrawLyrics(TStaffDrawInfo& info, TClip clip, int x0) {
+static void DrawLyrics(TStaffDrawInfo& info, TClip clip, int x0, int headerRight) {
   TMusicFonts& painter = info.Painter();
   const int hyphen = painter.TextWidth(kFontStaffLyric, "-");
   for (int line = static_cast<int>(info.LyricCursors.size()) - 1; line >= 0; --line) {
@@ -117,7 +151,8 @@ static void DrawLyrics(TStaffDrawInfo& info, TClip clip, int x0) {
         if (cursor.SyllableSeparator() == kSyllableHyphen)
           painter.DrawStaffText(kFontStaffLyric, (end + x) / 2 - hyphen / 2, pos, "-");
         const std::string text = cursor.SyllableText();
-        painter.DrawStaffText(kFontStaffLyric, x, pos, text);
+        if (!UnderHeader(info, entry, x, headerRight))
+          painter.DrawStaffText(kFontStaffLyric, x, pos, text);
         end = x + painter.TextWidth(kFontStaffLyric, text);
         drawn = true;
       }
@@ -145,11 +180,13 @@ void TStaffDrawInfo::DrawStaff(TClip clip, int x0, int y0) {
     if (x1 > clip.Right) break;
   }
   painter.DrawStaffLines(x0, x1, false);
-  if (!LyricCursors.empty()) DrawLyrics(*this, clip, x0);
+  // The lead-in under the courtesy header is not drawn; the ties, slurs and groups that
+  // reach out of it are, from the header's edge on.
+  const int headerRight = HeaderRight(*this, clip.Left);
+  ClipToHeader(painter, headerRight);
+  if (!LyricCursors.empty()) DrawLyrics(*this, clip, x0, headerRight);
 
   const bool top = ViewIndex == 0;
-  // The lead-in under the courtesy header is not drawn; groups that reach out of it are.
-  const int headerRight = Owner->CourtesyWidth > 0 ? clip.Left + Owner->CourtesyWidth : INT_MIN;
   int slurEnd = -1;
   int x = x0;
   for (int e = 0; e < EntryCount; ++e) {
@@ -170,10 +207,10 @@ void TStaffDrawInfo::DrawStaff(TClip clip, int x0, int y0) {
         slurEnd = DrawSlur(*this, clip, entry, x);
       if (note.BeamPart == kGroupPartFirst) DrawNoteGroup(*this, clip, entry, x, kGroupBeam);
       if (note.TripletPart == kGroupPartFirst) DrawNoteGroup(*this, clip, entry, x, kGroupTriplet);
-      // A tie into the window is drawn by the note it starts from.
+      // A tie into the window is drawn by the note it starts from, under the header too.
       if (note.HasAttribute(TSongNote::TieOut) && x < clip.Right) draw = true;
     }
-    if (x + entry.Width <= headerRight) draw = false;
+    if (UnderHeader(*this, entry, x, headerRight) && !TiesOut(*item)) draw = false;
     if (draw && !entry.Hidden) {
       painter.SelectColor(item->EffectiveColor(staffColor, top));
       item->Draw(*this, entry, x);
@@ -181,13 +218,14 @@ void TStaffDrawInfo::DrawStaff(TClip clip, int x0, int y0) {
     x += entry.Width;
     if (x > clip.Right) break;
   }
+  LiftClip(painter, headerRight);
   if (Owner->CourtesyWidth > 0) {
     painter.SelectColor(staffColor);
     DrawCourtesyHeader(*this, clip.Left, x0);
   }
 }
 
-void TStaffDrawInfo::RedrawItem(int itemIndex, int verse, int x0, int y0, int color) {
+void TStaffDrawInfo::RedrawItem(int itemIndex, int verse, int x0, int y0, int color, int viewLeft) {
   if (!Staff) return;
   const TLayoutEntry* found = nullptr;
   for (int e = 0; e < EntryCount && !found; ++e) {
@@ -200,9 +238,14 @@ void TStaffDrawInfo::RedrawItem(int itemIndex, int verse, int x0, int y0, int co
   painter.StaffOrigin = y0 + StaffY;
   const int staffColor = StaffColorIndex();
   const int x = x0 + ItemX(itemIndex);
+  // As the line draws it: nothing of the lead-in over the header.
+  const int headerRight = HeaderRight(*this, viewLeft);
+  const bool covered = UnderHeader(*this, *found, x, headerRight);
+  if (covered && !TiesOut(*item)) return;
+  ClipToHeader(painter, headerRight);
   painter.SelectColor(color ? color : item->EffectiveColor(staffColor, ViewIndex == 0));
   item->Draw(*this, *found, x);
-  if (!LyricCursors.empty() && CarriesSyllable(*found)) {
+  if (!covered && !LyricCursors.empty() && CarriesSyllable(*found)) {
     const int line = std::clamp(verse - 1, 0, static_cast<int>(LyricCursors.size()) - 1);
     TLyricCursor& cursor = LyricCursors[static_cast<std::size_t>(line)];
     cursor.MoveToSyllable(found->Number - 1);
@@ -212,6 +255,7 @@ void TStaffDrawInfo::RedrawItem(int itemIndex, int verse, int x0, int y0, int co
                             cursor.SyllableText());
     }
   }
+  LiftClip(painter, headerRight);
   painter.SelectColor(staffColor);
 }
 
@@ -227,7 +271,12 @@ void TScoreDrawInfo::DrawScoreLine(TClip clip, int x0, int y0) {
       braceTop = y0 + info.StaffY - 2 * Painter->Space;
     } else if (style == kStaffLowerGrand && braceOpen) {
       Painter->SelectColor(info.StaffColorIndex());
+      // The brace belongs to the line's start: scrolled away with the lead-in, it does not
+      // show beside the header.
+      const int headerRight = HeaderRight(info, clip.Left);
+      ClipToHeader(*Painter, headerRight);
       Painter->DrawBrace(x0, braceTop, y0 + info.StaffY + 2 * Painter->Space);
+      LiftClip(*Painter, headerRight);
       braceOpen = false;
     }
   }

@@ -63,7 +63,8 @@ struct TStaffDrawInfo {
   void AttachStaff(int scoreIndex);
   void LayoutStaff(int startTicks, int width);
   void DrawStaff(TClip clip, int x0, int y0);
-  void RedrawItem(int itemIndex, int verse, int x0, int y0, int color);
+  // viewLeft: where the view's left edge, and so a courtesy header, stands.
+  void RedrawItem(int itemIndex, int verse, int x0, int y0, int color, int viewLeft = 0);
   int ItemX(int itemIndex) const;
   bool IsNotAfterLine(int itemIndex) const;
   int ItemAtTicks(int ticks) const;

@@ -114,7 +114,52 @@ bool TQtDrawContext::OnRaster() const {
   return engine && engine->type() == QPaintEngine::Raster;
 }
 
-TQtDrawContext::~TQtDrawContext() = default;
+TQtDrawContext::~TQtDrawContext() {
+  SetClip(std::nullopt);
+}
+
+bool TQtDrawContext::DeviceClips() const {
+  const QPaintEngine* engine = Painter->paintEngine();
+  return !engine || engine->type() != QPaintEngine::SVG;
+}
+
+// Whether a mark with this ink is left out under the context's own clip: lines and curves
+// are cut exactly, other marks drawn only when they lie within the clip whole.
+bool TQtDrawContext::OutsideOwnClip(const TRect& ink) const {
+  return OwnClip && !OwnClip->contains(QRect(ink.Left, ink.Top, std::max(ink.Right - ink.Left, 1),
+                                             std::max(ink.Bottom - ink.Top, 1)));
+}
+
+void TQtDrawContext::SetClip(const std::optional<TRect>& box) {
+  if (!Painter) return;
+  if (!DeviceClips()) {
+    OwnClip.reset();
+    if (box) OwnClip = QRect(QPoint(box->Left, box->Top), QPoint(box->Right - 1, box->Bottom - 1));
+    return;
+  }
+  if (!Clipping && !box) return;
+  if (!Clipping) {
+    OuterClipping = Painter->hasClipping();
+    OuterClip = OuterClipping ? Painter->clipRegion() : QRegion();
+    Clipping = true;
+  }
+  if (OuterClipping)
+    Painter->setClipRegion(OuterClip);
+  else
+    Painter->setClipping(false);
+  if (!box) {
+    Clipping = false;
+    return;
+  }
+  // Far edges stand for no edge; kept within what the device's arithmetic takes.
+  constexpr int kFar = 1 << 24;
+  const int left = std::clamp(box->Left, -kFar, kFar);
+  const int top = std::clamp(box->Top, -kFar, kFar);
+  const int right = std::clamp(box->Right, left, kFar);
+  const int bottom = std::clamp(box->Bottom, top, kFar);
+  Painter->setClipRect(QRect(left, top, right - left, bottom - top),
+                       OuterClipping ? Qt::IntersectClip : Qt::ReplaceClip);
+}
 
 QFont TQtDrawContext::ToQFont(const TFontDesc& wanted) {
   QFont font;
@@ -161,6 +206,7 @@ void TQtDrawContext::SetTextAlign(TTextAlign align) {
 
 void TQtDrawContext::TextOut(int x, int y, std::string_view text) {
   if (!Painter || text.empty()) return;
+  if (OwnClip && OutsideOwnClip(TextInkBox(x, y, text, Align))) return;
   UseTextPen();
   // Other devices (SVG) get the text itself, which they keep as text.
   TTextForms* forms =
@@ -254,6 +300,29 @@ void TQtDrawContext::Line(int x1, int y1, int x2, int y2) {
   // light seams between the layers.
   UseLinePen();
   Smooth(false);
+  if (OwnClip) {
+    // The part of the line inside the clip (Liang and Barsky's parameters).
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    double t0 = 0;
+    double t1 = 1;
+    const auto cut = [&](double p, double q) {
+      if (p == 0) return q >= 0;
+      const double t = q / p;
+      if (p < 0) t0 = std::max(t0, t);
+      if (p > 0) t1 = std::min(t1, t);
+      return t0 <= t1;
+    };
+    const QRect& c = *OwnClip;
+    if (!cut(-dx, x1 - c.left()) || !cut(dx, c.right() + 1 - x1) || !cut(-dy, y1 - c.top()) ||
+        !cut(dy, c.bottom() + 1 - y1) || t0 == t1)
+      return;
+    // Kept to whole pixels as the line's own ends are: a beam's layers stay one pixel apart.
+    const auto at = [](double v) { return static_cast<int>(std::lround(v)); };
+    Painter->drawLine(QPoint(at(x1 + t0 * dx), at(y1 + t0 * dy)),
+                      QPoint(at(x1 + t1 * dx), at(y1 + t1 * dy)));
+    return;
+  }
   Painter->drawLine(QPoint(x1, y1), QPoint(x2, y2));
 }
 
@@ -284,6 +353,13 @@ void TQtDrawContext::Arc(const TRect& box, TPoint start, TPoint end) {
   const std::optional<QRectF> area = OnRaster() ? PaintableArea(*Painter) : std::nullopt;
   if (!area || area->adjusted(-kArcSlack, -kArcSlack, kArcSlack, kArcSlack)
                    .contains(arc.controlPointRect().adjusted(-margin, -margin, margin, margin))) {
+    if (OwnClip) {
+      QPainterPath inside;
+      inside.addRect(QRectF(*OwnClip));
+      const QPainterPath outline = QPainterPathStroker(wide).createStroke(arc).intersected(inside);
+      if (!outline.isEmpty()) Painter->fillPath(outline, wide.color());
+      return;
+    }
     Painter->strokePath(arc, wide);
     return;
   }
@@ -309,7 +385,7 @@ void TQtDrawContext::Arc(const TRect& box, TPoint start, TPoint end) {
 }
 
 void TQtDrawContext::Ellipse(const TRect& box) {
-  if (!Painter) return;
+  if (!Painter || OutsideOwnClip(box)) return;
   UseLinePen();
   Smooth(true);
   Painter->setBrush(Qt::NoBrush);
@@ -318,7 +394,7 @@ void TQtDrawContext::Ellipse(const TRect& box) {
 }
 
 void TQtDrawContext::Rectangle(const TRect& box) {
-  if (!Painter) return;
+  if (!Painter || OutsideOwnClip(box)) return;
   UseLinePen();
   Smooth(false);
   Painter->setBrush(Qt::NoBrush);

@@ -2,8 +2,10 @@
 
 #include <QFont>
 #include <QPen>
+#include <QRegion>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,7 @@ class TQtDrawContext : public TDrawContext {
   void Arc(const TRect& box, TPoint start, TPoint end) override;
   void Ellipse(const TRect& box) override;
   void Rectangle(const TRect& box) override;
+  void SetClip(const std::optional<TRect>& box) override;
 
   // The Qt font the context builds for a font of the painter.
   static QFont ToQFont(const TFontDesc& font);
@@ -64,6 +67,15 @@ class TQtDrawContext : public TDrawContext {
   QColor TextColor;
   TTextAlign Align = TTextAlign::LeftBaseline;
   TPainterPen PainterPen = TPainterPen::Line;
+  // The painter's own clip from before the first SetClip, which every later one narrows and
+  // lifting the clip gives back.
+  bool Clipping = false;
+  bool OuterClipping = false;
+  QRegion OuterClip;
+  // The clip on devices that keep none (an SVG generator): the context cuts the marks.
+  std::optional<QRect> OwnClip;
+  bool DeviceClips() const;
+  bool OutsideOwnClip(const TRect& ink) const;
 };
 
 // Measuring contexts for the painter, from Qt's idea of the screen (offscreen or not).
