@@ -67,8 +67,13 @@ bool IsPlainRest(const TNotatedItem& item) {
   return item.GetItemType() == kRestNoteItem;
 }
 
-// Whether next carries on what item sounds: a rest after a rest, the same note or chord
-// tied on.
+void SetRestLength(TNotatedItem& rest, int ticks) {
+  // Explicit lengths count in sixty-fourths here; the rest is resized when it is reached.
+  rest.AsRest()->SetExplicitLength(ticks / 12, kDurationSixtyfourth);
+}
+
+}  // namespace
+
 bool Continues(const TNotatedItem& item, const TNotatedItem& next) {
   const int type = item.GetItemType();
   if (type != next.GetItemType()) return false;
@@ -81,13 +86,6 @@ bool Continues(const TNotatedItem& item, const TNotatedItem& next) {
   }
   return true;
 }
-
-void SetRestLength(TNotatedItem& rest, int ticks) {
-  // Explicit lengths count in sixty-fourths here; the rest is resized when it is reached.
-  rest.AsRest()->SetExplicitLength(ticks / 12, kDurationSixtyfourth);
-}
-
-}  // namespace
 
 void SplitByBeats(TMusicStaff& staff, bool compoundBeats, int restMergeTicks,
                   bool keepSyncopations) {

@@ -7,6 +7,7 @@
 namespace ql {
 
 class TMusicStaff;
+class TNotatedItem;
 
 // The steps that make a converted staff read as notation, each over the whole staff.
 
@@ -37,6 +38,10 @@ void SplitByBeats(TMusicStaff& staff, bool compoundBeats, int restMergeTicks,
 // thirds: they take their triplet lengths, the pieces of one note or rest joined. What
 // crosses the edge of a span is cut there first, unless it holds the whole span.
 void WriteTripletSpans(TMusicStaff& staff, const TTripletSpans& spans);
+
+// Whether next carries on what item sounds: a rest after a rest, the same note or chord
+// tied on.
+bool Continues(const TNotatedItem& item, const TNotatedItem& next);
 
 // A bar of rests only becomes one whole-bar rest.
 void MergeWholeBarRests(TMusicStaff& staff);

@@ -15,20 +15,6 @@ bool Timed(const TNotatedItem& item) {
   return item.IsDurational() && item.GetDuration() > 0;
 }
 
-// Whether next carries on what item sounds: a rest after a rest, the same notes tied on.
-bool Joins(const TNotatedItem& item, const TNotatedItem& next) {
-  const int type = item.GetItemType();
-  if (type != next.GetItemType()) return false;
-  if (type == kRestNoteItem) return true;
-  if (type != kMusicNoteItem && type != kChordItem) return false;
-  if (item.GetNoteCount() != next.GetNoteCount()) return false;
-  for (int i = 0; i < item.GetNoteCount(); ++i) {
-    const TMusicNote& a = *item.GetNote(i);
-    if (!a.HasAttribute(TSongNote::TieOut) || a.Position != next.GetNote(i)->Position) return false;
-  }
-  return true;
-}
-
 int CodeOfLength(int ticks) {
   for (int code = kDurationWhole; code <= kDurationSixtyfourth; ++code)
     if (DurationCodeTicks(code) == ticks) return code;
@@ -109,7 +95,7 @@ void WriteSpan(TItemList& items, std::size_t begin, std::size_t end, long long s
     const int to = ThirdOf(time - span.Start, span.Length);
     readable = from >= 0 && to > from;
     // The piece before, when this one carries on what it sounds, becomes part of this one.
-    if (!pieces.empty() && pieces.back().Index + 1 == i && Joins(*items[i - 1], *items[i]))
+    if (!pieces.empty() && pieces.back().Index + 1 == i && Continues(*items[i - 1], *items[i]))
       pieces.back() = {i, pieces.back().From, to};
     else
       pieces.push_back({i, from, to});

@@ -81,4 +81,19 @@ TSpelledKey SpellKeyInKey(int key, const TStaffPlayState& state) {
   return spelled;
 }
 
+int Alteration(int accidental) {
+  switch (accidental) {
+    case kAccidentalSharp:
+      return 1;
+    case kAccidentalFlat:
+      return -1;
+    case kAccidentalDoubleSharp:
+      return 2;
+    case kAccidentalDoubleFlat:
+      return -2;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace ql

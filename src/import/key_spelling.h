@@ -25,4 +25,8 @@ TSpelledKey SpellKey(int key, bool flats, int clefBase = 29);
 // position by an octave.
 TSpelledKey SpellKeyInKey(int key, const TStaffPlayState& state);
 
+// The semitones an accidental raises a note by (negative for flats); none and a natural
+// raise it by nothing.
+int Alteration(int accidental);
+
 }  // namespace ql

@@ -29,21 +29,6 @@ int WrittenAccidental(const TStaffPlayState& state, const TMusicNote& note) {
              : note.Accidental;
 }
 
-int Alteration(int accidental) {
-  switch (accidental) {
-    case kAccidentalSharp:
-      return 1;
-    case kAccidentalFlat:
-      return -1;
-    case kAccidentalDoubleSharp:
-      return 2;
-    case kAccidentalDoubleFlat:
-      return -2;
-    default:
-      return 0;
-  }
-}
-
 int AccidentalOfAlteration(int alteration) {
   static constexpr int kByAlteration[5] = {kAccidentalDoubleFlat, kAccidentalFlat,
                                            kAccidentalNatural, kAccidentalSharp,

@@ -16,17 +16,6 @@ using test::TStaffBuilder;
 
 constexpr int kSpace = 8;
 
-std::unique_ptr<TStaffLyrics> OneSyllable(const std::string& text) {
-  std::vector<uint8_t> image{0, kSyllableFirst};
-  image.insert(image.end(), text.begin(), text.end());
-  image.push_back(0);
-  image.push_back(0);
-  auto lyrics = std::make_unique<TStaffLyrics>();
-  const int length = static_cast<int>(image.size());
-  lyrics->Lines.push_back(std::make_unique<TLyricText>(std::move(image), length));
-  return lyrics;
-}
-
 // Lyrics pushed down under the low stems of a layered row take room of their own, so that
 // they do not run into the staff below; a row they fit under keeps its height.
 TEST(RowRoomTest, LyricsUnderALayeredRowKeepClearOfTheNextStaff) {
@@ -43,7 +32,7 @@ TEST(RowRoomTest, LyricsUnderALayeredRowKeepClearOfTheNextStaff) {
     TDrawnLine line;
     TStaffBuilder& upper = line.AddStaff();
     upper.Note(0).StemDirection = kStemUp;
-    upper.Staff->Lyrics = OneSyllable("la");
+    upper.Staff->Lyrics = test::Lyrics({"la"});
     upper.Staff->LayerWithNext = true;
     TStaffBuilder& lower = line.AddStaff();
     lower.Note(c.LowerPosition).StemDirection = kStemDown;

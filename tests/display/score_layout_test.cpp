@@ -21,6 +21,7 @@ namespace ql {
 namespace {
 
 using test::Bit;
+using test::Lyrics;
 using test::TRecordingDrawContext;
 using test::TRecordingDrawDevice;
 using test::TStaffBuilder;
@@ -84,22 +85,6 @@ TBar& Bar(TStaffBuilder& b, int width = 2) {
   TBar& bar = b.Make<TBar>();
   bar.Width = width;
   return bar;
-}
-
-// One lyric line; a syllable written "-lu" is joined to the one before by a hyphen.
-std::unique_ptr<TStaffLyrics> Lyrics(const std::vector<std::string>& syllables) {
-  std::vector<uint8_t> image{0};
-  for (std::size_t i = 0; i < syllables.size(); ++i) {
-    const bool joined = syllables[i].starts_with('-');
-    image.push_back(i == 0 ? kSyllableFirst : joined ? kSyllableHyphen : kSyllableNewWord);
-    image.insert(image.end(), syllables[i].begin() + (joined ? 1 : 0), syllables[i].end());
-    image.push_back(0);
-  }
-  image.push_back(0);
-  auto lyrics = std::make_unique<TStaffLyrics>();
-  const int length = static_cast<int>(image.size());
-  lyrics->Lines.push_back(std::make_unique<TLyricText>(std::move(image), length));
-  return lyrics;
 }
 
 class ScoreLayoutTest : public ::testing::Test {

@@ -9,12 +9,7 @@
 namespace ql::test {
 namespace {
 
-using readable::File;
-using readable::Line;
-using readable::Readable;
-using readable::TConverted;
-using readable::TNote;
-using readable::Track;
+using namespace readable;
 
 constexpr int kCello = 42;
 constexpr int kFlute = 73;

@@ -7,117 +7,13 @@
 #include "import_test_support.h"
 #include "notation/signatures.h"
 #include "perform/sounding_items.h"
+#include "readable_files.h"
 #include "recording_ui.h"
 
 namespace ql::test {
 namespace {
 
-// A note of a made file: start and length in ticks of 192 a quarter.
-struct TNote {
-  uint32_t Start;
-  int Key;
-  uint32_t Length;
-};
-
-// One track of notes that may overlap, on one channel, after an optional program change.
-TSmfTrackWriter Track(const std::vector<TNote>& notes, int channel = 0, int program = -1,
-                      const std::string& name = "") {
-  struct TEdge {
-    uint32_t Time;
-    bool On;
-    int Key;
-  };
-  std::vector<TEdge> edges;
-  for (const TNote& note : notes) {
-    edges.push_back({note.Start, true, note.Key});
-    edges.push_back({note.Start + note.Length, false, note.Key});
-  }
-  std::stable_sort(edges.begin(), edges.end(), [](const TEdge& a, const TEdge& b) {
-    return a.Time != b.Time ? a.Time < b.Time : (!a.On && b.On);
-  });
-  TSmfTrackWriter track;
-  if (!name.empty()) track.Text(0, 3, name);
-  if (program >= 0)
-    track.Event(0, {static_cast<uint8_t>(0xC0 | channel), static_cast<uint8_t>(program)});
-  uint32_t now = 0;
-  for (const TEdge& edge : edges) {
-    if (edge.On)
-      track.NoteOn(edge.Time - now, channel, edge.Key, 90);
-    else
-      track.NoteOff(edge.Time - now, channel, edge.Key);
-    now = edge.Time;
-  }
-  track.EndOfTrack();
-  return track;
-}
-
-// A file of a conductor (4/4, and a key when given) and the tracks.
-SmfBytes File(const std::vector<TSmfTrackWriter>& tracks, int sharps = 0, bool keyGiven = true) {
-  TSmfTrackWriter conductor;
-  TimeSignature(conductor, 0, 4, 2);
-  if (keyGiven) KeySignature(conductor, 0, sharps);
-  conductor.EndOfTrack();
-  std::vector<SmfBytes> chunks = {conductor.bytes()};
-  for (const TSmfTrackWriter& track : tracks) chunks.push_back(track.bytes());
-  return WriteSmf(1, 192, chunks);
-}
-
-struct TConverted {
-  std::unique_ptr<TMusicScore> Score;
-  int Staffs() const { return Score->StaffCount() - 1; }  // the conductor stands last
-  const TMusicStaff& Staff(int i) const { return *Score->GetStaff(i); }
-};
-
-TConverted Readable(const SmfBytes& bytes) {
-  TRecordingUi ui;
-  return {ConvertReadable(*ParseSmf(bytes))};
-}
-
-// The staff's notes and rests in order: "60:192" a note, "60,64:96" a chord (keys from low
-// to high), "~" after a key or a note that ties on, "r48" a rest, "|" a bar line, "C1" a clef
-// change to that clef type after the first clef.
-std::string Notes(const TMusicStaff& staff) {
-  const std::vector<TSoundingItem> items = SoundingItems(staff);
-  std::string text;
-  bool firstClef = true;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const TSoundingItem& item = items[i];
-    const TNotatedItem& notated = *staff.GetItem(static_cast<int>(i) + 1);
-    std::string word;
-    if (item.Type == kClefItem) {
-      if (!firstClef) word = "C" + std::to_string(item.Clef);
-      firstClef = false;
-    } else if (item.Type == kBarLineItem) {
-      word = "|";
-    } else if (item.Type == kRestNoteItem) {
-      word = "r" + std::to_string(item.Ticks);
-    } else if (item.Pitched) {
-      for (std::size_t n = 0; n < item.Keys.size(); ++n) {
-        if (n) word += ",";
-        word += std::to_string(item.Keys[n]);
-        if (notated.GetNote(static_cast<int>(n))->HasAttribute(TSongNote::TieOut)) word += "~";
-      }
-      word += ":" + std::to_string(item.Ticks);
-    }
-    if (word.empty()) continue;
-    if (!text.empty()) text += ' ';
-    text += word;
-  }
-  return text;
-}
-
-// Bar number n (from 1) of the staff's notes.
-std::string Bar(const TMusicStaff& staff, int number) {
-  const std::string all = Notes(staff) + " ";
-  std::size_t from = 0;
-  for (int bar = 1; bar < number; ++bar) {
-    from = all.find("| ", from);
-    if (from == std::string::npos) return {};
-    from += 2;
-  }
-  const std::size_t end = all.find(" |", from);
-  return all.substr(from, end == std::string::npos ? all.size() - 1 - from : end - from);
-}
+using namespace readable;
 
 TEST(ReadableTiming, PlayedNotesLandOnTheGridOfTheirPassage) {
   const struct {

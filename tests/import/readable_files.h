@@ -1,7 +1,7 @@
 #pragma once
 
 // Small MIDI files for the readable conversion's tests: tracks of overlapping notes under a
-// 4/4 conductor, converted readably.
+// conductor, converted readably, and the converted staffs' notes read back as text.
 
 #include <algorithm>
 #include <memory>
@@ -10,7 +10,11 @@
 
 #include "import/readable/readable_conversion.h"
 #include "import_test_support.h"
+#include "notation/item.h"
 #include "notation/score.h"
+#include "notation/song_note.h"
+#include "notation/staff.h"
+#include "perform/sounding_items.h"
 #include "recording_ui.h"
 
 namespace ql::test::readable {
@@ -65,16 +69,29 @@ inline std::vector<TNote> Line(const std::vector<int>& keys, uint32_t step, uint
   return notes;
 }
 
+// A conductor of one time signature, and a key when one is given.
+inline TSmfTrackWriter Conductor(int beats = 4, int beatPower = 2, int sharps = 0,
+                                 bool keyGiven = true) {
+  TSmfTrackWriter conductor;
+  TimeSignature(conductor, 0, beats, beatPower);
+  if (keyGiven) KeySignature(conductor, 0, sharps);
+  conductor.EndOfTrack();
+  return conductor;
+}
+
 // A file of a conductor (4/4, and a key when one is given) and the tracks.
 inline SmfBytes File(const std::vector<TSmfTrackWriter>& tracks, int sharps = 0,
                      bool keyGiven = true) {
-  TSmfTrackWriter conductor;
-  TimeSignature(conductor, 0, 4, 2);
-  if (keyGiven) KeySignature(conductor, 0, sharps);
-  conductor.EndOfTrack();
-  std::vector<SmfBytes> chunks = {conductor.bytes()};
+  std::vector<SmfBytes> chunks = {Conductor(4, 2, sharps, keyGiven).bytes()};
   for (const TSmfTrackWriter& track : tracks) chunks.push_back(track.bytes());
   return WriteSmf(1, 192, chunks);
+}
+
+// A file of one track of notes, which may overlap, on one channel, under a conductor of one
+// time signature (4/4 unless given) in C major.
+inline SmfBytes OneTrackFile(const std::vector<TNote>& notes, int beats = 4, int beatPower = 2,
+                             int channel = 0) {
+  return WriteSmf(1, 192, {Conductor(beats, beatPower).bytes(), Track(notes, channel).bytes()});
 }
 
 struct TConverted {
@@ -86,6 +103,57 @@ struct TConverted {
 inline TConverted Readable(const SmfBytes& bytes) {
   TRecordingUi ui;
   return {ConvertReadable(*ParseSmf(bytes))};
+}
+
+// The staff's notes and rests in order: "60:192" a note, "60,64:96" a chord (keys from low
+// to high), "~" after a key or a note that ties on, "r48" a rest, "|" a bar line, and with
+// clefChanges "C1" a clef change to that clef type after the first clef.
+inline std::string Notes(const TMusicStaff& staff, bool clefChanges = true) {
+  const std::vector<TSoundingItem> items = SoundingItems(staff);
+  std::string text;
+  bool firstClef = true;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const TSoundingItem& item = items[i];
+    const TNotatedItem& notated = *staff.GetItem(static_cast<int>(i) + 1);
+    std::string word;
+    if (item.Type == kClefItem) {
+      if (!firstClef && clefChanges) word = "C" + std::to_string(item.Clef);
+      firstClef = false;
+    } else if (item.Type == kBarLineItem) {
+      word = "|";
+    } else if (item.Type == kRestNoteItem) {
+      word = "r" + std::to_string(item.Ticks);
+    } else if (item.Pitched) {
+      for (std::size_t n = 0; n < item.Keys.size(); ++n) {
+        if (n) word += ",";
+        word += std::to_string(item.Keys[n]);
+        if (notated.GetNote(static_cast<int>(n))->HasAttribute(TSongNote::TieOut)) word += "~";
+      }
+      word += ":" + std::to_string(item.Ticks);
+    }
+    if (word.empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += word;
+  }
+  return text;
+}
+
+// Bar number n (from 1) of notes written as Notes writes them; empty past the last bar.
+inline std::string BarOf(const std::string& notes, int number) {
+  const std::string all = notes + " ";
+  std::size_t from = 0;
+  for (int bar = 1; bar < number; ++bar) {
+    from = all.find("| ", from);
+    if (from == std::string::npos) return {};
+    from += 2;
+  }
+  const std::size_t end = all.find(" |", from);
+  return all.substr(from, end == std::string::npos ? all.size() - 1 - from : end - from);
+}
+
+// Bar number n (from 1) of the staff's notes.
+inline std::string Bar(const TMusicStaff& staff, int number) {
+  return BarOf(Notes(staff), number);
 }
 
 }  // namespace ql::test::readable

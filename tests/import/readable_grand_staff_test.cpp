@@ -12,12 +12,7 @@
 namespace ql::test {
 namespace {
 
-using readable::File;
-using readable::Line;
-using readable::Readable;
-using readable::TConverted;
-using readable::TNote;
-using readable::Track;
+using namespace readable;
 
 std::vector<int> Styles(const TConverted& converted) {
   std::vector<int> styles;

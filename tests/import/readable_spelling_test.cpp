@@ -12,11 +12,7 @@
 namespace ql::test {
 namespace {
 
-using readable::File;
-using readable::Line;
-using readable::Readable;
-using readable::TNote;
-using readable::Track;
+using namespace readable;
 
 // The staff's pitched items as they are written: note names from low to high ("C E G#"),
 // items apart by " | ", each a letter and the accidental it reads with (shown or in force).

@@ -9,92 +9,24 @@
 #include "import/readable/rest_debris.h"
 #include "import_test_support.h"
 #include "perform/sounding_items.h"
+#include "readable_files.h"
 #include "recording_ui.h"
 
 namespace ql::test {
 namespace {
 
-// A note of a made file: start and length in ticks of 192 a quarter.
-struct TNote {
-  uint32_t Start;
-  int Key;
-  uint32_t Length;
-};
-
-// One track of notes on channel 0, in a file of one time signature.
-SmfBytes File(const std::vector<TNote>& notes, int beats = 4, int power = 2) {
-  struct TEdge {
-    uint32_t Time;
-    bool On;
-    int Key;
-  };
-  std::vector<TEdge> edges;
-  for (const TNote& note : notes) {
-    edges.push_back({note.Start, true, note.Key});
-    edges.push_back({note.Start + note.Length, false, note.Key});
-  }
-  std::stable_sort(edges.begin(), edges.end(), [](const TEdge& a, const TEdge& b) {
-    return a.Time != b.Time ? a.Time < b.Time : (!a.On && b.On);
-  });
-  TSmfTrackWriter track;
-  uint32_t now = 0;
-  for (const TEdge& edge : edges) {
-    if (edge.On)
-      track.NoteOn(edge.Time - now, 0, edge.Key, 90);
-    else
-      track.NoteOff(edge.Time - now, 0, edge.Key);
-    now = edge.Time;
-  }
-  track.EndOfTrack();
-  TSmfTrackWriter conductor;
-  TimeSignature(conductor, 0, beats, power);
-  KeySignature(conductor, 0, 0);
-  conductor.EndOfTrack();
-  return WriteSmf(1, 192, {conductor.bytes(), track.bytes()});
-}
+using readable::OneTrackFile;
+using readable::TNote;
 
 // The first staff's notes and rests: "60:96" a note, "60,64:96" a chord (keys from low to
 // high), "~" after a key that ties on, "r48" a rest, "|" a bar line.
 std::string Notes(const SmfBytes& bytes) {
-  TRecordingUi ui;
-  const std::unique_ptr<TMusicScore> score = ConvertReadable(*ParseSmf(bytes));
-  const TMusicStaff& staff = *score->GetStaff(0);
-  const std::vector<TSoundingItem> items = SoundingItems(staff);
-  std::string text;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const TSoundingItem& item = items[i];
-    const TNotatedItem& notated = *staff.GetItem(static_cast<int>(i) + 1);
-    std::string word;
-    if (item.Type == kBarLineItem) {
-      word = "|";
-    } else if (item.Type == kRestNoteItem) {
-      word = "r" + std::to_string(item.Ticks);
-    } else if (item.Pitched) {
-      for (std::size_t n = 0; n < item.Keys.size(); ++n) {
-        if (n) word += ",";
-        word += std::to_string(item.Keys[n]);
-        if (notated.GetNote(static_cast<int>(n))->HasAttribute(TSongNote::TieOut)) word += "~";
-      }
-      word += ":" + std::to_string(item.Ticks);
-    }
-    if (word.empty()) continue;
-    if (!text.empty()) text += ' ';
-    text += word;
-  }
-  return text;
+  return readable::Notes(readable::Readable(bytes).Staff(0), false);
 }
 
 // Bar number n (from 1) of the first staff.
 std::string Bar(const SmfBytes& bytes, int number) {
-  const std::string all = Notes(bytes) + " ";
-  std::size_t from = 0;
-  for (int bar = 1; bar < number; ++bar) {
-    from = all.find("| ", from);
-    if (from == std::string::npos) return {};
-    from += 2;
-  }
-  const std::size_t end = all.find(" |", from);
-  return all.substr(from, end == std::string::npos ? all.size() - 1 - from : end - from);
+  return readable::BarOf(Notes(bytes), number);
 }
 
 // Eighths of the keys from the tick on, each played 90 ticks.
@@ -137,14 +69,14 @@ TEST(ReadableGridPhase, APassagePlayedSteadilyOffTheBeatMovesOntoIt) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Name);
-    EXPECT_EQ(Bar(File(c.Notes), c.Bar), c.Expected);
+    EXPECT_EQ(Bar(OneTrackFile(c.Notes), c.Bar), c.Expected);
   }
 }
 
 TEST(ReadableGridPhase, AnOffsetOfASixteenthOrMoreIsTheRhythmNotLateness) {
   // Eighths on the second and fourth sixteenths are syncopated, not a late performance.
   const std::vector<TNote> offbeat = Eighths(48, {60, 62, 64, 65, 67, 65, 64});
-  EXPECT_EQ(Bar(File(offbeat), 1), "r48 60:96 62:96 64:96 65:96 67:96 65:96 64:96 r48");
+  EXPECT_EQ(Bar(OneTrackFile(offbeat), 1), "r48 60:96 62:96 64:96 65:96 67:96 65:96 64:96 r48");
 }
 
 TEST(ReadableGridPhase, EvenDivisionsOfTheBeatAreNotMistakenForLateness) {
@@ -208,7 +140,7 @@ TEST(ReadableRestDebris, ShortPlayedNotesFillTheirPlaceUpToTheBeat) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Name);
-    EXPECT_EQ(Bar(File(c.Notes, c.Beats, c.Power), 1), c.FirstBar);
+    EXPECT_EQ(Bar(OneTrackFile(c.Notes, c.Beats, c.Power), 1), c.FirstBar);
   }
 }
 

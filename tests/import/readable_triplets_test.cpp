@@ -8,49 +8,14 @@
 #include "import/readable/readable_conversion.h"
 #include "import_test_support.h"
 #include "perform/sounding_items.h"
+#include "readable_files.h"
 #include "recording_ui.h"
 
 namespace ql::test {
 namespace {
 
-// A note of a made file: start and length in ticks of 192 a quarter.
-struct TNote {
-  uint32_t Start;
-  int Key;
-  uint32_t Length;
-};
-
-// A file of one track of notes, which may overlap, on one channel; in 4/4 unless given.
-SmfBytes File(const std::vector<TNote>& notes, int beats = 4, int beatPower = 2, int channel = 0) {
-  struct TEdge {
-    uint32_t Time;
-    bool On;
-    int Key;
-  };
-  std::vector<TEdge> edges;
-  for (const TNote& note : notes) {
-    edges.push_back({note.Start, true, note.Key});
-    edges.push_back({note.Start + note.Length, false, note.Key});
-  }
-  std::stable_sort(edges.begin(), edges.end(), [](const TEdge& a, const TEdge& b) {
-    return a.Time != b.Time ? a.Time < b.Time : (!a.On && b.On);
-  });
-  TSmfTrackWriter track;
-  uint32_t now = 0;
-  for (const TEdge& edge : edges) {
-    if (edge.On)
-      track.NoteOn(edge.Time - now, channel, edge.Key, 90);
-    else
-      track.NoteOff(edge.Time - now, channel, edge.Key);
-    now = edge.Time;
-  }
-  track.EndOfTrack();
-  TSmfTrackWriter conductor;
-  TimeSignature(conductor, 0, beats, beatPower);
-  KeySignature(conductor, 0, 0);
-  conductor.EndOfTrack();
-  return WriteSmf(1, 192, {conductor.bytes(), track.bytes()});
-}
+using readable::OneTrackFile;
+using readable::TNote;
 
 // Notes played on the thirds of beats: {beat, third, key} struck for a third each.
 std::vector<TNote> OnThirds(const std::vector<std::vector<int>>& hits) {
@@ -88,8 +53,7 @@ std::string FirstBar(const TMusicStaff& staff) {
 }
 
 std::unique_ptr<TMusicScore> Readable(const SmfBytes& bytes) {
-  TRecordingUi ui;
-  return ConvertReadable(*ParseSmf(bytes));
+  return readable::Readable(bytes).Score;
 }
 
 TEST(ReadableTriplets, OnsetsOnThirdsOfTheBeatAreWrittenAsTriplets) {
@@ -128,7 +92,7 @@ TEST(ReadableTriplets, OnsetsOnThirdsOfTheBeatAreWrittenAsTriplets) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Name);
-    const std::unique_ptr<TMusicScore> score = Readable(File(c.Notes));
+    const std::unique_ptr<TMusicScore> score = Readable(OneTrackFile(c.Notes));
     ASSERT_EQ(score->StaffCount(), 2);
     EXPECT_EQ(FirstBar(*score->GetStaff(0)), c.Bar);
   }
@@ -164,7 +128,7 @@ TEST(ReadableTriplets, BinaryRhythmsAndSwingStayInTwos) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Name);
-    const std::unique_ptr<TMusicScore> score = Readable(File(c.Notes));
+    const std::unique_ptr<TMusicScore> score = Readable(OneTrackFile(c.Notes));
     EXPECT_EQ(FirstBar(*score->GetStaff(0)), c.Bar);
   }
 }
@@ -172,10 +136,10 @@ TEST(ReadableTriplets, BinaryRhythmsAndSwingStayInTwos) {
 TEST(ReadableTriplets, BarsThatBeatInHalvesTakeTripletsAndCompoundOnesDoNot) {
   const std::vector<TNote> notes =
       OnThirds({{0, 0, 60}, {0, 1, 62}, {0, 2, 64}, {1, 0, 65}, {1, 1, 67}, {1, 2, 69}});
-  const std::unique_ptr<TMusicScore> halves = Readable(File(notes, 2, 1));
+  const std::unique_ptr<TMusicScore> halves = Readable(OneTrackFile(notes, 2, 1));
   EXPECT_EQ(FirstBar(*halves->GetStaff(0)), "60:64t 62:64t 64:64t 65:64t 67:64t 69:64t r384");
   // In 6/8 the beat is a dotted quarter: thirds of a quarter are no division of it.
-  const std::unique_ptr<TMusicScore> compound = Readable(File(notes, 6, 3));
+  const std::unique_ptr<TMusicScore> compound = Readable(OneTrackFile(notes, 6, 3));
   const std::string written = Notes(*compound->GetStaff(0));
   EXPECT_EQ(written.find('t'), std::string::npos) << written;
 }
@@ -210,7 +174,8 @@ TEST(ReadableTriplets, ATripletOfFlaggedNotesIsBeamedOnItsOwn) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Name);
-    const std::unique_ptr<TMusicScore> score = Readable(File(c.Notes, c.Beats, c.BeatPower));
+    const std::unique_ptr<TMusicScore> score =
+        Readable(OneTrackFile(c.Notes, c.Beats, c.BeatPower));
     std::vector<int> beams;
     std::vector<int> triplets;
     for (const auto& item : score->GetStaff(0)->Items) {
@@ -229,7 +194,7 @@ TEST(ReadableTriplets, ADrumFillInTripletsIsWrittenAsOne) {
   // Snare strokes on the thirds of the last beat, after quarter hits on the bass drum.
   const std::vector<TNote> notes = {{0, 36, 96},   {192, 36, 96}, {384, 36, 96}, {576, 38, 60},
                                     {640, 38, 60}, {704, 38, 60}, {768, 49, 192}};
-  const std::unique_ptr<TMusicScore> score = Readable(File(notes, 4, 2, 9));
+  const std::unique_ptr<TMusicScore> score = Readable(OneTrackFile(notes, 4, 2, 9));
   // The drums stand on their lines' keys: the bass drum's and the snare's.
   EXPECT_EQ(FirstBar(*score->GetStaff(0)), "65:192 65:192 65:192 72:64t 72:64t 72:64t");
 }
@@ -241,14 +206,14 @@ TEST(ReadableTriplets, TheOtherHandHeldThroughATripletKeepsItsLength) {
   notes.push_back({0, 43, 384});
   notes.push_back({384, 36, 384});
   notes.push_back({384, 43, 384});  // chords in the left hand: two hands, not one line
-  const std::unique_ptr<TMusicScore> score = Readable(File(notes));
+  const std::unique_ptr<TMusicScore> score = Readable(OneTrackFile(notes));
   ASSERT_EQ(score->StaffCount(), 3);
   EXPECT_EQ(FirstBar(*score->GetStaff(0)), "72:64t 74:64t 76:64t 77:576");
   EXPECT_EQ(FirstBar(*score->GetStaff(1)), "36,43:384 36,43:384");
 }
 
 TEST(ReadableTriplets, TheExactConversionWritesNoTriplets) {
-  const SmfBytes bytes = File(OnThirds({{0, 0, 60}, {0, 1, 62}, {0, 2, 64}, {1, 0, 65}}));
+  const SmfBytes bytes = OneTrackFile(OnThirds({{0, 0, 60}, {0, 1, 62}, {0, 2, 64}, {1, 0, 65}}));
   TRecordingUi ui;
   const std::unique_ptr<TSMFData> data = ParseSmf(bytes);
   TImportInstructionList list;

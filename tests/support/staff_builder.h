@@ -4,11 +4,14 @@
 
 #include <memory>
 #include <random>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "notation/bar_line.h"
 #include "notation/chord.h"
 #include "notation/expressions.h"
+#include "notation/lyrics.h"
 #include "notation/signatures.h"
 #include "notation/song_note.h"
 #include "notation/staff.h"
@@ -65,6 +68,22 @@ inline void AddRandomFlowItems(TStaffBuilder& b, std::mt19937& random, int count
 
 inline uint16_t Bit(int attribute) {
   return static_cast<uint16_t>(1u << attribute);
+}
+
+// One lyric line; a syllable written "-lu" is joined to the one before by a hyphen.
+inline std::unique_ptr<TStaffLyrics> Lyrics(const std::vector<std::string>& syllables) {
+  std::vector<uint8_t> image{0};
+  for (std::size_t i = 0; i < syllables.size(); ++i) {
+    const bool joined = syllables[i].starts_with('-');
+    image.push_back(i == 0 ? kSyllableFirst : joined ? kSyllableHyphen : kSyllableNewWord);
+    image.insert(image.end(), syllables[i].begin() + (joined ? 1 : 0), syllables[i].end());
+    image.push_back(0);
+  }
+  image.push_back(0);
+  auto lyrics = std::make_unique<TStaffLyrics>();
+  const int length = static_cast<int>(image.size());
+  lyrics->Lines.push_back(std::make_unique<TLyricText>(std::move(image), length));
+  return lyrics;
 }
 
 }  // namespace ql::test

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "import/format_steps.h"
+#include "import/key_spelling.h"
 #include "import/readable/item_keys.h"
 #include "notation/audit.h"
 #include "notation/cursors.h"
@@ -212,21 +213,6 @@ struct TBar {
   uint8_t KeyFlats = 0;
   std::vector<TBarNote> Notes;
 };
-
-int Alteration(int accidental) {
-  switch (accidental) {
-    case kAccidentalSharp:
-      return 1;
-    case kAccidentalFlat:
-      return -1;
-    case kAccidentalDoubleSharp:
-      return 2;
-    case kAccidentalDoubleFlat:
-      return -2;
-    default:
-      return 0;
-  }
-}
 
 // The accidentals a bar must show, every note's written out.
 int SignsInBar(const TBar& bar) {

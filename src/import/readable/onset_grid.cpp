@@ -78,6 +78,10 @@ void SnapToGrids(std::vector<TFileNote>& notes, const TPassageGrids& grids) {
     note.Start = Snap(note.Start, grid);
     note.End = std::max(Snap(note.End, GridAt(grids, note.End)), note.Start + grid);
   }
+  SortAndJoin(notes);
+}
+
+void SortAndJoin(std::vector<TFileNote>& notes) {
   std::stable_sort(notes.begin(), notes.end(), [](const TFileNote& a, const TFileNote& b) {
     return a.Start != b.Start ? a.Start < b.Start : a.Key < b.Key;
   });

@@ -27,6 +27,10 @@ int GridAt(const TPassageGrids& grids, int tick);
 // The notes end sorted by start, then key, with no key struck twice at one point.
 void SnapToGrids(std::vector<TFileNote>& notes, const TPassageGrids& grids);
 
+// Sorts notes by start, then key, and makes one key struck twice at one point one note, as
+// long as the longer.
+void SortAndJoin(std::vector<TFileNote>& notes);
+
 // Lengths as one staff reads them (notes snapped, sorted): notes struck together that end
 // within a step (and a third of their length) end together; no key sounds twice at once; a
 // note that overlaps the next onset by half a step at most, or is let go before what is struck

@@ -117,23 +117,6 @@ int EarliestEnd(const TTripletSpans& spans, const TPassageGrids& grids, int star
   return start + (span ? span->Length / 3 : GridAt(grids, start));
 }
 
-void SortAndJoin(std::vector<TFileNote>& notes) {
-  std::stable_sort(notes.begin(), notes.end(), [](const TFileNote& a, const TFileNote& b) {
-    return a.Start != b.Start ? a.Start < b.Start : a.Key < b.Key;
-  });
-  // One key struck twice on one point is one note, as long as the longer.
-  std::vector<TFileNote> kept;
-  kept.reserve(notes.size());
-  for (const TFileNote& note : notes) {
-    if (!kept.empty() && kept.back().Start == note.Start && kept.back().Key == note.Key) {
-      kept.back().End = std::max(kept.back().End, note.End);
-      continue;
-    }
-    kept.push_back(note);
-  }
-  notes = std::move(kept);
-}
-
 }  // namespace
 
 std::vector<TBarMeter> FileMeters(const TSMFData& data) {
