@@ -35,10 +35,14 @@ std::string Notes(const TMusicStaff& staff) {
       word = "|";
     } else if (item.Durational) {
       if (!item.Pitched) word = "r";
-      for (std::size_t n = 0; n < item.Keys.size(); ++n)
-        word += (n ? "," : "") + std::to_string(item.Keys[n]);
+      for (std::size_t n = 0; n < item.Keys.size(); ++n) {
+        if (n) word += ',';
+        word += std::to_string(item.Keys[n]);
+      }
       if (item.TieOut) word += "~";
-      word += (item.Pitched ? ":" : "") + std::to_string(item.Ticks) + (item.Triplet ? "t" : "");
+      if (item.Pitched) word += ':';
+      word += std::to_string(item.Ticks);
+      if (item.Triplet) word += 't';
     }
     if (word.empty()) continue;
     if (!text.empty()) text += ' ';
