@@ -101,5 +101,27 @@ TEST(ReadableEarlyTriplets, RhythmsInTwosPlayedEarlyStayInTwos) {
   }
 }
 
+TEST(ReadableEarlyTriplets, ARestAfterANoteLetGoOnAThirtySecondStartsOnTheSixteenths) {
+  // Thirty-seconds give the bar the finest grid, on which the ends of the notes fall.
+  const std::vector<TNote> run = {{0, 60, 20}, {24, 62, 20}, {48, 64, 20}, {72, 65, 20}};
+  const struct {
+    const char* Name;
+    TNote Last;  // after the run, before a rest up to the third beat
+    const char* Bar;
+  } kCases[] = {
+      {"let go early", {96, 67, 60}, "60:24 62:24 64:24 65:24 67:48 r48 r192 72:384"},
+      {"let go late", {96, 67, 76}, "60:24 62:24 64:24 65:24 67:96 r192 72:384"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<TNote> notes = run;
+    notes.push_back(c.Last);
+    notes.push_back({384, 72, 384});
+    const TConverted converted = Readable(File({Track(notes)}));
+    const std::string all = Notes(converted.Staff(0));
+    EXPECT_EQ(all.substr(0, all.find(" |")), c.Bar) << all;
+  }
+}
+
 }  // namespace
 }  // namespace ql::test::readable

@@ -93,6 +93,7 @@ std::vector<TStaffPart> StaffParts(const TSMFData& data, std::vector<TFilePart>&
     EndOverlaps(notes, grids[p], percussion);
     if (!percussion) CloseRestDebris(notes, beats);
     FitEndsToTriplets(notes, grids[p], triplets[p]);
+    if (!percussion) SettleRestStarts(notes, triplets[p]);
     staffs.push_back({&parts[p], std::move(notes), percussion, style, triplets[p]});
   };
   for (std::size_t p = 0; p < parts.size(); ++p) {
