@@ -104,19 +104,26 @@ TEST(ReadableEarlyTriplets, RhythmsInTwosPlayedEarlyStayInTwos) {
 TEST(ReadableEarlyTriplets, ARestAfterANoteLetGoOnAThirtySecondStartsOnTheSixteenths) {
   // Thirty-seconds give the bar the finest grid, on which the ends of the notes fall.
   const std::vector<TNote> run = {{0, 60, 20}, {24, 62, 20}, {48, 64, 20}, {72, 65, 20}};
+  const std::vector<TNote> half = {{384, 72, 384}};
+  const std::vector<TNote> triplets = {{448, 72, 60}, {512, 74, 60}, {576, 76, 192}};
   const struct {
     const char* Name;
-    TNote Last;  // after the run, before a rest up to the third beat
+    TNote Last;                 // after the run, before a rest up to the third beat
+    std::vector<TNote> Beyond;  // from the third beat on
     const char* Bar;
   } kCases[] = {
-      {"let go early", {96, 67, 60}, "60:24 62:24 64:24 65:24 67:48 r48 r192 72:384"},
-      {"let go late", {96, 67, 76}, "60:24 62:24 64:24 65:24 67:96 r192 72:384"},
+      {"let go early", {96, 67, 60}, half, "60:24 62:24 64:24 65:24 67:48 r48 r192 72:384"},
+      {"let go late", {96, 67, 76}, half, "60:24 62:24 64:24 65:24 67:96 r192 72:384"},
+      {"before triplets that start with a rest",
+       {96, 67, 60},
+       triplets,
+       "60:24 62:24 64:24 65:24 67:48 r48 r192 r64t 72:64t 74:64t 76:192"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Name);
     std::vector<TNote> notes = run;
     notes.push_back(c.Last);
-    notes.push_back({384, 72, 384});
+    notes.insert(notes.end(), c.Beyond.begin(), c.Beyond.end());
     const TConverted converted = Readable(File({Track(notes)}));
     const std::string all = Notes(converted.Staff(0));
     EXPECT_EQ(all.substr(0, all.find(" |")), c.Bar) << all;

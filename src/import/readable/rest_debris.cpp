@@ -78,10 +78,13 @@ void CloseRestDebris(std::vector<TFileNote>& notes, const TFileBeats& beats) {
 
 void SettleRestStarts(std::vector<TFileNote>& notes, const TTripletSpans& spans) {
   constexpr int kSixteenth = 48;
-  const auto inSpan = [&](int t) {  // the spans are sorted and apart
-    const auto after =
-        std::upper_bound(spans.begin(), spans.end(), t,
-                         [](int tick, const TTripletSpan& s) { return tick < s.Start; });
+  // The span after t, if any (the spans are sorted and apart).
+  const auto spanAfter = [&](int t) {
+    return std::upper_bound(spans.begin(), spans.end(), t,
+                            [](int tick, const TTripletSpan& s) { return tick < s.Start; });
+  };
+  const auto inSpan = [&](int t) {
+    const auto after = spanAfter(t);
     return after != spans.begin() && t > std::prev(after)->Start &&
            t < std::prev(after)->Start + std::prev(after)->Length;
   };
@@ -97,9 +100,12 @@ void SettleRestStarts(std::vector<TFileNote>& notes, const TTripletSpans& spans)
       if (notes[i].End == latest) ending.push_back(i);
     }
     if (i == notes.size()) break;
-    const int next = notes[i].Start;
+    // The rest as written outside triplets: up to the onset, or to a span it runs into.
+    int next = notes[i].Start;
+    if (const auto span = spanAfter(latest); span != spans.end())
+      next = std::min(next, span->Start);
     if (next - latest < kSixteenth || latest % kSixteenth == 0 || next % kSixteenth != 0) continue;
-    if (inSpan(latest) || inSpan(next)) continue;
+    if (inSpan(latest)) continue;
     // The sixteenth nearest to where they were let go, as played.
     int lastStart = INT_MIN;
     long long playedEnd = 0;
