@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "import/readable/onset_grid.h"
+#include "import/readable/triplet_grid.h"
 
 namespace ql {
 
@@ -17,10 +18,21 @@ constexpr int kCoarseGrids[] = {192, 96, 48};  // quarter to sixteenth
 // within a sixteenth of where it was played, and a rhythm that is really off the beat (a
 // sixteenth or more) stays off it.
 constexpr int kLargestShift = 40;
+// The steps of triplets: a quarter's, an eighth's and a sixteenth's.
+constexpr int kTripletSteps[] = {128, 64, 32};
+// How closely a passage's onsets gather around their offset from a step of triplets (the
+// length of their mean direction on its circle) before the offset counts as steady: played
+// triplets scatter a few ticks around it, a mixed rhythm's onsets spread round the circle.
+constexpr double kSteadyGathering = 0.8;
+
+struct TOffset {
+  int Ticks = 0;
+  double Gathering = 0;  // 1 when every onset lies at the offset, 0 when they spread evenly
+};
 
 // The offset of the onsets from the grid's points, averaged around the step (an onset half
 // a step late is as far from the point before as from the one after).
-int SteadyOffset(const std::vector<int>& onsets, int grid) {
+TOffset MeanOffset(const std::vector<int>& onsets, int grid) {
   double x = 0;
   double y = 0;
   for (int onset : onsets) {
@@ -28,8 +40,14 @@ int SteadyOffset(const std::vector<int>& onsets, int grid) {
     x += std::cos(angle);
     y += std::sin(angle);
   }
-  if (std::hypot(x, y) < 1e-9) return 0;  // no steady offset at all
-  return static_cast<int>(std::lround(std::atan2(y, x) * grid / (2 * std::numbers::pi)));
+  const double length = std::hypot(x, y);
+  if (length < 1e-9) return {};  // no steady offset at all
+  return {static_cast<int>(std::lround(std::atan2(y, x) * grid / (2 * std::numbers::pi))),
+          length / static_cast<double>(onsets.size())};
+}
+
+int SteadyOffset(const std::vector<int>& onsets, int grid) {
+  return MeanOffset(onsets, grid).Ticks;
 }
 
 // The shift that puts the onsets on a grid coarser than their own, or 0.
@@ -48,20 +66,41 @@ int PassageShift(const std::vector<int>& onsets, bool percussion) {
   return 0;
 }
 
-}  // namespace
+// The shift that lets more of the onsets be read as triplets, or 0.
+int TripletShift(const std::vector<int>& onsets, const std::vector<TBarMeter>& meters) {
+  long long best = TripletTicks(onsets, meters);
+  int bestShift = 0;
+  std::vector<int> shifted(onsets.size());
+  for (int step : kTripletSteps) {
+    const TOffset offset = MeanOffset(onsets, step);
+    if (offset.Ticks == 0 || std::abs(offset.Ticks) > kLargestShift) continue;
+    if (offset.Gathering < kSteadyGathering || onsets.front() < offset.Ticks) continue;
+    std::transform(onsets.begin(), onsets.end(), shifted.begin(),
+                   [&](int onset) { return onset - offset.Ticks; });
+    if (const long long ticks = TripletTicks(shifted, meters); ticks > best) {
+      best = ticks;
+      bestShift = offset.Ticks;
+    }
+  }
+  return bestShift;
+}
 
-void ShiftOntoGrid(std::vector<TFileNote>& notes, bool percussion) {
+// Each passage's distinct onsets, sorted, by passage number.
+std::map<int, std::vector<int>> PassageOnsets(const std::vector<TFileNote>& notes) {
   std::map<int, std::vector<int>> onsets;
   for (const TFileNote& note : notes) {
     std::vector<int>& passage = onsets[note.Start / kPassageTicks];
     if (passage.empty() || passage.back() != note.Start) passage.push_back(note.Start);
   }
-  std::map<int, int> shifts;
   for (auto& [passage, times] : onsets) {
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
-    if (const int shift = PassageShift(times, percussion); shift != 0) shifts[passage] = shift;
   }
+  return onsets;
+}
+
+// Moves the notes of each passage in shifts (by passage number) earlier by its shift.
+void ShiftPassages(std::vector<TFileNote>& notes, const std::map<int, int>& shifts) {
   if (shifts.empty()) return;
   for (TFileNote& note : notes) {
     const auto found = shifts.find(note.Start / kPassageTicks);
@@ -76,6 +115,22 @@ void ShiftOntoGrid(std::vector<TFileNote>& notes, bool percussion) {
   std::stable_sort(notes.begin(), notes.end(), [](const TFileNote& a, const TFileNote& b) {
     return a.Start != b.Start ? a.Start < b.Start : a.Key < b.Key;
   });
+}
+
+}  // namespace
+
+void ShiftOntoGrid(std::vector<TFileNote>& notes, bool percussion) {
+  std::map<int, int> shifts;
+  for (const auto& [passage, times] : PassageOnsets(notes))
+    if (const int shift = PassageShift(times, percussion); shift != 0) shifts[passage] = shift;
+  ShiftPassages(notes, shifts);
+}
+
+void ShiftOntoTriplets(std::vector<TFileNote>& notes, const std::vector<TBarMeter>& meters) {
+  std::map<int, int> shifts;
+  for (const auto& [passage, times] : PassageOnsets(notes))
+    if (const int shift = TripletShift(times, meters); shift != 0) shifts[passage] = shift;
+  ShiftPassages(notes, shifts);
 }
 
 }  // namespace ql

@@ -78,9 +78,11 @@ std::vector<TStaffPart> StaffParts(const TSMFData& data, std::vector<TFilePart>&
     if (percussion)
       for (TFileNote& note : part.Notes) note.Key = PercussionLineKey(note.Key);
     KeepPlayedLengths(part.Notes);
-    // Triplets are read first, and swung eighths straightened before the grids are chosen.
-    // The grids still see the triplets' onsets: without them a passage's few other onsets
-    // could take a coarser grid than they had, and lose a note to the one beside it.
+    // Triplets played steadily off their thirds move onto them; then triplets are read, and swung
+    // eighths straightened before the grids are chosen. The grids still see the triplets' onsets:
+    // without them a passage's few other onsets could take a coarser grid than they had, and lose a
+    // note to the one beside it.
+    ShiftOntoTriplets(part.Notes, meters);
     triplets.push_back(ReadTripletSpans(part.Notes, meters));
     ShiftOntoGrid(part.Notes, percussion);
     grids.push_back(ChoosePassageGrids(part.Notes, percussion));
@@ -91,6 +93,7 @@ std::vector<TStaffPart> StaffParts(const TSMFData& data, std::vector<TFilePart>&
     EndOverlaps(notes, grids[p], percussion);
     if (!percussion) CloseRestDebris(notes, beats);
     FitEndsToTriplets(notes, grids[p], triplets[p]);
+    if (!percussion) SettleRestStarts(notes, triplets[p]);
     staffs.push_back({&parts[p], std::move(notes), percussion, style, triplets[p]});
   };
   for (std::size_t p = 0; p < parts.size(); ++p) {

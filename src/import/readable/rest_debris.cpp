@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 #include "import/format_steps.h"
 #include "midifile/smf_data.h"
@@ -72,6 +73,52 @@ void CloseRestDebris(std::vector<TFileNote>& notes, const TFileBeats& beats) {
     if ((staccato || detached) && latest < until)
       for (std::size_t k = i; k < end; ++k) notes[k].End = until;
     i = end;
+  }
+}
+
+void SettleRestStarts(std::vector<TFileNote>& notes, const TTripletSpans& spans) {
+  constexpr int kSixteenth = 48;
+  // The span after t, if any (the spans are sorted and apart).
+  const auto spanAfter = [&](int t) {
+    return std::upper_bound(spans.begin(), spans.end(), t,
+                            [](int tick, const TTripletSpan& s) { return tick < s.Start; });
+  };
+  const auto inSpan = [&](int t) {
+    const auto after = spanAfter(t);
+    return after != spans.begin() && t > std::prev(after)->Start &&
+           t < std::prev(after)->Start + std::prev(after)->Length;
+  };
+  int latest = INT_MIN;             // the latest end of the notes struck so far
+  std::vector<std::size_t> ending;  // the notes that end there
+  for (std::size_t i = 0; i < notes.size();) {
+    const int start = notes[i].Start;
+    for (; i < notes.size() && notes[i].Start == start; ++i) {
+      if (notes[i].End > latest) {
+        latest = notes[i].End;
+        ending.clear();
+      }
+      if (notes[i].End == latest) ending.push_back(i);
+    }
+    if (i == notes.size()) break;
+    // The rest as written outside triplets: up to the onset, or to a span it runs into.
+    int next = notes[i].Start;
+    if (const auto span = spanAfter(latest); span != spans.end())
+      next = std::min(next, span->Start);
+    if (next - latest < kSixteenth || latest % kSixteenth == 0 || next % kSixteenth != 0) continue;
+    if (inSpan(latest)) continue;
+    // The sixteenth nearest to where they were let go, as played.
+    int lastStart = INT_MIN;
+    long long playedEnd = 0;
+    for (const std::size_t k : ending) {
+      lastStart = std::max(lastStart, notes[k].Start);
+      playedEnd = std::max(playedEnd, static_cast<long long>(notes[k].Start) + notes[k].Played);
+    }
+    const int below = latest - latest % kSixteenth;
+    const int end = below > lastStart && playedEnd - below <= below + kSixteenth - playedEnd
+                        ? below
+                        : below + kSixteenth;
+    for (const std::size_t k : ending) notes[k].End = end;
+    latest = end;
   }
 }
 

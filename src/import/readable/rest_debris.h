@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "import/import_instructions.h"
 #include "import/readable/file_notes.h"
 
 namespace ql {
@@ -32,5 +33,12 @@ void KeepPlayedLengths(std::vector<TFileNote>& notes);
 // detached. Written snapped, either leaves a short note and a rest where a reader expects one
 // note: it lasts until that onset or beat instead. Notes as one staff reads them (sorted).
 void CloseRestDebris(std::vector<TFileNote>& notes, const TFileBeats& beats);
+
+// A rest that starts off the sixteenths (where a note let go on a finer grid) is written with
+// a sliver of a rest. Outside the spans of triplets, a rest of a sixteenth or more before an
+// onset on the sixteenths starts on them instead: the notes that end it are let go at the
+// sixteenth after they start nearest to where they were let go. Notes as one staff reads
+// them (sorted, lengths settled).
+void SettleRestStarts(std::vector<TFileNote>& notes, const TTripletSpans& spans);
 
 }  // namespace ql

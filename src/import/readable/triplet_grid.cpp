@@ -139,21 +139,22 @@ std::vector<TBarMeter> FileMeters(const TSMFData& data) {
   return meters;
 }
 
-TTripletSpans ReadTripletSpans(std::vector<TFileNote>& notes,
-                               const std::vector<TBarMeter>& meters) {
-  std::vector<int> onsets;
-  for (const TFileNote& note : notes)
-    if (onsets.empty() || onsets.back() != note.Start) onsets.push_back(note.Start);
-  std::sort(onsets.begin(), onsets.end());
-  onsets.erase(std::unique(onsets.begin(), onsets.end()), onsets.end());
-  if (onsets.empty()) return {};
+namespace {
 
-  TTripletSpans spans;
-  TTripletSpans maybe;  // spans struck on one of their later thirds only
+struct TTripletReading {
+  TTripletSpans Spans;
+  TTripletSpans Maybe;  // spans struck on one of their later thirds only
+};
+
+// The spans the onsets (sorted, distinct) show, bar by bar of the meters.
+TTripletReading ReadSpans(const std::vector<int>& onsets, const std::vector<TBarMeter>& meters) {
+  TTripletReading found;
+  if (onsets.empty()) return found;
+  TTripletSpans& spans = found.Spans;
   auto read = [&](int start, int length) {
     const TSpanReading reading = ReadSpan(onsets, start, length);
     if (reading != TSpanReading::None)
-      (reading == TSpanReading::Triplets ? spans : maybe).push_back({start, length});
+      (reading == TSpanReading::Triplets ? spans : found.Maybe).push_back({start, length});
     return reading;
   };
   for (std::size_t m = 0; m < meters.size(); ++m) {
@@ -185,15 +186,32 @@ TTripletSpans ReadTripletSpans(std::vector<TFileNote>& notes,
       start += bar;
     }
   }
+  return found;
+}
+
+bool BesideTriplets(const TTripletSpans& full, const TTripletSpan& span) {
+  return std::any_of(full.begin(), full.end(), [&](const TTripletSpan& s) {
+    return s.Length == span.Length && Adjoins(s, span);
+  });
+}
+
+}  // namespace
+
+TTripletSpans ReadTripletSpans(std::vector<TFileNote>& notes,
+                               const std::vector<TBarMeter>& meters) {
+  std::vector<int> onsets;
+  for (const TFileNote& note : notes)
+    if (onsets.empty() || onsets.back() != note.Start) onsets.push_back(note.Start);
+  std::sort(onsets.begin(), onsets.end());
+  onsets.erase(std::unique(onsets.begin(), onsets.end()), onsets.end());
+  TTripletReading reading = ReadSpans(onsets, meters);
+  TTripletSpans& spans = reading.Spans;
 
   // Beside a span of triplets, one struck on a later third only is a triplet too. Elsewhere,
   // a beat struck on its first and last thirds is a swung pair of eighths.
   const TTripletSpans full = spans;
-  for (const TTripletSpan& span : maybe) {
-    const bool beside = std::any_of(full.begin(), full.end(), [&](const TTripletSpan& s) {
-      return s.Length == span.Length && Adjoins(s, span);
-    });
-    if (beside)
+  for (const TTripletSpan& span : reading.Maybe) {
+    if (BesideTriplets(full, span))
       spans.push_back(span);
     else if (span.Length == kQuarter)
       Straighten(notes, span);
@@ -201,6 +219,15 @@ TTripletSpans ReadTripletSpans(std::vector<TFileNote>& notes,
   std::sort(spans.begin(), spans.end(),
             [](const TTripletSpan& a, const TTripletSpan& b) { return a.Start < b.Start; });
   return spans;
+}
+
+long long TripletTicks(const std::vector<int>& onsets, const std::vector<TBarMeter>& meters) {
+  const TTripletReading reading = ReadSpans(onsets, meters);
+  long long ticks = 0;
+  for (const TTripletSpan& span : reading.Spans) ticks += span.Length;
+  for (const TTripletSpan& span : reading.Maybe)
+    if (BesideTriplets(reading.Spans, span)) ticks += span.Length;
+  return ticks;
 }
 
 void SnapWithTriplets(std::vector<TFileNote>& notes, const TPassageGrids& grids,

@@ -26,6 +26,9 @@ std::vector<TBarMeter> FileMeters(const TSMFData& data);
 // in place to the straight eighths a reader expects.
 TTripletSpans ReadTripletSpans(std::vector<TFileNote>& notes, const std::vector<TBarMeter>& meters);
 
+// The ticks of the spans that onsets (sorted, distinct) would be read as triplets in.
+long long TripletTicks(const std::vector<int>& onsets, const std::vector<TBarMeter>& meters);
+
 // SnapToGrids, with every start and end inside a span moved to its nearest third instead.
 void SnapWithTriplets(std::vector<TFileNote>& notes, const TPassageGrids& grids,
                       const TTripletSpans& spans);
