@@ -9,27 +9,6 @@
 namespace ql::test::readable {
 namespace {
 
-// The staff's notes, rests and bar lines: "60:32t" a note of 32 ticks written as a triplet,
-// "r48" a rest, "|" a bar line.
-std::string Notes(const TMusicStaff& staff) {
-  std::string text;
-  for (const TSoundingItem& item : SoundingItems(staff)) {
-    std::string word;
-    if (item.Type == kBarLineItem) {
-      word = "|";
-    } else if (item.Durational) {
-      if (!item.Pitched) word = "r";
-      for (std::size_t n = 0; n < item.Keys.size(); ++n)
-        word += (n ? "," : "") + std::to_string(item.Keys[n]);
-      word += (item.Pitched ? ":" : "") + std::to_string(item.Ticks) + (item.Triplet ? "t" : "");
-    }
-    if (word.empty()) continue;
-    if (!text.empty()) text += ' ';
-    text += word;
-  }
-  return text;
-}
-
 // Three bars: a note on the first beat, then a pattern of {offset, length} (keys rising from
 // 60) repeated every `every` ticks to the end, each onset moved by `shift` (negative: early).
 std::vector<TNote> Played(const std::vector<std::vector<int>>& pattern, int every, int shift) {
@@ -73,7 +52,7 @@ TEST(ReadableEarlyTriplets, TripletsPlayedSteadilyOffTheirThirdsAreReadAsTriplet
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Name);
     const TConverted converted = Readable(File({Track(c.Notes)}));
-    const std::string notes = Notes(converted.Staff(0));
+    const std::string notes = TripletNotes(converted.Staff(0));
     const std::size_t bar = notes.find("| ") + 2;
     EXPECT_EQ(notes.substr(bar, notes.find(" |", bar) - bar), c.Bar) << notes;
     EXPECT_FALSE(HasShortRest(notes)) << notes;
@@ -95,7 +74,7 @@ TEST(ReadableEarlyTriplets, RhythmsInTwosPlayedEarlyStayInTwos) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Name);
     const TConverted converted = Readable(File({Track(c.Notes)}));
-    const std::string notes = Notes(converted.Staff(0));
+    const std::string notes = TripletNotes(converted.Staff(0));
     const std::size_t bar = notes.find("| ") + 2;
     EXPECT_EQ(notes.substr(bar, notes.find(" |", bar) - bar), c.Bar) << notes;
   }
@@ -125,7 +104,7 @@ TEST(ReadableEarlyTriplets, ARestAfterANoteLetGoOnAThirtySecondStartsOnTheSixtee
     notes.push_back(c.Last);
     notes.insert(notes.end(), c.Beyond.begin(), c.Beyond.end());
     const TConverted converted = Readable(File({Track(notes)}));
-    const std::string all = Notes(converted.Staff(0));
+    const std::string all = TripletNotes(converted.Staff(0));
     EXPECT_EQ(all.substr(0, all.find(" |")), c.Bar) << all;
   }
 }

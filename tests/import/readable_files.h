@@ -156,4 +156,30 @@ inline std::string Bar(const TMusicStaff& staff, int number) {
   return BarOf(Notes(staff), number);
 }
 
+// The staff's notes, rests and bar lines in order: "60:64t" a note of 64 ticks written as a
+// triplet, "60,64:96" a chord, "~" after a key that ties on, "r48" a rest, "|" a bar line.
+inline std::string TripletNotes(const TMusicStaff& staff) {
+  std::string text;
+  for (const TSoundingItem& item : SoundingItems(staff)) {
+    std::string word;
+    if (item.Type == kBarLineItem) {
+      word = "|";
+    } else if (item.Durational) {
+      if (!item.Pitched) word = "r";
+      for (std::size_t n = 0; n < item.Keys.size(); ++n) {
+        if (n) word += ',';
+        word += std::to_string(item.Keys[n]);
+      }
+      if (item.TieOut) word += "~";
+      if (item.Pitched) word += ':';
+      word += std::to_string(item.Ticks);
+      if (item.Triplet) word += 't';
+    }
+    if (word.empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += word;
+  }
+  return text;
+}
+
 }  // namespace ql::test::readable

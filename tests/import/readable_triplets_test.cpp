@@ -16,6 +16,7 @@ namespace {
 
 using readable::OneTrackFile;
 using readable::TNote;
+using readable::TripletNotes;
 
 // Notes played on the thirds of beats: {beat, third, key} struck for a third each.
 std::vector<TNote> OnThirds(const std::vector<std::vector<int>>& hits) {
@@ -25,34 +26,8 @@ std::vector<TNote> OnThirds(const std::vector<std::vector<int>>& hits) {
   return notes;
 }
 
-// The staff's notes, rests and bar lines in order: "60:64t" a note of 64 ticks written as a
-// triplet, "60,64:96" a chord, "~" after a key that ties on, "r48" a rest, "|" a bar line.
-std::string Notes(const TMusicStaff& staff) {
-  std::string text;
-  for (const TSoundingItem& item : SoundingItems(staff)) {
-    std::string word;
-    if (item.Type == kBarLineItem) {
-      word = "|";
-    } else if (item.Durational) {
-      if (!item.Pitched) word = "r";
-      for (std::size_t n = 0; n < item.Keys.size(); ++n) {
-        if (n) word += ',';
-        word += std::to_string(item.Keys[n]);
-      }
-      if (item.TieOut) word += "~";
-      if (item.Pitched) word += ':';
-      word += std::to_string(item.Ticks);
-      if (item.Triplet) word += 't';
-    }
-    if (word.empty()) continue;
-    if (!text.empty()) text += ' ';
-    text += word;
-  }
-  return text;
-}
-
 std::string FirstBar(const TMusicStaff& staff) {
-  const std::string all = Notes(staff);
+  const std::string all = TripletNotes(staff);
   return all.substr(0, all.find(" |"));
 }
 
@@ -144,7 +119,7 @@ TEST(ReadableTriplets, BarsThatBeatInHalvesTakeTripletsAndCompoundOnesDoNot) {
   EXPECT_EQ(FirstBar(*halves->GetStaff(0)), "60:64t 62:64t 64:64t 65:64t 67:64t 69:64t r384");
   // In 6/8 the beat is a dotted quarter: thirds of a quarter are no division of it.
   const std::unique_ptr<TMusicScore> compound = Readable(OneTrackFile(notes, 6, 3));
-  const std::string written = Notes(*compound->GetStaff(0));
+  const std::string written = TripletNotes(*compound->GetStaff(0));
   EXPECT_EQ(written.find('t'), std::string::npos) << written;
 }
 
@@ -223,7 +198,7 @@ TEST(ReadableTriplets, TheExactConversionWritesNoTriplets) {
   TImportInstructionList list;
   BuildImportInstructions(*data, true, 16, list);
   const std::unique_ptr<TMusicScore> score = ConvertToNotation(*data, list);
-  const std::string notes = Notes(*score->GetStaff(0));
+  const std::string notes = TripletNotes(*score->GetStaff(0));
   EXPECT_EQ(notes.find('t'), std::string::npos) << notes;
   // On its grid of thirty-seconds the second third falls on 72.
   EXPECT_EQ(FirstBar(*score->GetStaff(0)).substr(0, 12), "60:72 62:72 ");
