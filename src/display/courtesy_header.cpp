@@ -87,16 +87,22 @@ int CourtesyHeaderWidth(const TScoreDrawInfo& view) {
   return width;
 }
 
+bool UnderCourtesyHeader(const TStaffDrawInfo& info, const TLayoutEntry& entry, int x,
+                         int headerRight) {
+  if (x >= headerRight) return false;
+  return entry.ItemIndex < info.LeadInEnd || x + entry.Width <= headerRight;
+}
+
 void DrawCourtesyHeader(TStaffDrawInfo& info, int x, int lineX) {
   TInForce inForce = InForceAtLineStart(info);
   if (!inForce.Clef && !inForce.Key) return;
   // The entries the header covers are those the drawing pass leaves out under it.
   const int right = x + (info.Owner ? info.Owner->CourtesyWidth : 0);
   int ex = lineX;
-  for (int e = 0; e < info.EntryCount; ++e) {
+  for (int e = 0; e < info.EntryCount && ex < right; ++e) {
     const TLayoutEntry& entry = info.Entries[static_cast<std::size_t>(e)];
-    if (ex + entry.Width > right) break;
-    if (!entry.LineStart) Apply(inForce, ItemOfEntry(info, entry));
+    if (!entry.LineStart && UnderCourtesyHeader(info, entry, ex, right))
+      Apply(inForce, ItemOfEntry(info, entry));
     ex += entry.Width;
   }
   TMusicFonts& painter = info.Painter();

@@ -2,6 +2,7 @@
 
 namespace ql {
 
+struct TLayoutEntry;
 struct TStaffDrawInfo;
 struct TScoreDrawInfo;
 
@@ -20,6 +21,12 @@ int CourtesyHeaderWidth(const TScoreDrawInfo& view);
 // The room one staff's header takes: enough for what is in force at the line's start and
 // after each change in its lead-in, whichever of them the header ends up showing.
 int CourtesyHeaderWidth(const TStaffDrawInfo& info);
+// Whether the entry at x is part of the lead-in the header at headerRight covers: the items
+// before the line's first visible one that start under it, and anything that lies wholly
+// under it. These are not drawn; a visible item that reaches under the header still shows,
+// cut at its edge.
+bool UnderCourtesyHeader(const TStaffDrawInfo& info, const TLayoutEntry& entry, int x,
+                         int headerRight);
 // Draws the staff's header with its left edge at x, the line's start entry standing at
 // lineX.
 void DrawCourtesyHeader(TStaffDrawInfo& info, int x, int lineX);

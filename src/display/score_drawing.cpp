@@ -95,14 +95,6 @@ int HeaderRight(const TStaffDrawInfo& info, int viewLeft) {
                                                      : INT_MIN;
 }
 
-// Whether the entry at x is part of the lead-in the header covers: the items before the
-// line's first visible one that start under it, and anything that lies wholly under it.
-// A visible item that reaches under the header still shows, cut at its edge.
-bool UnderHeader(const TStaffDrawInfo& info, const TLayoutEntry& entry, int x, int headerRight) {
-  if (x >= headerRight) return false;
-  return entry.ItemIndex < info.LeadInEnd || x + entry.Width <= headerRight;
-}
-
 // Keeps the marks that follow right of the header, which the lead-in's ties, slurs and
 // beams would otherwise cross on their way to the visible notes. The header keeps a space
 // clear after its signs; the cut stands in the middle of it, so that the first item's
@@ -151,7 +143,7 @@ static void DrawLyrics(TStaffDrawInfo& info, TClip clip, int x0, int headerRight
         if (cursor.SyllableSeparator() == kSyllableHyphen)
           painter.DrawStaffText(kFontStaffLyric, (end + x) / 2 - hyphen / 2, pos, "-");
         const std::string text = cursor.SyllableText();
-        if (!UnderHeader(info, entry, x, headerRight))
+        if (!UnderCourtesyHeader(info, entry, x, headerRight))
           painter.DrawStaffText(kFontStaffLyric, x, pos, text);
         end = x + painter.TextWidth(kFontStaffLyric, text);
         drawn = true;
@@ -210,7 +202,7 @@ void TStaffDrawInfo::DrawStaff(TClip clip, int x0, int y0) {
       // A tie into the window is drawn by the note it starts from, under the header too.
       if (note.HasAttribute(TSongNote::TieOut) && x < clip.Right) draw = true;
     }
-    if (UnderHeader(*this, entry, x, headerRight) && !TiesOut(*item)) draw = false;
+    if (UnderCourtesyHeader(*this, entry, x, headerRight) && !TiesOut(*item)) draw = false;
     if (draw && !entry.Hidden) {
       painter.SelectColor(item->EffectiveColor(staffColor, top));
       item->Draw(*this, entry, x);
@@ -240,7 +232,7 @@ void TStaffDrawInfo::RedrawItem(int itemIndex, int verse, int x0, int y0, int co
   const int x = x0 + ItemX(itemIndex);
   // As the line draws it: nothing of the lead-in over the header.
   const int headerRight = HeaderRight(*this, viewLeft);
-  const bool covered = UnderHeader(*this, *found, x, headerRight);
+  const bool covered = UnderCourtesyHeader(*this, *found, x, headerRight);
   if (covered && !TiesOut(*item)) return;
   ClipToHeader(painter, headerRight);
   painter.SelectColor(color ? color : item->EffectiveColor(staffColor, ViewIndex == 0));

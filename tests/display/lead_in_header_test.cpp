@@ -79,6 +79,46 @@ TEST(LeadInHeaderTest, TheHeaderShowsAChangeItCovers) {
   }
 }
 
+// A change that starts just left of the header's edge is left out like the rest of the
+// lead-in under it, even though its room reaches past the edge: the header must carry it,
+// or the lead-in notes drawn after it would be read in the old clef.
+TEST(LeadInHeaderTest, TheHeaderCarriesAChangeThatStartsUnderIt) {
+  TDrawnLine line;
+  TStaffBuilder& b = line.AddStaff();
+  b.Make<TClefData>(kClefTreble);
+  for (int bar = 0; bar < 8; ++bar) {
+    b.Note(0, kDurationWhole);
+    b.Bar();
+    if (bar == 1) b.Make<TClefData>(kClefBass);
+  }
+  line.Open(kSpace);
+  TScoreDrawInfo& view = *line.View;
+  view.LayoutLine(3 * kWholeTicks, TDrawnLine::kLineWidth);
+  view.AlignStaffs();
+  TStaffDrawInfo& info = view.Shown(0);
+  ASSERT_GT(view.CourtesyWidth, 0);
+  int change = 0;
+  for (int i = 3; i < info.LeadInEnd && !change; ++i)
+    if (info.Staff->GetItem(i)->GetItemType() == kClefItem) change = i;
+  ASSERT_GT(change, 0);
+  const int x0 = view.CourtesyWidth - 1 - info.ItemX(change);
+  line.Draw.Clear();
+  view.DrawScoreLine(TClip{0, 100000}, x0, TDrawnLine::kOrigin);
+
+  int treble = 0;
+  int bass = 0;
+  for (const TDrawOp& op : line.Draw.Texts()) {
+    if (op.Font.Face != kMusicFontFace) continue;
+    if (op.Text == std::string(1, kGlyphChars[kGlyphTrebleClef])) ++treble;
+    if (op.Text == std::string(1, kGlyphChars[kGlyphBassClef])) {
+      ++bass;
+      EXPECT_LT(op.X1, view.CourtesyWidth);  // in the header, not the change drawn
+    }
+  }
+  EXPECT_EQ(treble, 0);
+  EXPECT_EQ(bass, 1);
+}
+
 // A change to a wider key widens the header so that the key fits before the first note.
 TEST(LeadInHeaderTest, TheHeaderMakesRoomForAWiderKeyItCovers) {
   int widths[2] = {};
