@@ -53,8 +53,7 @@ TEST(ReadableEarlyTriplets, TripletsPlayedSteadilyOffTheirThirdsAreReadAsTriplet
     SCOPED_TRACE(c.Name);
     const TConverted converted = Readable(File({Track(c.Notes)}));
     const std::string notes = TripletNotes(converted.Staff(0));
-    const std::size_t bar = notes.find("| ") + 2;
-    EXPECT_EQ(notes.substr(bar, notes.find(" |", bar) - bar), c.Bar) << notes;
+    EXPECT_EQ(BarOf(notes, 2), c.Bar) << notes;
     EXPECT_FALSE(HasShortRest(notes)) << notes;
   }
 }
@@ -75,8 +74,7 @@ TEST(ReadableEarlyTriplets, RhythmsInTwosPlayedEarlyStayInTwos) {
     SCOPED_TRACE(c.Name);
     const TConverted converted = Readable(File({Track(c.Notes)}));
     const std::string notes = TripletNotes(converted.Staff(0));
-    const std::size_t bar = notes.find("| ") + 2;
-    EXPECT_EQ(notes.substr(bar, notes.find(" |", bar) - bar), c.Bar) << notes;
+    EXPECT_EQ(BarOf(notes, 2), c.Bar) << notes;
   }
 }
 
