@@ -86,8 +86,11 @@ void TScoreViewState::Relayout() {
 void TScoreViewState::Paint(TDrawContext& draw, TClip clip) {
   Painter->BeginDrawing(draw);
   DrawInfo->DrawScoreLine(clip, XOffset, YOffset);
-  // The names stand left of the line's start and scroll away with it.
-  if (ShowsStaffNames()) DrawInfo->DrawStaffNames(XOffset - Margin, YOffset, Margin);
+  // The names stand left of the line's start and scroll away with it. Once the line starts
+  // later, its courtesy header holds the left edge: a name would only show a piece of itself
+  // there, beside or under the header's clef, so it is gone.
+  if (ShowsStaffNames() && DrawInfo->CourtesyWidth == 0)
+    DrawInfo->DrawStaffNames(XOffset - Margin, YOffset, Margin);
   Painter->EndDrawing();
 }
 

@@ -14,6 +14,7 @@
 #include "notation/expressions.h"
 #include "notation/lyrics.h"
 #include "notation/score.h"
+#include "notation/signatures.h"
 #include "recording_draw_context.h"
 #include "simulated_play.h"
 #include "staff_builder.h"
@@ -280,6 +281,39 @@ TEST_F(StaticScoreViewTest, StaffNamesWidenTheMarginAndScrollAway) {
   view.SetStaffLabels(false);
   EXPECT_EQ(view.Margin, plain);
   EXPECT_TRUE(nameXs().empty());
+}
+
+// Once the line starts after its staff's beginning, the courtesy header stands at the window's
+// left edge and the lead-in may show between it and the margin; a name scrolled away with the
+// line's start is gone rather than showing a piece of itself beside or under the header.
+TEST_F(StaticScoreViewTest, ANameScrolledAwayIsGoneOnceTheHeaderShows) {
+  for (int s = 0; s < 2; ++s) {
+    TStaffBuilder b;
+    b.Make<TClefData>(s == 0 ? kClefTreble : kClefBass);
+    AddBars(b, 6);
+    AddStaff(b, "Staff " + std::to_string(s + 1));
+  }
+  Score.Staffs[0]->StaffStyle = kStaffUpperGrand;
+  Score.Staffs[1]->StaffStyle = kStaffLowerGrand;
+  Score.ShowStaffNames = 1;
+  TStaticScoreView& view = Open();
+  view.SetStaffLabels(true);
+  const auto names = [&] {
+    TRecordingDrawContext paint(Device.Metrics);
+    view.Paint(paint, TClip{0, view.ViewWidth});
+    int count = 0;
+    for (const auto& op : paint.Texts()) count += op.Text.starts_with("Staff");
+    return count;
+  };
+  EXPECT_EQ(names(), 2);
+  int headers = 0;
+  for (int steps = 1; steps <= 12; ++steps) {
+    view.KeyDown(TViewKey::Right, false, 1);
+    if (view.DrawInfo->CourtesyWidth == 0) continue;
+    ++headers;
+    EXPECT_EQ(names(), 0) << "after " << steps << " steps";
+  }
+  EXPECT_GT(headers, 0);
 }
 
 // Plays a staff and checks at every step that the view highlights what the performer
