@@ -20,6 +20,21 @@ constexpr int kWholeTicks = 768;
 constexpr uint16_t kOneSharp = 1u << kLetterF;
 constexpr uint16_t kThreeSharps = (1u << kLetterF) | (1u << kLetterC) | (1u << kLetterG);
 
+// A staff of eight bars of a whole note in the treble clef, in the key given (none for 0),
+// with change written after the second bar line, opened in line.
+void EightBars(TDrawnLine& line, uint16_t sharps,
+               const std::function<void(TStaffBuilder&)>& change) {
+  TStaffBuilder& b = line.AddStaff();
+  b.Make<TClefData>(kClefTreble);
+  if (sharps) b.Make<TKeyData>(0, sharps);
+  for (int bar = 0; bar < 8; ++bar) {
+    b.Note(0, kDurationWhole);
+    b.Bar();
+    if (bar == 1) change(b);
+  }
+  line.Open(kSpace);
+}
+
 // A later line's header shows what is in force where the music it leaves visible starts:
 // a clef or key change in the lead-in under it is not drawn, so the header carries it.
 TEST(LeadInHeaderTest, TheHeaderShowsAChangeItCovers) {
@@ -39,15 +54,7 @@ TEST(LeadInHeaderTest, TheHeaderShowsAChangeItCovers) {
   };
   for (const Case& c : cases) {
     TDrawnLine line;
-    TStaffBuilder& b = line.AddStaff();
-    b.Make<TClefData>(kClefTreble);
-    b.Make<TKeyData>(0, kOneSharp);
-    for (int bar = 0; bar < 8; ++bar) {
-      b.Note(0, kDurationWhole);
-      b.Bar();
-      if (bar == 1) c.Change(b);
-    }
-    line.Open(kSpace);
+    EightBars(line, kOneSharp, c.Change);
     // The view starts at the fourth bar: its lead-in reaches back to the second bar line.
     TScoreDrawInfo& view = *line.View;
     view.LayoutLine(3 * kWholeTicks, TDrawnLine::kLineWidth);
@@ -84,14 +91,7 @@ TEST(LeadInHeaderTest, TheHeaderShowsAChangeItCovers) {
 // or the lead-in notes drawn after it would be read in the old clef.
 TEST(LeadInHeaderTest, TheHeaderCarriesAChangeThatStartsUnderIt) {
   TDrawnLine line;
-  TStaffBuilder& b = line.AddStaff();
-  b.Make<TClefData>(kClefTreble);
-  for (int bar = 0; bar < 8; ++bar) {
-    b.Note(0, kDurationWhole);
-    b.Bar();
-    if (bar == 1) b.Make<TClefData>(kClefBass);
-  }
-  line.Open(kSpace);
+  EightBars(line, 0, [](TStaffBuilder& b) { b.Make<TClefData>(kClefBass); });
   TScoreDrawInfo& view = *line.View;
   view.LayoutLine(3 * kWholeTicks, TDrawnLine::kLineWidth);
   view.AlignStaffs();
@@ -124,15 +124,9 @@ TEST(LeadInHeaderTest, TheHeaderMakesRoomForAWiderKeyItCovers) {
   int widths[2] = {};
   for (int wider = 0; wider < 2; ++wider) {
     TDrawnLine line;
-    TStaffBuilder& b = line.AddStaff();
-    b.Make<TClefData>(kClefTreble);
-    b.Make<TKeyData>(0, kOneSharp);
-    for (int bar = 0; bar < 8; ++bar) {
-      b.Note(0, kDurationWhole);
-      b.Bar();
-      if (bar == 1 && wider) b.Make<TKeyData>(0, kThreeSharps);
-    }
-    line.Open(kSpace);
+    EightBars(line, kOneSharp, [&](TStaffBuilder& b) {
+      if (wider) b.Make<TKeyData>(0, kThreeSharps);
+    });
     line.View->LayoutLine(3 * kWholeTicks, TDrawnLine::kLineWidth);
     widths[wider] = line.View->CourtesyWidth;
   }
