@@ -11,7 +11,8 @@ namespace {
 
 constexpr char kSection[] = "Window";
 
-// Smaller than this is no window a person left; larger is no screen there is.
+// The least size a remembered window comes back at; larger than kLargestSide is no
+// screen there is.
 constexpr int kLeastWidth = 200;
 constexpr int kLeastHeight = 150;
 constexpr int kLargestSide = 32767;
@@ -51,13 +52,16 @@ TWindowRect FirstWindowRect(const TWindowRect& screen) {
 
 std::optional<TWindowRect> PlaceSavedWindow(const TWindowRect& saved,
                                             const std::vector<TWindowRect>& screens) {
-  if (saved.Width < kLeastWidth || saved.Height < kLeastHeight || saved.Width > kLargestSide ||
+  if (saved.Width <= 0 || saved.Height <= 0 || saved.Width > kLargestSide ||
       saved.Height > kLargestSide)
     return std::nullopt;
+  // A window shrunk to almost nothing comes back large enough to be used.
+  const TWindowRect grown{saved.X, saved.Y, std::max(saved.Width, kLeastWidth),
+                          std::max(saved.Height, kLeastHeight)};
   const TWindowRect* best = nullptr;
   long long bestArea = 0;
   for (const TWindowRect& screen : screens) {
-    const TOverlap overlap = OverlapOf(saved, screen);
+    const TOverlap overlap = OverlapOf(grown, screen);
     if (overlap.Width < kLeastVisibleWidth || overlap.Height < kLeastVisibleHeight) continue;
     const long long area = static_cast<long long>(overlap.Width) * overlap.Height;
     if (area > bestArea) {
@@ -66,11 +70,11 @@ std::optional<TWindowRect> PlaceSavedWindow(const TWindowRect& saved,
     }
   }
   if (best == nullptr) return std::nullopt;
-  TWindowRect placed = saved;
-  placed.Width = std::min(saved.Width, best->Width);
-  placed.Height = std::min(saved.Height, best->Height);
-  placed.X = std::clamp(saved.X, best->X, best->X + best->Width - placed.Width);
-  placed.Y = std::clamp(saved.Y, best->Y, best->Y + best->Height - placed.Height);
+  TWindowRect placed = grown;
+  placed.Width = std::min(grown.Width, best->Width);
+  placed.Height = std::min(grown.Height, best->Height);
+  placed.X = std::clamp(grown.X, best->X, best->X + best->Width - placed.Width);
+  placed.Y = std::clamp(grown.Y, best->Y, best->Y + best->Height - placed.Height);
   return placed;
 }
 

@@ -22,9 +22,9 @@ struct TWindowRect {
 TWindowRect FirstWindowRect(const TWindowRect& screen);
 
 // Where a remembered window goes: on the screen it mostly covers, made to fit that screen
-// whole. None when it is too small to be a window, or shows too little of itself on every
-// screen to be reached (a screen that has gone, a hand-edited value): the window then
-// starts as on a first start.
+// whole, and no smaller than a usable window. None when it has no size, or shows too little
+// of itself on every screen to be reached (a screen that has gone, a hand-edited value):
+// the window then starts as on a first start.
 std::optional<TWindowRect> PlaceSavedWindow(const TWindowRect& saved,
                                             const std::vector<TWindowRect>& screens);
 

@@ -72,7 +72,7 @@ TEST(WindowGeometry, ARememberedPlaceIsKeptOnAScreenAndIgnoredOffEveryScreen) {
       {{100, 1024, 900, 600}, std::nullopt, "below every screen"},
       {{100, 100, 0, 600}, std::nullopt, "no width"},
       {{100, 100, 900, -5}, std::nullopt, "a negative height"},
-      {{100, 100, 120, 90}, std::nullopt, "too small to be a window"},
+      {{100, 100, 120, 90}, TWindowRect{100, 100, 200, 150}, "too small to be used"},
       {{2147483000, 2147483000, 900, 600}, std::nullopt, "near the integer limit"},
   };
   for (const Case& c : cases) EXPECT_EQ(PlaceSavedWindow(c.Saved, screens), c.Placed) << c.What;
