@@ -364,12 +364,13 @@ TEST_F(WindowTest, TheWheelScrollsAlongTheLineAndWithShiftAcrossAndWithCtrlZooms
   Start();
   App->Frame().resize(500, 400);
   const std::string song = File("tall.qlc");
-  WriteSong(song, std::vector<std::string>(8, "Standard"));
+  WriteSong(song, std::vector<std::string>(20, "Standard"));
   Client().OpenSong(song);
   TScoreViewWidget& widget = Client().TopView();
   TStaticScoreView& view = widget.View();
   QWidget* viewport = widget.viewport();
-  ASSERT_GT(view.VerticalMaximum(), 0);  // eight staffs do not fit
+  EXPECT_EQ(view.ShownStaffCount(), 20);  // all of them, to be scrolled to
+  ASSERT_GT(view.VerticalMaximum(), 0);
 
   Turn(viewport, {0, -120}, Qt::NoModifier);  // towards the person: on along the line
   const int bar = view.HorizontalPosition();

@@ -14,6 +14,12 @@ TStaffsDlg::TStaffsDlg(QWidget* owner, const std::vector<QString>& groups,
     : TPlayerDialog(owner, "Staffs"), Upper(new QComboBox), Lower(new QComboBox) {
   Upper->setObjectName("upperView");
   Lower->setObjectName("lowerView");
+  // A group of twenty staffs names them all: the open list shows the whole row, the closed
+  // box as much as fits.
+  for (QComboBox* box : {Upper, Lower}) {
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(32);
+  }
   Lower->addItem("(none)");
   for (const QString& group : groups) {
     Upper->addItem(group);
