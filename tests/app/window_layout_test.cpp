@@ -214,11 +214,16 @@ TEST_F(WindowTest, AFirstStartTakesFourFifthsOfTheScreenAndTheNextOneWhatWasLeft
   EXPECT_TRUE(Messages.Messages.empty());
 }
 
-TEST_F(WindowTest, APlaceOffEveryScreenIsIgnored) {
-  Home.WriteSettings("[Window]\nX=9000\nY=-7000\nWidth=800\nHeight=600\nMaximized=0\n");
+TEST_F(WindowTest, APlaceOffEveryScreenAndALayoutThatDoesNotReadAreIgnored) {
+  Home.WriteSettings(
+      "[Window]\nX=9000\nY=-7000\nWidth=800\nHeight=600\nMaximized=0\n"
+      "ToolbarLayout=000000ff00000000fd0000000000deadbeef\n");
   Start();
   EXPECT_EQ(Rect(App->Frame().geometry()), FirstWindowRect(Rect(Screen())));
   EXPECT_TRUE(Screen().contains(App->Frame().geometry()));
+  EXPECT_FALSE(App->Frame().Toolbar()->isFloating());
+  EXPECT_FALSE(App->Frame().Toolbar()->isHidden());
+  EXPECT_TRUE(Messages.Messages.empty());
 }
 
 TEST_F(WindowTest, FullScreenComesAndGoesWithF11AndIsNotRemembered) {
