@@ -11,9 +11,11 @@
 #include <filesystem>
 
 #include "app/dialogs/song_info_dialog.h"
+#include "app/header_line.h"
 #include "app/player_app.h"
 #include "app/player_busy.h"
 #include "app/player_frame.h"
+#include "app/window_geometry.h"
 #include "notation/score.h"
 #include "platform/text_encoding.h"
 #include "platform/ui_services.h"
@@ -33,10 +35,9 @@ class TCommandEvent : public QEvent {
   int Command;
 };
 
-QLabel* MakeHeaderLine(QWidget* parent, int id, Qt::Alignment alignment) {
-  auto* label = new QLabel(parent);
+THeaderLine* MakeHeaderLine(QWidget* parent, int id, Qt::Alignment alignment) {
+  auto* label = new THeaderLine(parent);
   label->setObjectName(QStringLiteral("Header%1").arg(id));
-  label->setTextFormat(Qt::PlainText);
   label->setAlignment(alignment | Qt::AlignVCenter);
   label->setAutoFillBackground(true);
   QPalette palette = label->palette();
@@ -80,7 +81,8 @@ TQLPlayerClient::TQLPlayerClient(TQLPlayerApp& app, TQLPlayerFrame& frame, QWidg
       Buffer(NewSongBuffer()),
       Session(app.MidiManager(), *Buffer, TQLNotifySink{this, &TQLPlayerClient::PostFromEngine},
               this),
-      Score(app.DefaultScore.get()) {
+      Score(app.DefaultScore.get()),
+      Heights(app.Heights) {
   setObjectName(QStringLiteral("TQLPlayerClient"));
   setAutoFillBackground(true);
   QPalette palette = this->palette();
@@ -99,6 +101,7 @@ TQLPlayerClient::TQLPlayerClient(TQLPlayerApp& app, TQLPlayerFrame& frame, QWidg
   Split->addWidget(Top);
   Split->addWidget(Bottom);
   Split->setChildrenCollapsible(true);
+  connect(Split, &QSplitter::splitterMoved, this, &TQLPlayerClient::SplitterMoved);
   for (TScoreView* view : {Top, Bottom}) view->View().SetStaffLabels(true);
 }
 
@@ -156,32 +159,14 @@ void TQLPlayerClient::OpenSong(const std::optional<std::string>& path) {
   OwnedScore = std::move(song);
   Score = OwnedScore ? OwnedScore.get() : App.DefaultScore.get();
 
-  TStaticScoreView& top = Top->View();
-  TStaticScoreView& bottom = Bottom->View();
-  top.SetScore(*Score);
-  bottom.SetScore(*Score);
-  top.ShowHorizontalScrollBar(false);
-  BottomUsed = false;
-  for (int i = 0; i < Score->StaffCount(); ++i) {
-    const char* group = Score->GetStaff(i)->GroupName;
-    if (std::strcmp(group, "Hidden") != 0 && top.GroupName != group) {
-      BottomUsed = true;
-      bottom.ShowGroup(group);
-      bottom.ShowHorizontalScrollBar(false);
-      break;
-    }
-  }
-  if (BottomUsed) {
-    SetSplit(50);
-  } else {
-    bottom.SetScore(*App.DefaultScore);
-    SetSplit(100);
-  }
+  Top->View().SetScore(*Score);
+  Bottom->View().SetScore(*Score);
+  ShowGroups(DefaultViewGroups(*Score));
 
-  Title->setText(SongText(Score->Title));
-  Author->setText(SongText(Score->Author));
-  Copyright1->setText(SongText(Score->Copyright1));
-  Copyright2->setText(SongText(Score->Copyright2));
+  Title->SetText(SongText(Score->Title));
+  Author->SetText(SongText(Score->Author));
+  Copyright1->SetText(SongText(Score->Copyright1));
+  Copyright2->SetText(SongText(Score->Copyright2));
   App.SetCaption(path);
   Frame.ShowNotation(notation);
   if (path) App.AddToHistory(FullPath(*path), TextToUtf8(Score->Title));
@@ -191,8 +176,41 @@ void TQLPlayerClient::OpenSong(const std::optional<std::string>& path) {
   if (path && App.Options.AutoPlay) PostCommand(kCmPlay);
 }
 
+void TQLPlayerClient::ShowGroups(const TViewGroups& groups) {
+  TStaticScoreView& top = Top->View();
+  TStaticScoreView& bottom = Bottom->View();
+  Groups = groups;
+  if (top.GroupName != groups.Top) top.ShowGroup(groups.Top);
+  top.ShowHorizontalScrollBar(false);
+  BottomUsed = groups.Bottom.has_value();
+  // One group leaves no empty strip below it: the lower pane goes with its split bar.
+  Bottom->setVisible(BottomUsed);
+  if (BottomUsed) {
+    if (bottom.Score != Score) bottom.SetScore(*Score);
+    bottom.ShowGroup(*groups.Bottom);
+    bottom.ShowHorizontalScrollBar(false);
+    SetSplit(TwoViewPercent);
+  } else {
+    bottom.SetScore(*App.DefaultScore);
+    SetSplit(100);
+  }
+}
+
+void TQLPlayerClient::SetTwoViewSplit(int percent) {
+  TwoViewPercent = ClampSplitPercent(percent);
+  if (BottomUsed) SetSplit(TwoViewPercent);
+}
+
+void TQLPlayerClient::SplitterMoved() {
+  const QList<int> sizes = Split->sizes();
+  const int total = sizes.value(0) + sizes.value(1);
+  if (!BottomUsed || total <= 0) return;
+  Percent = sizes.value(0) * 100 / total;
+  TwoViewPercent = ClampSplitPercent(Percent);
+}
+
 void TQLPlayerClient::SetHeaderFonts() {
-  const THeaderHeights& heights = App.Heights;
+  const THeaderHeights& heights = Heights;
   Title->setFont(HeaderFont(Score->Fonts.Fonts[kFontPageTitle], heights.Title));
   Author->setFont(HeaderFont(Score->Fonts.Fonts[kFontPageText], heights.Author));
   const QFont copyright = HeaderFont(Score->Fonts.Fonts[kFontPageSmallText], heights.Copyright);
@@ -211,8 +229,14 @@ void TQLPlayerClient::resizeEvent(QResizeEvent*) {
 }
 
 void TQLPlayerClient::LayOut() {
-  const THeaderHeights& heights = App.Heights;
   const int w = width(), h = height();
+  const THeaderHeights fitted = HeaderHeightsForWindow(App.Heights, h);
+  if (fitted.Title != Heights.Title || fitted.Author != Heights.Author ||
+      fitted.Copyright != Heights.Copyright) {
+    Heights = fitted;
+    SetHeaderFonts();
+  }
+  const THeaderHeights& heights = Heights;
   const int titleH = static_cast<int>(1.3 * heights.Title);
   const int authorH = static_cast<int>(1.3 * heights.Author);
   const int copyrightH = static_cast<int>(1.3 * heights.Copyright);

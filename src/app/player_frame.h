@@ -29,6 +29,8 @@ class TQLPlayerFrame : public QMainWindow {
     kCmFileOpen = 102,
     kCmExit = 104,
     kCmHistory = 105,
+    kCmFullScreen = 123,
+    kCmStaffs = 124,
     kCmOptions = 133,
     kCmHelp = 141,
     kCmAbout = 142,
@@ -60,6 +62,9 @@ class TQLPlayerFrame : public QMainWindow {
   void CmHistory();
   void CmHelp();
   void CmStatusBar();
+  void CmFullScreen();
+  // View > Staffs...: the groups the views show, for the open song.
+  void CmStaffs();
   // Opens a file the person chose (dialog, history, drop): a manual open cancels the end
   // of a "/close" run.
   void OpenChosen(const std::string& path);
@@ -73,9 +78,10 @@ class TQLPlayerFrame : public QMainWindow {
   QAction* AddCommand(QMenu* menu, int command, const QString& text,
                       const QList<QKeySequence>& keys);
   void BuildMenus();
-  void BuildToolbar();
+  void BuildToolbar(const std::string& layout);
   void BuildStatusBar();
   void SaveToolbarState();
+  void SaveWindowState();
   void ShowStatus(const std::string& text, bool repaintNow);
   void CmOptions();
   void CmToolbars();

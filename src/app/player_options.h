@@ -24,4 +24,17 @@ struct THeaderHeights {
 };
 THeaderHeights HeaderHeightsFor(int screenHeight);
 
+// The four header lines' rows: each 1.3 times its line's height, and a pixel between the
+// two copyright lines.
+int HeaderRowsHeight(const THeaderHeights& heights);
+// The heights for a client area this tall: those of the screen while the lines take at
+// most a third of it, else shrunk in proportion (never below a readable size), so that a
+// small window keeps most of its height for the music.
+THeaderHeights HeaderHeightsForWindow(const THeaderHeights& screenHeights, int clientHeight);
+
+// The pixel size a line of text is drawn at to fit a width: its own when it fits, else
+// smaller in proportion, but not below seven tenths of its own; what still does not fit
+// is cut with an ellipsis.
+int FittedPixelSize(int pixelSize, int textWidth, int availableWidth);
+
 }  // namespace ql

@@ -110,6 +110,8 @@ TEST_F(AppTest, GroupsDecideTheLowerViewAndTheSplit) {
       EXPECT_EQ(Client().BottomView().View().Score, App->DefaultScore.get()) << label;
     const QList<int> sizes = Client().Splitter().sizes();
     EXPECT_EQ(sizes[1] == 0, !c.BottomUsed) << label;
+    // One group leaves no empty strip for the lower view.
+    EXPECT_EQ(Client().BottomView().isHidden(), !c.BottomUsed) << label;
   }
   EXPECT_TRUE(Messages.Messages.empty());
 }
