@@ -134,6 +134,7 @@ TEST(AboutDialog, NamesTheProgramItsFontAndLibraries) {
   const QString origin = dialog.findChild<QLabel*>("fontOrigin")->text();
   EXPECT_TRUE(origin.contains("QLCV15")) << origin.toStdString();
   EXPECT_TRUE(dialog.findChild<QLabel*>("libraries")->text().contains(qVersion()));
+  EXPECT_TRUE(dialog.findChild<QLabel*>("licence")->text().startsWith("License: GPL-3.0-or-later"));
   if (!MusicFontNotice().isEmpty()) {
     EXPECT_TRUE(dialog.findChild<QPlainTextEdit*>("fontLicence")
                     ->toPlainText()
