@@ -20,6 +20,7 @@
 #include "platform/text_encoding.h"
 #include "platform/ui_services.h"
 #include "session/open_file.h"
+#include "session/output_choice.h"
 #include "session/song_buffer.h"
 
 namespace ql {
@@ -28,11 +29,19 @@ namespace {
 
 const QEvent::Type kInitEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type kCommandEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kOverflowEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 class TCommandEvent : public QEvent {
  public:
   explicit TCommandEvent(int command) : QEvent(kCommandEvent), Command(command) {}
   int Command;
+};
+
+// The overflow warning, shown once the song it is about is on screen.
+class TOverflowEvent : public QEvent {
+ public:
+  explicit TOverflowEvent(bool thenPlay) : QEvent(kOverflowEvent), ThenPlay(thenPlay) {}
+  bool ThenPlay;  // Auto Play's command waits for the warning to be read
 };
 
 THeaderLine* MakeHeaderLine(QWidget* parent, int id, Qt::Alignment alignment) {
@@ -136,14 +145,25 @@ void TQLPlayerClient::FocusTopView() {
 }
 
 void TQLPlayerClient::OpenSong(const std::optional<std::string>& path) {
+  Open(path, true);
+}
+
+void TQLPlayerClient::ReconvertMidiFile() {
+  // A copy: a good open replaces it.
+  if (const std::optional<std::string> path = MidiFilePath) Open(*path, false);
+}
+
+void TQLPlayerClient::Open(const std::optional<std::string>& path, bool autoPlay) {
   TQLPlayerBusy busy;
   if (Session.Playing()) StopPlay();
   std::unique_ptr<TMusicScore> song;
   std::optional<TMidiNotation> notation;  // a converted MIDI file's
+  bool overflowed = false;
   if (path) {
     // The buffer is filled only by a good open: a file that does not open, or a cancelled
     // conversion, leaves the song that was playable.
     TOpenRequest request{true, Buffer.get()};
+    request.WarnOfOverflow = false;  // once the song is on screen
     // Read at every open: a changed option applies from the next file on.
     request.Conversion.Notation =
         App.Options.ReadableMidi ? TMidiNotation::Readable : TMidiNotation::Exact;
@@ -151,6 +171,7 @@ void TQLPlayerClient::OpenSong(const std::optional<std::string>& path) {
     if (!opened.Opened() || !opened.Score) return;  // the reason has been shown
     song = std::move(opened.Score);
     if (opened.Kind == TFileKind::MidiFile) notation = opened.Notation;
+    overflowed = opened.Overflowed;
   } else {
     // The default score's one empty staff has nothing to play, and Play does nothing for it.
     Buffer->Reset();
@@ -158,6 +179,7 @@ void TQLPlayerClient::OpenSong(const std::optional<std::string>& path) {
   App.Performer.Attach(nullptr);  // Play attaches the song again; the old one is about to go
   OwnedScore = std::move(song);
   Score = OwnedScore ? OwnedScore.get() : App.DefaultScore.get();
+  MidiFilePath = notation ? path : std::nullopt;
 
   Top->View().SetScore(*Score);
   Bottom->View().SetScore(*Score);
@@ -173,7 +195,24 @@ void TQLPlayerClient::OpenSong(const std::optional<std::string>& path) {
   SetHeaderFonts();
 
   FocusTopView();
-  if (path && App.Options.AutoPlay) PostCommand(kCmPlay);
+  const bool play = path && autoPlay && App.Options.AutoPlay;
+  if (overflowed) {
+    if (play) ++PendingPlays;
+    QCoreApplication::postEvent(this, new TOverflowEvent(play));
+  } else if (play) {
+    PostCommand(kCmPlay);
+  }
+}
+
+void TQLPlayerClient::WarnOfOverflow(bool thenPlay) {
+  Warning = true;
+  ShowOverflowWarning();
+  Warning = false;
+  // What was asked meanwhile, or Auto Play, starts now that the warning has been read.
+  const int plays = PlaysAfterWarning + (thenPlay ? 1 : 0);
+  PlaysAfterWarning = 0;
+  PendingPlays -= plays;
+  if (plays > 0) CmPlay();
 }
 
 void TQLPlayerClient::ShowGroups(const TViewGroups& groups) {
@@ -265,9 +304,15 @@ bool TQLPlayerClient::event(QEvent* event) {
     App.RunCommandLine();
     return true;
   }
+  if (event->type() == kOverflowEvent) {
+    WarnOfOverflow(static_cast<TOverflowEvent*>(event)->ThenPlay);
+    return true;
+  }
   if (event->type() == kCommandEvent) {
     const int command = static_cast<TCommandEvent*>(event)->Command;
-    if (command == kCmPlay) {
+    if (command == kCmPlay && Warning) {
+      ++PlaysAfterWarning;  // still pending: it runs when the warning is closed
+    } else if (command == kCmPlay) {
       --PendingPlays;
       CmPlay();
     } else if (command == kCmStop) {
@@ -285,6 +330,11 @@ void TQLPlayerClient::PostFromEngine(void* context, const char* message, uint32_
 }
 
 void TQLPlayerClient::CmPlay() {
+  if (!HasSomethingToPlay(*Buffer)) return;
+  // The device and SoundFont of Options count from the next start on.
+  if (Session.Playing()) StopPlay();
+  const std::string notice = UseOutputSettings(App.MidiManager(), App.Options.Output);
+  if (!notice.empty()) Frame.ShowNotice(notice);
   Session.Play();
   App.PlayStateChanged();
 }

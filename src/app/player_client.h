@@ -47,6 +47,9 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
 
   // None shows the default score.
   void OpenSong(const std::optional<std::string>& path);
+  // A MIDI file on screen is converted again in the notation the options now ask for; a
+  // cancelled conversion keeps the one shown. Nothing for a song file.
+  void ReconvertMidiFile();
   void CmPlay();
   void CmStop();
   void StopPlay();
@@ -84,6 +87,8 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void Open(const std::optional<std::string>& path, bool autoPlay);
+  void WarnOfOverflow(bool thenPlay);
   void PlayStarting() override;
   void PlayStopped() override;
   void SetSplit(int percent);
@@ -111,6 +116,9 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
   int Percent = 100;
   int TwoViewPercent = 50;
   int PendingPlays = 0;
+  std::optional<std::string> MidiFilePath;  // the shown song's, when it is a converted MIDI file
+  bool Warning = false;                     // the overflow warning is up
+  int PlaysAfterWarning = 0;                // Play commands that came while it was
 };
 
 }  // namespace ql

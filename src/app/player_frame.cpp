@@ -27,6 +27,7 @@
 #include "app/toolbar_icons.h"
 #include "app/toolbar_state.h"
 #include "app/window_state.h"
+#include "session/output_choice.h"
 
 namespace ql {
 
@@ -305,6 +306,11 @@ void TQLPlayerFrame::UpdatePlayTime(TPlayTimeMode mode) {
   if (!text.empty()) Time->setText(QString::fromStdString(text));
 }
 
+void TQLPlayerFrame::ShowNotice(const std::string& text) {
+  constexpr int kNoticeMs = 10000;
+  statusBar()->showMessage(QString::fromStdString(text), kNoticeMs);
+}
+
 void TQLPlayerFrame::UpdatePlayDisplay() {
   UpdatePlayTime(TPlayTimeMode::Update);
   PlayerClient->UpdateHighlight();
@@ -347,11 +353,16 @@ void TQLPlayerFrame::CmHistory() {
 }
 
 void TQLPlayerFrame::CmOptions() {
-  TOptionsChoice choice{App.Options.AutoPlay, App.Options.AutoRepeat, App.Options.ReadableMidi};
-  if (!RunOptionsDialog(this, choice)) return;
-  App.Options.AutoPlay = choice.AutoPlay;
-  App.Options.AutoRepeat = choice.AutoRepeat;
-  App.Options.ReadableMidi = choice.ReadableMidi;
+  TPlayerOptions& options = App.Options;
+  TOptionsChoice choice{options.AutoPlay, options.AutoRepeat, options.ReadableMidi,
+                        options.Output.Device, options.Output.SoundFont};
+  if (!RunOptionsDialog(this, choice, OutputDeviceNames(App.MidiManager().Devices()))) return;
+  const bool notationChanged = choice.ReadableMidi != options.ReadableMidi;
+  options.AutoPlay = choice.AutoPlay;
+  options.AutoRepeat = choice.AutoRepeat;
+  options.ReadableMidi = choice.ReadableMidi;
+  options.Output = {choice.OutputDevice, choice.SoundFont};
+  if (notationChanged) PlayerClient->ReconvertMidiFile();
 }
 
 void TQLPlayerFrame::CmToolbars() {

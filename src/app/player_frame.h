@@ -55,6 +55,8 @@ class TQLPlayerFrame : public QMainWindow {
   // The notation a converted MIDI file is shown in; none for a song file, which has its own.
   void ShowNotation(std::optional<TMidiNotation> notation);
   void UpdatePlayDisplay();
+  // A passing word in the status bar, over the status text for a while.
+  void ShowNotice(const std::string& text);
   // Shows or hides toolbar number command - 20310; only "Tools", number 0, exists.
   void ToolbarCommand(int command);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/output_choice.h"
+
 namespace ql {
 
 class TSysInfo;
@@ -11,6 +13,8 @@ struct TPlayerOptions {
   bool AutoRepeat = false;
   // MIDI files open in the readable notation instead of the exact one.
   bool ReadableMidi = false;
+  // The output device and SoundFont; empty: the defaults.
+  TOutputSettings Output;
 
   void Read(TSysInfo& settings);
   void Write(TSysInfo& settings) const;

@@ -12,7 +12,9 @@ int DevicesCommand(const std::vector<std::string>& args) {
   static const TCommandSyntax kSyntax{
       .Command = "devices",
       .Arguments = "",
-      .Help = "the MIDI output devices, one a line: the id and the name that play --device takes\n",
+      .Help =
+          "the MIDI output devices, one a line: the id and the name that play --device takes,\n"
+          "  then, after a tab, why the device would not play when that is known\n",
       .Options = {},
       .MinFiles = 0,
       .MaxFiles = 0};
@@ -22,10 +24,12 @@ int DevicesCommand(const std::vector<std::string>& args) {
   if (!manager->Loaded()) return kExitUnusable;
   const TMidiDevices& devices = manager->Devices();
   TMidiOutCaps caps;
-  if (devices.OutCaps(kMidiMapperId, caps))
-    std::printf("%d\t%s\n", kMidiMapperId, caps.Name.c_str());
-  for (int id = 0; id < devices.OutCount(); ++id)
-    if (devices.OutCaps(id, caps)) std::printf("%d\t%s\n", id, caps.Name.c_str());
+  for (int id = kMidiMapperId; id < devices.OutCount(); ++id) {
+    if (!devices.OutCaps(id, caps)) continue;
+    const std::string problem = devices.OutProblem(id);
+    std::printf("%d\t%s%s%s\n", id, caps.Name.c_str(), problem.empty() ? "" : "\t",
+                problem.c_str());
+  }
   return kExitOk;
 }
 

@@ -45,11 +45,15 @@ class TFileMessages : public TUiServices {
   bool ShowMessage(const std::string& text, const std::string& caption,
                    TMessageKind kind) override {
     if (kind == TMessageKind::Question) return Terminal.ShowMessage(text, caption, kind);
-    // The player names the file in the caption or as the text; the other half is the message.
+    // The player names the file in the caption or as the text (its first line, the reason
+    // below it); the other half is the message.
+    const std::string named = Path + "\n";
     const std::string said = text == Path      ? caption
                              : caption == Path ? text
                              : caption.empty() ? text
-                                               : text + " (" + caption + ")";
+                             : text.rfind(named, 0) == 0
+                                 ? text.substr(named.size()) + " (" + caption + ")"
+                                 : text + " (" + caption + ")";
     return Terminal.ShowMessage("qlplayer-cli: " + Path + ": " + said, "", kind);
   }
   void BeginWaitCursor() override { Terminal.BeginWaitCursor(); }

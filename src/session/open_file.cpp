@@ -59,10 +59,14 @@ TOpenedFile OpenFile(const std::string& path, const TOpenRequest& request) {
     OpenMidi(path, request, opened);
   else
     OpenSong(path, request, opened);
-  if (opened.Opened() && request.Events && request.Events->Overflowed())
-    Ui().ShowMessage("Midi Data Overflow Detected. Not all of the song will play.",
-                     "Midi Play Warning", TMessageKind::Exclamation);
+  opened.Overflowed = opened.Opened() && request.Events && request.Events->Overflowed();
+  if (opened.Overflowed && request.WarnOfOverflow) ShowOverflowWarning();
   return opened;
+}
+
+void ShowOverflowWarning() {
+  Ui().ShowMessage("Midi Data Overflow Detected. Not all of the song will play.",
+                   "Midi Play Warning", TMessageKind::Information);
 }
 
 }  // namespace ql

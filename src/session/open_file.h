@@ -25,6 +25,9 @@ struct TOpenRequest {
   TProgressReceiver* Progress = nullptr;
   // How a MIDI file becomes notation: exact (the default) or readable.
   TMidiConversionOptions Conversion = {};
+  // The overflow warning is shown by the open; a window that shows it once the song is on
+  // screen asks for TOpenedFile::Overflowed instead.
+  bool WarnOfOverflow = true;
 };
 
 enum class TOpenResult { Opened, Unusable, Cancelled };
@@ -37,6 +40,7 @@ struct TOpenedFile {
   TLoadInfo Info;                                 // a song file's load
   bool Repaired = false;                          // a damaged copy was repaired and loaded instead
   TMidiNotation Notation = TMidiNotation::Exact;  // how a converted MIDI file is written
+  bool Overflowed = false;                        // the song buffer could not hold all of it
 
   bool Opened() const { return Result == TOpenResult::Opened; }
 };
@@ -48,5 +52,8 @@ struct TOpenedFile {
 // and the overflow warning of the song buffer. Errors and warnings inside a MIDI file are
 // not shown: they come back in Midi for whoever wants to list them.
 TOpenedFile OpenFile(const std::string& path, const TOpenRequest& request = {});
+
+// "Midi Data Overflow Detected. Not all of the song will play."
+void ShowOverflowWarning();
 
 }  // namespace ql

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -160,7 +161,7 @@ TEST_F(AppTest, ExtensionsChooseTheMidiPathIgnoringCase) {
       EXPECT_EQ(message.Caption, path) << c.Name;
     } else {
       EXPECT_EQ(message.Caption, c.Caption) << c.Name;
-      EXPECT_EQ(message.Text, path) << c.Name;
+      EXPECT_EQ(message.Text, path + "\nNo such file") << c.Name;
     }
     EXPECT_EQ(Client().CurrentScore(), App->DefaultScore.get()) << c.Name;
   }
@@ -179,7 +180,23 @@ TEST_F(AppTest, FilesThatDoNotOpenLeaveTheSongOnScreen) {
   future.Revision = 16;
   future.WriterVersion = 0x0203;
   WriteFile(newer, WriteSong(future));
-  for (const std::string& path : {empty, File("missing.qlc"), Home.Temp().path().string(), newer}) {
+  const std::string notSong = File("notes.qlc");
+  std::ofstream(notSong) << "not a song\n";
+  const std::string locked = File("locked.qlc");
+  WriteGroupedSong(locked, {"Standard"}, "Locked");
+  chmod(locked.c_str(), 0);
+  const bool lockHolds = access(locked.c_str(), R_OK) != 0;  // not for root
+  // The path on the first line, as ever; why on the second.
+  const std::pair<std::string, std::string> cases[] = {
+      {empty, "The file is empty"},
+      {File("missing.qlc"), "No such file"},
+      {Home.Temp().path().string(), "A folder, not a file"},
+      {notSong, "Not a song file"},
+      {locked, lockHolds ? "Permission denied" : ""},
+      {newer, ""},
+  };
+  for (const auto& [path, reason] : cases) {
+    if (path == locked && !lockHolds) continue;
     Messages.Messages.clear();
     Client().OpenSong(path);
     EXPECT_EQ(Client().CurrentScore(), shown) << path;
@@ -188,7 +205,7 @@ TEST_F(AppTest, FilesThatDoNotOpenLeaveTheSongOnScreen) {
       EXPECT_EQ(Messages.Messages[0].Text, "File uses new format");
     } else {
       EXPECT_EQ(Messages.Messages[0].Caption, "Error - Could not open") << path;
-      EXPECT_EQ(Messages.Messages[0].Text, path);
+      EXPECT_EQ(Messages.Messages[0].Text, path + "\n" + reason);
     }
   }
   EXPECT_EQ(App->Frame().windowTitle(), "good - QLPlayer");

@@ -215,7 +215,7 @@ TEST_F(AppTest, CancellingAConversionLeavesTheSongAndItsBuffer) {
   EXPECT_GT(Client().SongBuffer().Count(), 1000);
 }
 
-TEST_F(AppTest, TheReadableOptionTakesEffectAtTheNextOpenAndTheStatusBarSaysWhich) {
+TEST_F(AppTest, TheReadableOptionConvertsTheShownFileAgainAndTheStatusBarSaysWhich) {
   // One unnamed piano track: the exact notation names its staff plainly, the readable one
   // after its instrument.
   TSmfTrackWriter tune;
@@ -241,8 +241,8 @@ TEST_F(AppTest, TheReadableOptionTakesEffectAtTheNextOpenAndTheStatusBarSaysWhic
   });
   App->Frame().Action(133)->trigger();
   EXPECT_TRUE(App->Options.ReadableMidi);
-  EXPECT_EQ(staffName(), "Staff");  // the shown song keeps its notation
-  EXPECT_EQ(shown(), "Exact notation");
+  EXPECT_EQ(staffName(), "Acoustic Grand Piano");  // converted again at OK
+  EXPECT_EQ(shown(), "Readable notation");
 
   Client().OpenSong(midi);
   EXPECT_EQ(staffName(), "Acoustic Grand Piano");

@@ -162,14 +162,14 @@ TEST_F(InfoCommand, SaysWhyAFileCannotBeUsed) {
       {"newer preview", Song("n2.qlc", test::WriteSong(preview)),
        ": File uses new format (2.80 Preview 1)"},
       {"newer release", Song("n3.qlc", test::WriteSong(release)), ": File uses new format (2.80)"},
-      {"empty file", Song("empty.qlc", {}), ".qlc: Error - Could not open\n"},
+      {"empty file", Song("empty.qlc", {}), ".qlc: The file is empty (Error - Could not open)\n"},
       {"missing file", Dir.File("missing.qlc"),
        "missing.qlc: No such file or directory (Error - Could not open)"},
       {"a folder", Dir.path().string(), ": Is a directory (Error - Could not open)"},
       {"not a song", Song("text.qlc", {'h', 'e', 'l', 'l', 'o', '\n'}),
-       ".qlc: Error - Could not open\n"},
+       ".qlc: Not a song file (Error - Could not open)\n"},
       {"compressed, cut after its last record", Song("cut.qlc", cutHymn),
-       ".qlc: Error - Could not open\n"},
+       ".qlc: The file is damaged (Error - Could not open)\n"},
   };
   for (const Case& c : cases) {
     TRun run = Run("info " + c.Path + " --json");
