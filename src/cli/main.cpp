@@ -1,12 +1,12 @@
 #include <algorithm>
-#include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/open_for_command.h"
+#include "cli/standard_output.h"
 #include "platform/terminal_ui.h"
 
 namespace {
@@ -54,11 +54,7 @@ constexpr char kUsage[] =
 // A full disk or a closed standard output is a failure to do what was asked, however well
 // the command went.
 int Finished(int result) {
-  errno = 0;
-  const bool flushed = std::fflush(stdout) == 0;
-  if (flushed && !std::ferror(stdout)) return result;
-  const int error = errno != 0 ? errno : EIO;
-  std::fprintf(stderr, "qlplayer-cli: standard output: %s\n", std::strerror(error));
+  if (ql::cli::StandardOutputOk()) return result;
   return result == ql::cli::kExitOk ? ql::cli::kExitUnusable : result;
 }
 
@@ -121,5 +117,9 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that goes away (`| head`) makes the next write fail with EPIPE, which the tool
+  // reports and ends on with status 1 like any other output that cannot be written, instead
+  // of being killed on the spot and leaving its temporary files behind.
+  std::signal(SIGPIPE, SIG_IGN);
   return Finished(Run(argc, argv));
 }
