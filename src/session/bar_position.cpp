@@ -45,6 +45,8 @@ std::optional<int> BarStartTicks(const TMusicStaff& staff, int firstBar, int num
     if (bar == number) start = ticks;
     return bar >= number;
   });
+  // A staff without music has its first bar all the same, where the song starts.
+  if (!start && number == firstBar) start = 0;
   return start;
 }
 

@@ -26,7 +26,7 @@ class CommandLineTest : public ::testing::Test {
 
 TEST_F(CommandLineTest, AValueJoinedOrFollowingReachesTheCommand) {
   // The rate is judged before the song is opened, so the complaint shows the value arrived.
-  for (const std::string form : {"--rate=5", "--rate 5", "-r 5", "-r5"}) {
+  for (const std::string form : {"--rate=5", "--rate 5", "-R 5", "-R5"}) {
     const test::TRun run = Run("render-audio " + kSong + " out.wav " + form);
     EXPECT_EQ(run.Exit, 2) << form;
     EXPECT_NE(run.Err.find("--rate takes 8000 to 192000 Hz"), std::string::npos) << form;
@@ -86,7 +86,7 @@ TEST_F(CommandLineTest, UsageErrorsOfTheToolItself) {
       {"play " + kSong + " -d", 2, "option '--device' needs a value"},
       {"info --json=yes " + kSong, 2, "option '--json' takes no value"},
       {"info --items " + kSong, 2, "--items needs --json"},
-      {"info " + kSong + " " + kSong, 2, "usage: qlplayer-cli info FILE"},
+      {"info", 2, "usage: qlplayer-cli info FILE..."},
       {"frobnicate", 2, "unknown command 'frobnicate'"},
   };
   for (const Case& c : cases) {

@@ -79,6 +79,8 @@ TEST_F(RenderCommand, RefusesWhatItCannotUse) {
       {kHymn + " " + out + " --width 0", 2, "--width"},
       {kHymn + " " + out + " --height 40000", 2, "--height"},
       {kHymn + " " + out + " --space eight", 2, "--space"},
+      {kHymn + " " + out + " --space 1", 2, "--space takes a staff space of 2 to 50 pixels"},
+      {kHymn + " " + out + " -s 51", 2, "--space takes a staff space of 2 to 50 pixels"},
       {kHymn + " " + out + " --width 32768 --height 32768", 2, "larger than an image"},
       {kHymn + " " + out + " --at -1", 2, "--at"},
       {kHymn + " " + out + " --group", 2, "usage"},
@@ -153,8 +155,8 @@ TEST_F(RenderCommand, AnSvgShowsOutsideAsThePngDoes) {
   EXPECT_LT(differing * 20, inked) << differing << " of " << inked << " inked blocks differ";
 }
 
-TEST_F(RenderCommand, ZoomsOutsideTheViewsRangeAreClamped) {
-  for (const char* space : {"1", "500"}) {
+TEST_F(RenderCommand, ZoomsAtTheEndsOfTheViewsRange) {
+  for (const char* space : {"2", "50"}) {
     const std::string png = Dir.File(std::string("zoom") + space + ".png");
     const TRun run = Run(kHymn + " " + png + " --space " + space + " --width 400 --height 300");
     EXPECT_EQ(run.Exit, 0) << run.Err;
