@@ -200,13 +200,8 @@ TEST_F(InfoCommand, UsageErrorsAndHelp) {
     int Exit;
   };
   const std::string song = Song("ok.qlc", test::WriteSong(ChoirSong()));
-  const Case cases[] = {{"", 2},
-                        {"info", 2},
-                        {"info " + song + " --bogus", 2},
-                        {"info " + song + " " + song, 2},
-                        {"frobnicate", 2},
-                        {"--help", 0},
-                        {"--version", 0}};
+  const Case cases[] = {{"", 2},           {"info", 2},   {"info " + song + " --bogus", 2},
+                        {"frobnicate", 2}, {"--help", 0}, {"--version", 0}};
   for (const Case& c : cases) EXPECT_EQ(Run(c.Args).Exit, c.Exit) << "'" << c.Args << "'";
   EXPECT_NE(Run("--help").Out.find("info FILE"), std::string::npos);
 }

@@ -1,0 +1,38 @@
+#include "cli/standard_output.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace ql::cli {
+
+namespace {
+
+int Failure = 0;
+
+void Fail(int error) {
+  if (Failure != 0) return;
+  Failure = error != 0 ? error : EIO;
+  std::fprintf(stderr, "qlplayer-cli: standard output: %s\n", std::strerror(Failure));
+}
+
+}  // namespace
+
+bool WriteOut(std::string_view text) {
+  if (Failure != 0) return false;
+  errno = 0;
+  // The reason is taken at once: a later flush of a stream in error no longer knows it.
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size()) return true;
+  Fail(errno);
+  return false;
+}
+
+bool StandardOutputOk() {
+  if (Failure != 0) return false;
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  Fail(errno);
+  return false;
+}
+
+}  // namespace ql::cli
