@@ -54,7 +54,36 @@ const TNotatedItem* NeighbourNote(const TMusicStaff& staff, int index, int step)
   return nullptr;
 }
 
+int OpeningBarKind(const TStaffDrawInfo& info) {
+  return IsOrchestral(&info) || AnyShownOrchestral(info) ? kBarSectionOpen : kBarSingle;
+}
+
+bool OpeningBarLineShows(const TStaffDrawInfo& info) {
+  return OpeningBarKind(info) != kBarSingle || info.Owner->ShownStaffCount > 1;
+}
+
 }  // namespace
+
+bool OpeningBarLineBrackets(const TStaffDrawInfo& info) {
+  return OpeningBarKind(info) == kBarSectionOpen;
+}
+
+int OpeningBarLineWidth(const TStaffDrawInfo& info) {
+  return OpeningBarLineShows(info) ? info.Painter().BarLineWidth(OpeningBarKind(info)) : 0;
+}
+
+void DrawOpeningBarLine(TStaffDrawInfo& info, int x) {
+  if (!info.Staff) return;
+  TMusicFonts& painter = info.Painter();
+  const TScoreDrawInfo& view = *info.Owner;
+  if (info.InTopRow() && info.ViewIndex == 0 && IsOrchestral(&info))
+    painter.DrawBracketEnd(x, true);
+  if (info.InLastRow() && info.ViewIndex == view.LastRowStart && IsOrchestral(&info))
+    painter.DrawBracketEnd(x, false);
+  if (!OpeningBarLineShows(info)) return;
+  const TBarStroke stroke = BarStroke(info, TLayoutEntry{});
+  painter.DrawBarLine(x, OpeningBarKind(info), stroke.Top, stroke.Bottom);
+}
 
 int BarNumberPosition(const TMusicStaff& staff, int barIndex) {
   // A number's frame reaches two positions from its centre, a repeat count's text the same.
@@ -93,8 +122,7 @@ int BarNumberPosition(const TMusicStaff& staff, int barIndex) {
 
 int EffectiveBarKind(const TBarLineData& bar, const TStaffDrawInfo& info,
                      const TLayoutEntry& entry) {
-  if (entry.ItemIndex == 0)
-    return IsOrchestral(&info) || AnyShownOrchestral(info) ? kBarSectionOpen : kBarSingle;
+  if (entry.ItemIndex == 0) return OpeningBarKind(info);
   if (!info.Staff || entry.ItemIndex == info.Staff->LastIndex()) return bar.BarStyle;
   const TBarLineData* previous = BarLineBefore(info, entry);
   if (!previous) return bar.BarStyle;
@@ -133,19 +161,10 @@ void TBarLineData::Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) 
   if (!info.Staff) return;
   TMusicFonts& painter = info.Painter();
   const TMusicStaff& staff = *info.Staff;
-  const TScoreDrawInfo& view = *info.Owner;
   const int kind = EffectiveBarKind(*this, info, entry);
   const int width = painter.BarLineWidth(kind);
   const bool opening = entry.ItemIndex == 0;
   const bool closing = entry.ItemIndex == staff.LastIndex();
-  const TBarStroke stroke = BarStroke(info, entry);
-  if (opening) {
-    // An orchestral group gets its bracket at the ends of the opening bar line.
-    if (info.InTopRow() && info.ViewIndex == 0 && IsOrchestral(&info))
-      painter.DrawBracketEnd(x, true);
-    if (info.InLastRow() && info.ViewIndex == view.LastRowStart && IsOrchestral(&info))
-      painter.DrawBracketEnd(x, false);
-  }
 
   const TMusicScore& score = info.Score();
   const int interval = score.MeasureNumberInterval;
@@ -167,8 +186,11 @@ void TBarLineData::Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) 
                           count);
   }
 
-  // A single staff needs no plain bar line at the start of its line.
-  if (opening && kind == kBarSingle && view.ShownStaffCount == 1) return;
+  if (opening) {
+    DrawOpeningBarLine(info, x);
+    return;
+  }
+  const TBarStroke stroke = BarStroke(info, entry);
   painter.DrawBarLine(x, kind, stroke.Top, stroke.Bottom);
 }
 

@@ -15,6 +15,14 @@ namespace ql {
 int EffectiveBarKind(const TBarLineData& bar, const TStaffDrawInfo& info,
                      const TLayoutEntry& entry);
 
+// The bar line that opens a line, or a later line's courtesy header, at x: it joins the
+// whole group, with an orchestral group's bracket at its ends. A single staff needs no plain
+// one, and its width is 0 then.
+void DrawOpeningBarLine(TStaffDrawInfo& info, int x);
+int OpeningBarLineWidth(const TStaffDrawInfo& info);
+// Whether the opening bar line is an orchestral group's, the bracket's thick stroke.
+bool OpeningBarLineBrackets(const TStaffDrawInfo& info);
+
 // The staff positions a bar line's strokes run between: the staff's own lines, or on
 // through the space to a staff it joins.
 struct TBarStroke {

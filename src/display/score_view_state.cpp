@@ -73,6 +73,9 @@ void TScoreViewState::Relayout() {
     XOffset = Margin;
     return;
   }
+  // A later line's header labels the staffs as the margin does at the start, in names
+  // short enough to leave the music most of the view.
+  DrawInfo->HeaderLabelRoom = ShowsStaffNames() ? ViewWidth / kHeaderLabelShare : 0;
   Painter->AcquireMeasureDC();
   DrawInfo->LayoutLine(LeftCursor.ElapsedTicks, ViewWidth);
   DrawInfo->AlignStaffs();
@@ -86,9 +89,8 @@ void TScoreViewState::Relayout() {
 void TScoreViewState::Paint(TDrawContext& draw, TClip clip) {
   Painter->BeginDrawing(draw);
   DrawInfo->DrawScoreLine(clip, XOffset, YOffset);
-  // The names stand left of the line's start and scroll away with it. Once the line starts
-  // later, its courtesy header holds the left edge: a name would only show a piece of itself
-  // there, beside or under the header's clef, so it is gone.
+  // The names stand left of the line's start. Once the line starts later, its courtesy
+  // header holds the left edge and labels the staffs itself.
   if (ShowsStaffNames() && DrawInfo->CourtesyWidth == 0)
     DrawInfo->DrawStaffNames(XOffset - Margin, YOffset, Margin);
   Painter->EndDrawing();
