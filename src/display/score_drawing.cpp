@@ -252,13 +252,11 @@ void TStaffDrawInfo::RedrawItem(int itemIndex, int verse, int x0, int y0, int co
 
 void TScoreDrawInfo::DrawScoreLine(TClip clip, int x0, int y0) {
   for (int s = 0; s < ShownStaffCount; ++s) Shown(s).DrawStaff(clip, x0, y0);
-  // The braces belong to the line's start: scrolled away with the lead-in, they show in the
-  // header instead, not beside it.
-  const int headerRight = ShownStaffCount > 0 ? HeaderRight(Shown(0), clip.Left) : INT_MIN;
-  ClipToHeader(*Painter, headerRight);
-  DrawBraces(x0, y0);
-  LiftClip(*Painter, headerRight);
-  DrawCourtesyFront(*this, clip.Left, y0);
+  // The braces belong to the line's start; a later line has them in its header instead.
+  if (CourtesyWidth == 0)
+    DrawBraces(x0, y0);
+  else
+    DrawCourtesyFront(*this, clip.Left, y0);
 }
 
 std::vector<TBracedStaffs> TScoreDrawInfo::BracedStaffs() const {
