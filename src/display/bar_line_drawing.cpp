@@ -157,6 +157,22 @@ int TBarLineData::MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry& e
   return info.Painter().BarLineWidth(EffectiveBarKind(*this, info, entry));
 }
 
+std::optional<int> ShownBarNumber(const TBarLineData& bar, const TStaffDrawInfo& info,
+                                  const TLayoutEntry& entry) {
+  if (!info.Staff) return std::nullopt;
+  const TMusicScore& score = info.Score();
+  const int interval = score.MeasureNumberInterval;
+  const bool opening = entry.ItemIndex == 0;
+  const bool closing = entry.ItemIndex == info.Staff->LastIndex();
+  if (info.ViewIndex != 0 || score.MeasureNumberStyle == 0 || bar.NotCounted || opening ||
+      closing || interval <= 0)
+    return std::nullopt;
+  // A start number from a file may be anything; the sum must not overflow.
+  const int64_t number = int64_t{entry.Number} + score.MeasureStart;
+  if (number % interval != 0 || number < INT32_MIN || number > INT32_MAX) return std::nullopt;
+  return static_cast<int>(number);
+}
+
 void TBarLineData::Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) const {
   if (!info.Staff) return;
   TMusicFonts& painter = info.Painter();
@@ -164,19 +180,11 @@ void TBarLineData::Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) 
   const int kind = EffectiveBarKind(*this, info, entry);
   const int width = painter.BarLineWidth(kind);
   const bool opening = entry.ItemIndex == 0;
-  const bool closing = entry.ItemIndex == staff.LastIndex();
 
-  const TMusicScore& score = info.Score();
-  const int interval = score.MeasureNumberInterval;
   const bool repeatCount = BarStyle == kBarLocalRepeatClose && info.InTopRow();
-  if (info.ViewIndex == 0 && score.MeasureNumberStyle != 0 && !NotCounted && !opening && !closing &&
-      interval > 0) {
-    // A start number from a file may be anything; the sum must not overflow.
-    const int64_t number = int64_t{entry.Number} + score.MeasureStart;
-    if (number % interval == 0 && number >= INT32_MIN && number <= INT32_MAX)
-      painter.DrawBarNumber(x + width / 2, BarNumberPosition(staff, entry.ItemIndex),
-                            score.MeasureNumberStyle, static_cast<int>(number));
-  }
+  if (const std::optional<int> number = ShownBarNumber(*this, info, entry))
+    painter.DrawBarNumber(x + width / 2, BarNumberPosition(staff, entry.ItemIndex),
+                          info.Score().MeasureNumberStyle, *number);
 
   if (repeatCount) {
     char count[8];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "display/score_layout.h"
 #include "notation/bar_line.h"
 
@@ -22,6 +24,10 @@ void DrawOpeningBarLine(TStaffDrawInfo& info, int x);
 int OpeningBarLineWidth(const TStaffDrawInfo& info);
 // Whether the opening bar line is an orchestral group's, the bracket's thick stroke.
 bool OpeningBarLineBrackets(const TStaffDrawInfo& info);
+
+// The number a bar line shows above itself at the entry, if any.
+std::optional<int> ShownBarNumber(const TBarLineData& bar, const TStaffDrawInfo& info,
+                                  const TLayoutEntry& entry);
 
 // The staff positions a bar line's strokes run between: the staff's own lines, or on
 // through the space to a staff it joins.

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "display/bar_line_drawing.h"
 #include "display/layout_entries.h"
 #include "display/music_fonts.h"
 #include "display/score_layout.h"
 #include "display/staff_labels.h"
+#include "notation/bar_line.h"
+#include "notation/score.h"
 #include "notation/signatures.h"
 #include "notation/staff.h"
 
@@ -81,8 +84,32 @@ int CourtesySignsWidth(const TStaffDrawInfo& info) {
   return width;
 }
 
+namespace {
+
+// How far the number of the top staff's first visible item, a bar line, reaches left of the
+// half space the header keeps clear before that item.
+int NumberReach(const TStaffDrawInfo& info) {
+  for (int e = 0; e < info.EntryCount; ++e) {
+    const TLayoutEntry& entry = info.Entries[static_cast<std::size_t>(e)];
+    if (entry.LineStart || entry.ItemIndex != info.LeadInEnd) continue;
+    const TNotatedItem* item = ItemOfEntry(info, entry);
+    if (!item || item->GetItemType() != kBarLineItem || entry.Hidden) return 0;
+    const auto& bar = static_cast<const TBarLineData&>(*item);
+    const std::optional<int> number = ShownBarNumber(bar, info, entry);
+    if (!number) return 0;
+    TMusicFonts& painter = info.Painter();
+    const int half = painter.BarNumberWidth(info.Score().MeasureNumberStyle, *number) / 2;
+    return std::max(
+        0, half + painter.LineWeight - bar.MeasureWidth(info, entry) / 2 - painter.Space / 2);
+  }
+  return 0;
+}
+
+}  // namespace
+
 void LayOutCourtesyHeader(TScoreDrawInfo& view) {
   view.CourtesyWidth = view.CourtesyStavesX = view.CourtesySignsX = 0;
+  view.CourtesyNumberReach = 0;
   view.CourtesyLabels.clear();
   bool later = false;
   for (int i = 0; i < view.ShownStaffCount; ++i) later = later || view.Shown(i).LeadInEnd > 0;
@@ -105,6 +132,7 @@ void LayOutCourtesyHeader(TScoreDrawInfo& view) {
   view.CourtesyStavesX = staves;
   view.CourtesySignsX = staves + opening;
   view.CourtesyWidth = view.CourtesySignsX + (signs > 0 ? signs : space);
+  view.CourtesyNumberReach = NumberReach(top);
 }
 
 bool UnderCourtesyHeader(const TStaffDrawInfo& info, const TLayoutEntry& entry, int x,

@@ -159,6 +159,9 @@ struct TScoreDrawInfo {
   int CourtesyWidth = 0;
   int CourtesyStavesX = 0;
   int CourtesySignsX = 0;
+  // How much further left than the header's cut the number of a bar line that is the
+  // line's first visible item reaches: the room that item needs beyond the header.
+  int CourtesyNumberReach = 0;
   std::vector<THeaderLabel> CourtesyLabels;
   int AlignEntry[kMaxShownStaffs] = {};
   int AlignX[kMaxShownStaffs] = {};

@@ -82,8 +82,10 @@ void TScoreViewState::Relayout() {
   Painter->ReleaseMeasureDC();
   const int x = DrawInfo->Shown(0).ItemX(LeftCursor.Index);
   const bool onLine = x != TStaffDrawInfo::kFarLeft && x != TStaffDrawInfo::kFarRight;
-  // A courtesy header wider than the margin gets room of its own.
-  XOffset = onLine ? std::max(Margin, DrawInfo->CourtesyWidth) - x : Margin;
+  // A courtesy header wider than the margin gets room of its own, and the number of a bar
+  // line right after it room to show whole.
+  const int header = DrawInfo->CourtesyWidth + DrawInfo->CourtesyNumberReach;
+  XOffset = onLine ? std::max(Margin, header) - x : Margin;
 }
 
 void TScoreViewState::Paint(TDrawContext& draw, TClip clip) {

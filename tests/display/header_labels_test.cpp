@@ -211,5 +211,27 @@ TEST(HeaderLabelsTest, TheHeaderJoinsTheStaffsBesideTheirLabelsWithoutOverlap) {
   }
 }
 
+// The number of a bar line right after the header shows whole, clear of the header's cut.
+TEST(HeaderLabelsTest, TheFirstBarLinesNumberShowsWhole) {
+  TScrolledView view;
+  view.AddStaff("Violins 1", kStaffStandard);
+  view.AddStaff("Violins 2", kStaffStandard);
+  view.Score.MeasureNumberStyle = kBarNumberBoxed;
+  view.Score.MeasureNumberInterval = 1;
+  view.Score.MeasureStart = 98;  // a number of three digits, wider than the space kept clear
+  view.Open(1200);
+  const TScoreDrawInfo& info = view.Info();
+  const TStaffDrawInfo& top = info.Shown(0);
+  ASSERT_EQ(top.Staff->GetItem(top.LeadInEnd)->GetItemType(), kBarLineItem);
+  EXPECT_GT(info.CourtesyNumberReach, 0);
+  int frames = 0;
+  for (const TDrawOp& op : view.Paint.OfKind(TDrawOp::Rectangle)) {
+    if (op.Box.Left >= info.CourtesyWidth + 4 * kSpace) continue;
+    ++frames;
+    EXPECT_GE(op.Box.Left, info.CourtesyWidth - kSpace / 2);
+  }
+  EXPECT_EQ(frames, 1);
+}
+
 }  // namespace
 }  // namespace ql
