@@ -45,7 +45,7 @@ constexpr char kUsage[] =
     "whole when complete); never FILE itself.\n"
     "\n"
     "Exit status: 0 success; 1 the file cannot be used or the output cannot be written;\n"
-    "2 a usage error; 130 or 143 a play ended by SIGINT or SIGTERM.\n"
+    "2 a usage error; 130, 143 or 129 a play ended by SIGINT, SIGTERM or SIGHUP.\n"
     "\n"
     "Environment: QLMID_SOUNDFONT  the SoundFont of the built-in synth\n"
     "             QLMID_MAPPER     the device the MIDI Mapper plays to\n"
