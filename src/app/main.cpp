@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("QLPlayer"));
+  // Ties the window to its desktop entry, so that a Wayland desktop shows the entry's icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.quillor.qlplayer"));
   QApplication::setApplicationVersion(QStringLiteral(QL_VERSION));
   ql::InstallQtDrawDevice();
   if (!ql::RegisterMusicFont() || !ql::TMusicFonts::MusicFontInstalled()) {

@@ -1,6 +1,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -114,7 +115,6 @@ bool PortsUsable(TMidiManager& manager) {
 }
 
 int PlayThrough(TMidiManager& manager, const TMidiSongEventBuf& song, bool repeat) {
-  if (!PortsUsable(manager)) return kExitUnusable;
   TMidiNoticeQueue notices;
   TTerminalPlay terminal(notices);
   TPlaySession session(manager, song, notices.Sink(), &terminal);
@@ -133,33 +133,57 @@ int PlayThrough(TMidiManager& manager, const TMidiSongEventBuf& song, bool repea
   return kExitOk;
 }
 
+// The songs in the order given, each opened just before it plays, so that a long list starts
+// at once; a song that cannot be used is said and passed over. With repeat, one song starts
+// again at its end as the player's Auto Repeat does, and a list starts again at its first song.
+int PlayList(TMidiManager& manager, const std::vector<std::string>& paths, bool repeat) {
+  if (!PortsUsable(manager)) return kExitUnusable;
+  int worst = kExitOk;
+  const bool one = paths.size() == 1;
+  bool anyPlayed = false;
+  do {
+    anyPlayed = false;
+    for (const std::string& path : paths) {
+      if (Interrupted != 0) return 128 + Interrupted;
+      const auto events = NewSongBuffer();
+      if (!OpenForCommand(path, {.Notation = false, .Events = events.get()}).Opened()) {
+        worst = std::max(worst, static_cast<int>(kExitUnusable));
+        continue;
+      }
+      if (!HasSomethingToPlay(*events)) {
+        std::fprintf(stderr, "qlplayer-cli play: %s has nothing to play\n", path.c_str());
+        continue;
+      }
+      // A signal ends the list with the song; a player that would not start (in use, or
+      // failed) would refuse the next song the same way.
+      if (const int result = PlayThrough(manager, *events, repeat && one); result != kExitOk)
+        return result;
+      anyPlayed = true;
+    }
+  } while (repeat && !one && anyPlayed);
+  return worst;
+}
+
 }  // namespace
 
 int PlayCommand(const std::vector<std::string>& args) {
   static const TCommandSyntax kSyntax{
       .Command = "play",
-      .Arguments = "FILE [--device ID|NAME] [--repeat]",
+      .Arguments = "FILE... [--device ID|NAME] [--repeat]",
       .Help =
-          "play the song in real time; Ctrl-C stops it (exit 130, 143 on SIGTERM, 129 on SIGHUP)\n"
+          "play the songs in real time, one after another; Ctrl-C stops it (exit 130, 143 on\n"
+          "SIGTERM, 129 on SIGHUP)\n"
           "  -d, --device ID|NAME  the output device as devices lists it (name in any case)\n"
-          "  -r, --repeat          start again at the end until stopped\n",
+          "  -r, --repeat          start again at the end until stopped (a list at its first\n"
+          "                        song)\n",
       .Options = {{"device", 'd', true}, {"repeat", 'r', false}},
       .MinFiles = 1,
-      .MaxFiles = 1};
+      .MaxFiles = kAnyFileCount};
   const TCommandLine line(kSyntax, args);
   if (line.Done()) return line.Exit();
-  const std::string& path = line.Files()[0];
   const std::string device = line.Value("device");
   const bool deviceGiven = line.Has("device");
   const bool repeat = line.Has("repeat");
-
-  const auto events = NewSongBuffer();
-  if (!OpenForCommand(path, {.Notation = false, .Events = events.get()}).Opened())
-    return kExitUnusable;
-  if (!HasSomethingToPlay(*events)) {
-    std::fprintf(stderr, "qlplayer-cli play: %s has nothing to play\n", path.c_str());
-    return kExitOk;
-  }
 
   // Ctrl-C, a kill or a closed terminal must reach this thread's flag, not end the process
   // with a note still sounding.
@@ -191,7 +215,7 @@ int PlayCommand(const std::vector<std::string>& args) {
         manager.ListPort(*named);
       else
         manager.ListMapperPort();
-      result = PlayThrough(manager, *events, repeat);
+      result = PlayList(manager, line.Files(), repeat);
     }
   }
   for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)

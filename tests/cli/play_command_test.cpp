@@ -268,6 +268,27 @@ TEST_F(PlayCommandTest, RepeatStartsAgainFromTheBeginning) {
   EXPECT_TRUE(test::NotesLeftOn(test::ReadCaptureFile(Capture)).empty());
 }
 
+// A list plays in its order, each song from its own start; one that cannot be used is said
+// and passed over, and the exit status tells of it at the end.
+TEST_F(PlayCommandTest, SeveralSongsPlayInTurnPassingOverOneThatCannotBeUsed) {
+  WriteSong(Song, 1, 12, 400);
+  const std::string second = Dir.File("second.qlc");
+  WriteSong(second, 2, 12, 400);
+  int events = 0;
+  const int noteOns = NoteOnsInSong(Song, Dir, events) + NoteOnsInSong(second, Dir, events);
+  const std::string missing = Dir.File("missing.qlc");
+  const TRun run = RunTool("play " + Song + " " + missing + " " + second, CaptureEnv(), Dir);
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_NE(run.Err.find(missing), std::string::npos) << run.Err;
+  const auto lines = test::ReadCaptureFile(Capture);
+  EXPECT_EQ(NoteOns(lines), noteOns);
+  EXPECT_TRUE(test::NotesLeftOn(lines).empty());
+  // Capture times count from each Play: the second song shows as one step back in time.
+  int restarts = 0;
+  for (std::size_t i = 1; i < lines.size(); ++i) restarts += lines[i].Us < lines[i - 1].Us;
+  EXPECT_EQ(restarts, 1);
+}
+
 TEST_F(PlayCommandTest, DevicesAndBadInput) {
   WriteSong(Song, 1, 12, 400);
   const TRun withCapture = RunTool("devices", LockEnv() + " QLMID_CAPTURE=" + Capture, Dir);
@@ -285,7 +306,6 @@ TEST_F(PlayCommandTest, DevicesAndBadInput) {
   const TCase cases[] = {
       {"play", 2},
       {"play " + Song + " --device", 2},
-      {"play " + Song + " " + Song, 2},
       {"play " + Song + " --bogus", 2},
       {"devices extra", 2},
       {"play " + Dir.File("missing.qlc"), 1},
