@@ -1,9 +1,7 @@
 // qlplayer-cli play and devices, run as the real tool through the capture device.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,8 +21,7 @@
 #include "signature_records_writer.h"
 #include "song_writer.h"
 #include "temp_dir.h"
-
-extern char** environ;
+#include "tool_run.h"
 
 namespace ql {
 namespace {
@@ -49,29 +46,6 @@ TRun RunTool(const std::string& arguments, const std::string& env, const test::T
   run.Out = o.str();
   run.Err = e.str();
   return run;
-}
-
-// Item type codes of a tempo mark and a tempo change.
-constexpr int kTempoItem = 6, kTempoVarianceItem = 14;
-
-// A song of several staffs of plausible music at a brisk tempo: thousands of events (several
-// blocks) in a few seconds.
-void WriteSong(const std::string& path, int staffs, int items, int tempo) {
-  test::TSongSpec song;
-  for (int s = 0; s < staffs; ++s) {
-    test::TStaffSpec staff;
-    staff.Name = "Staff " + std::to_string(s);
-    staff.Channel = s;
-    test::TTempoFields fast;
-    fast.Tempo = tempo;
-    staff.Items.push_back(test::TempoRecord(song.Revision, fast));
-    // The song keeps the one tempo: the mixed music's own tempo marks would slow it down.
-    for (auto& item : test::MixedItems(song.Revision, items, static_cast<unsigned>(s) + 1))
-      if (const int type = item[0] | item[1] << 8; type != kTempoItem && type != kTempoVarianceItem)
-        staff.Items.push_back(item);
-    song.Staffs.push_back(staff);
-  }
-  test::WriteFile(path, test::WriteSong(song));
 }
 
 // Note-ons (velocity above 0) in the `events` listing of a song.
@@ -109,22 +83,10 @@ class PlayCommandTest : public ::testing::Test {
   }
   // Starts the tool in the background with the capture device.
   pid_t Spawn(const std::vector<std::string>& arguments) const {
-    std::vector<std::string> env = {LockEnv(), "QLMID_CAPTURE=" + Capture, "QLMID_MAPPER=Capture"};
-    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
     std::vector<std::string> argv = {QLPLAYER_CLI};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> args, envs;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    for (auto& e : env) envs.push_back(e.data());
-    envs.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    posix_spawn(&pid, QLPLAYER_CLI, &actions, nullptr, args.data(), envs.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return test::SpawnProgram(argv,
+                              {LockEnv(), "QLMID_CAPTURE=" + Capture, "QLMID_MAPPER=Capture"});
   }
   // Waits until the capture file satisfies the condition (false after 10 s).
   template <typename F>
@@ -148,7 +110,7 @@ class PlayCommandTest : public ::testing::Test {
 };
 
 TEST_F(PlayCommandTest, PlaysAManyBlockSongToTheEndWithNothingLeftOn) {
-  WriteSong(Song, 16, 100, 1000);
+  test::WriteSteadySong(Song, 16, 100, 1000);
   int events = 0;
   const int noteOns = NoteOnsInSong(Song, Dir, events);
   ASSERT_GT(events, 2 * 1024) << "the song must span at least three blocks";
@@ -163,7 +125,7 @@ TEST_F(PlayCommandTest, PlaysAManyBlockSongToTheEndWithNothingLeftOn) {
 // Players started together race for the engine; exactly one wins and the rest are told it is
 // in use (exit 1), however close together they start.
 TEST_F(PlayCommandTest, OfPlayersStartedTogetherOnlyOnePlays) {
-  WriteSong(Song, 2, 400, 60);  // minutes long
+  test::WriteSteadySong(Song, 2, 400, 60);  // minutes long
   std::vector<pid_t> players;
   for (int i = 0; i < 4; ++i) players.push_back(Spawn({"play", Song}));
   ASSERT_TRUE(WaitForCapture([](const auto& lines) { return NoteOns(lines) > 0; }));
@@ -194,7 +156,7 @@ TEST_F(PlayCommandTest, OfPlayersStartedTogetherOnlyOnePlays) {
 }
 
 TEST_F(PlayCommandTest, CtrlCStopsSilencesAndRefusesASecondPlayer) {
-  WriteSong(Song, 2, 400, 60);  // minutes long
+  test::WriteSteadySong(Song, 2, 400, 60);  // minutes long
   const pid_t first = Spawn({"play", Song});
   ASSERT_GT(first, 0);
   ASSERT_TRUE(WaitForCapture([](const auto& lines) { return NoteOns(lines) > 0; }));
@@ -219,7 +181,7 @@ TEST_F(PlayCommandTest, CtrlCStopsSilencesAndRefusesASecondPlayer) {
 // Every signal that ends a play ends every note it started first, and the exit status says
 // which signal it was.
 TEST_F(PlayCommandTest, EachEndingSignalSilencesAndGivesItsExitStatus) {
-  WriteSong(Song, 2, 400, 60);  // minutes long
+  test::WriteSteadySong(Song, 2, 400, 60);  // minutes long
   struct TCase {
     int Signal;
     int Exit;
@@ -240,7 +202,7 @@ TEST_F(PlayCommandTest, EachEndingSignalSilencesAndGivesItsExitStatus) {
 // A play lock that cannot be taken (a folder where its file goes) refuses the play with the
 // reason, rather than play unguarded beside another program.
 TEST_F(PlayCommandTest, APlayLockThatCannotBeTakenRefusesThePlay) {
-  WriteSong(Song, 1, 12, 400);
+  test::WriteSteadySong(Song, 1, 12, 400);
   std::filesystem::create_directory(Dir.path() / "qlmid32b.lock");
   const TRun run = RunTool("play " + Song, CaptureEnv(), Dir);
   EXPECT_EQ(run.Exit, 1);
@@ -253,7 +215,7 @@ TEST_F(PlayCommandTest, APlayLockThatCannotBeTakenRefusesThePlay) {
 }
 
 TEST_F(PlayCommandTest, RepeatStartsAgainFromTheBeginning) {
-  WriteSong(Song, 1, 12, 400);  // well under a second
+  test::WriteSteadySong(Song, 1, 12, 400);  // well under a second
   const pid_t player = Spawn({"play", Song, "--repeat"});
   ASSERT_GT(player, 0);
   // Capture times count from each Play, so a later performance shows as a step back in time.
@@ -271,9 +233,9 @@ TEST_F(PlayCommandTest, RepeatStartsAgainFromTheBeginning) {
 // A list plays in its order, each song from its own start; one that cannot be used is said
 // and passed over, and the exit status tells of it at the end.
 TEST_F(PlayCommandTest, SeveralSongsPlayInTurnPassingOverOneThatCannotBeUsed) {
-  WriteSong(Song, 1, 12, 400);
+  test::WriteSteadySong(Song, 1, 12, 400);
   const std::string second = Dir.File("second.qlc");
-  WriteSong(second, 2, 12, 400);
+  test::WriteSteadySong(second, 2, 12, 400);
   int events = 0;
   const int noteOns = NoteOnsInSong(Song, Dir, events) + NoteOnsInSong(second, Dir, events);
   const std::string missing = Dir.File("missing.qlc");
@@ -290,7 +252,7 @@ TEST_F(PlayCommandTest, SeveralSongsPlayInTurnPassingOverOneThatCannotBeUsed) {
 }
 
 TEST_F(PlayCommandTest, DevicesAndBadInput) {
-  WriteSong(Song, 1, 12, 400);
+  test::WriteSteadySong(Song, 1, 12, 400);
   const TRun withCapture = RunTool("devices", LockEnv() + " QLMID_CAPTURE=" + Capture, Dir);
   EXPECT_EQ(withCapture.Exit, 0);
   EXPECT_NE(withCapture.Out.find("-1\tMIDI Mapper\n"), std::string::npos) << withCapture.Out;
@@ -332,7 +294,7 @@ TEST_F(PlayCommandTest, DevicesAndBadInput) {
 
 // An output that cannot play is named with the reason, the same one in both commands.
 TEST_F(PlayCommandTest, AnOutputThatCannotPlaySaysWhy) {
-  WriteSong(Song, 1, 12, 400);
+  test::WriteSteadySong(Song, 1, 12, 400);
   const std::string mapperGone =
       "The MIDI Mapper plays to \"NoSuchDevice\" (QLMID_MAPPER), and there is no such device.";
   const std::string notSoundFont = Dir.File("not.sf2");

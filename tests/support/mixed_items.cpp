@@ -117,4 +117,23 @@ std::vector<Bytes> MixedItems(int revision, int count, unsigned seed, TMixOption
   return items;
 }
 
+void WriteSteadySong(const std::string& path, int staffs, int items, int tempo) {
+  // Item type codes of a tempo mark and a tempo change.
+  constexpr int kTempoItem = 6, kTempoVarianceItem = 14;
+  TSongSpec song;
+  for (int s = 0; s < staffs; ++s) {
+    TStaffSpec staff;
+    staff.Name = "Staff " + std::to_string(s);
+    staff.Channel = s;
+    TTempoFields steady;
+    steady.Tempo = tempo;
+    staff.Items.push_back(TempoRecord(song.Revision, steady));
+    for (auto& item : MixedItems(song.Revision, items, static_cast<unsigned>(s) + 1))
+      if (const int type = item[0] | item[1] << 8; type != kTempoItem && type != kTempoVarianceItem)
+        staff.Items.push_back(item);
+    song.Staffs.push_back(staff);
+  }
+  WriteFile(path, WriteSong(song));
+}
+
 }  // namespace ql::test
