@@ -81,8 +81,13 @@ void CheckStaff(const ql::TMusicStaff& staff) {
       barLength = static_cast<const ql::TTimeSignatureData&>(item).BarTicks();
     if (item.GetItemType() == ql::kBarLineItem) {
       const bool last = i == count - 1;
+      // A clef or key may stand between the bar line and the new signature.
+      int after = i + 1;
+      while (after < count - 1 && !staff.GetItem(after)->IsDurational() &&
+             staff.GetItem(after)->GetItemType() != ql::kTimeSignatureItem)
+        ++after;
       const bool meterChanges = !last &&
-                                staff.GetItem(i + 1)->GetItemType() == ql::kTimeSignatureItem &&
+                                staff.GetItem(after)->GetItemType() == ql::kTimeSignatureItem &&
                                 inBar < barLength;
       if (inBar != 0 && inBar != barLength && !meterChanges && !last) __builtin_trap();
       inBar = 0;
