@@ -1,9 +1,11 @@
 // Converting MIDI files to notation: the largest piece of the corpus, and generated files
 // of 25,000 to 100,000 notes, to show that the work grows with the notes and no faster;
-// the readable conversion beside the exact one.
+// the readable conversion beside the exact one, and the two shapes that would show any step
+// of it growing faster than the notes: every note in one bar, and every note on its own track.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -88,6 +90,50 @@ void BM_ConvertGenerated(benchmark::State& state) {
                                                          benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ConvertGenerated)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// 100,000 notes struck within one 4/4 bar, on every key and tick, each held to the bar's end.
+std::vector<uint8_t> OneCrowdedBar(int notes) {
+  ql::test::TSmfTrackWriter track;
+  uint32_t seed = 777;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % range;
+  };
+  std::vector<uint32_t> starts;
+  for (int i = 0; i < notes; ++i) starts.push_back(next(768));
+  std::sort(starts.begin(), starts.end());
+  uint32_t now = 0;
+  for (int i = 0; i < notes; ++i) {
+    track.NoteOn(starts[static_cast<std::size_t>(i)] - now, 0, 21 + static_cast<int>(next(88)), 90);
+    now = starts[static_cast<std::size_t>(i)];
+  }
+  track.NoteOff(768 - now, 0, 60);
+  return ql::test::WriteSmf(0, 192, {track.EndOfTrack().bytes()});
+}
+
+// As many tracks as a file can name, one note on each.
+std::vector<uint8_t> OneNoteTracks(int tracks) {
+  std::vector<ql::test::SmfBytes> chunks;
+  for (int i = 0; i < tracks; ++i) {
+    ql::test::TSmfTrackWriter track;
+    track.NoteOn(static_cast<uint32_t>(i % 16) * 48, i % 16, 40 + i % 48, 90)
+        .NoteOff(96, i % 16, 40 + i % 48);
+    chunks.push_back(track.EndOfTrack().bytes());
+  }
+  return ql::test::WriteSmf(1, 192, chunks);
+}
+
+void BM_ReadableOneCrowdedBar(benchmark::State& state) {
+  const std::unique_ptr<ql::TSMFData> data = Parse(OneCrowdedBar(static_cast<int>(state.range(0))));
+  Convert(state, *data, true);
+}
+BENCHMARK(BM_ReadableOneCrowdedBar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadableOneNoteTracks(benchmark::State& state) {
+  const std::unique_ptr<ql::TSMFData> data = Parse(OneNoteTracks(static_cast<int>(state.range(0))));
+  Convert(state, *data, true);
+}
+BENCHMARK(BM_ReadableOneNoteTracks)->Arg(6553)->Arg(65535)->Unit(benchmark::kMillisecond);
 
 // The largest real piece, when the shared corpus lies beside the checkout.
 void BM_ConvertLargestCorpusPiece(benchmark::State& state, bool readable) {

@@ -32,11 +32,19 @@ fuzz_dir=build/fuzz/fuzz
 seeds=build/fuzz/seeds
 rm -rf "$seeds" && mkdir -p "$seeds"
 "$fuzz_dir/make_fuzz_seeds" "$seeds"
-for target in read_song_fuzzer read_midi_fuzzer draw_song_fuzzer; do
+for target in read_song_fuzzer read_midi_fuzzer midi_import_fuzzer draw_song_fuzzer; do
   echo "== fuzzing $target for ${fuzz_seconds}s"
   corpus=build/fuzz/corpus/$target
   mkdir -p "$corpus"
-  "$fuzz_dir/$target" -max_total_time="$fuzz_seconds" -max_len=65536 -timeout=10 \
+  # The MIDI targets pass over larger inputs than they take and mutate with the bytes of
+  # MIDI chunks and events. The conversion's target runs without the entropic schedule,
+  # whose bookkeeping over the conversion's many branches costs more than converting.
+  options=(-max_len=65536)
+  case $target in
+    read_midi_fuzzer) options=(-max_len=8192 -dict=fuzz/midi.dict) ;;
+    midi_import_fuzzer) options=(-max_len=4096 -dict=fuzz/midi.dict -entropic=0) ;;
+  esac
+  "$fuzz_dir/$target" -max_total_time="$fuzz_seconds" "${options[@]}" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build/fuzz/$target-" \
     "$corpus" "$seeds" 2>build/fuzz/$target.log || {
     tail -n 60 build/fuzz/$target.log

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "import/format_steps.h"
@@ -50,25 +55,37 @@ bool FromKeySignature(const TStaffPlayState& state, int letter, int accidental) 
 // a fourth or a fifth.
 constexpr int kIntervalLetters[12] = {0, 1, 1, 2, 2, 3, -1, 4, 5, 5, 6, 6};
 
-// The intervals of a chord written other than as usual (C to G sharp is a fifth, not the
-// sixth C to A flat; G sharp and A flat are one note written two ways).
-int UnusualIntervals(const std::vector<int>& keys, const std::vector<int>& letters) {
-  int unusual = 0;
-  for (std::size_t i = 0; i < keys.size(); ++i)
-    for (std::size_t j = 0; j < keys.size(); ++j) {
-      if (keys[j] <= keys[i] && !(keys[j] == keys[i] && j > i)) continue;
-      const int semitones = (keys[j] - keys[i]) % 12;
-      const int apart = (letters[j] - letters[i] + 7) % 7;
-      const int usual = kIntervalLetters[semitones];
-      if (usual < 0 ? apart != 3 && apart != 4 : apart != usual) ++unusual;
-    }
-  return unusual;
+// Whether two notes of a chord are written other than in their usual interval (C to G
+// sharp is a fifth, not the sixth C to A flat; G sharp and A flat are one note written two
+// ways). Either may be the lower.
+bool UnusualInterval(int key, int letter, int otherKey, int otherLetter) {
+  if (otherKey < key) {
+    std::swap(key, otherKey);
+    std::swap(letter, otherLetter);
+  }
+  const int semitones = (otherKey - key) % 12;
+  const int apart = (otherLetter - letter + 7) % 7;
+  const int usual = kIntervalLetters[semitones];
+  return usual < 0 ? apart != 3 && apart != 4 : apart != usual;
 }
+
+// A chord note that may be written either way: [0] as it stands, [1] the other way.
+struct TSpellingChoice {
+  std::size_t Note = 0;
+  int Key = 0;
+  int Position[2] = {};
+  int Letter[2] = {};
+  int OtherAccidental = kAccidentalNone;
+  int UnusualWithFixed[2] = {};  // its unusual intervals with the notes that have no choice
+  bool OnFixedNote[2] = {};      // its head on the position of a note that has no choice
+};
 
 // Chord notes spelled so that the chord reads in its usual intervals, as thirds stacked:
 // each raised or lowered note (not the key's own, not tied on) may be written the other
 // way; of the ways that write fewest intervals unusually, the one that changes least wins,
-// so the spelling the key gave stands where the intervals do not decide.
+// so the spelling the key gave stands where the intervals do not decide. The intervals
+// between notes without a choice are the same every way, and are not counted, so that a
+// chord costs the same few steps for each way however many notes it holds.
 void SpellChordsByIntervals(TMusicStaff& staff) {
   constexpr std::size_t kMostChoices = 8;
   TAuditNtnIdx cursor(&staff);
@@ -77,44 +94,68 @@ void SpellChordsByIntervals(TMusicStaff& staff) {
     TNotatedItem* item = cursor.Current;
     if (item && item->HasPitches() && item->GetNoteCount() > 1) {
       const TStaffPlayState& state = cursor.State;
-      std::vector<TMusicNote*> notes;
-      std::vector<int> keys;
-      std::vector<int> letters;
-      std::vector<int> positions;
-      std::vector<std::size_t> choices;
-      std::vector<int> otherPositions;
-      std::vector<int> otherAccidentals;
+      std::vector<TSpellingChoice> choices;
+      std::vector<int> fixedKeys;
+      std::vector<int> fixedLetters;
+      std::vector<int> fixedPositions;
       for (int n = 0; n < item->GetNoteCount(); ++n) {
-        TMusicNote* note = item->GetNote(n);
-        notes.push_back(note);
-        keys.push_back(MidiKey(state, note->Position, note->Accidental));
-        letters.push_back(NoteLetter(state, note->Position));
-        positions.push_back(note->Position);
-        int position = note->Position;
-        int accidental = note->Accidental;
-        if (choices.size() < kMostChoices && !note->HasAttribute(TSongNote::TieIn) &&
-            !FromKeySignature(state, letters.back(), accidental) &&
-            OtherSpelling(letters.back(), accidental, position, accidental)) {
-          choices.push_back(notes.size() - 1);
-          otherPositions.push_back(position);
-          otherAccidentals.push_back(accidental);
+        const TMusicNote& note = *item->GetNote(n);
+        TSpellingChoice choice;
+        choice.Note = static_cast<std::size_t>(n);
+        choice.Key = MidiKey(state, note.Position, note.Accidental);
+        choice.Position[0] = choice.Position[1] = note.Position;
+        choice.Letter[0] = NoteLetter(state, note.Position);
+        choice.OtherAccidental = note.Accidental;
+        if (choices.size() < kMostChoices && !note.HasAttribute(TSongNote::TieIn) &&
+            !FromKeySignature(state, choice.Letter[0], note.Accidental) &&
+            OtherSpelling(choice.Letter[0], note.Accidental, choice.Position[1],
+                          choice.OtherAccidental)) {
+          choice.Letter[1] = NoteLetter(state, choice.Position[1]);
+          choices.push_back(choice);
+          continue;
         }
+        fixedKeys.push_back(choice.Key);
+        fixedLetters.push_back(choice.Letter[0]);
+        fixedPositions.push_back(note.Position);
       }
+      std::sort(fixedPositions.begin(), fixedPositions.end());
+      const bool fixedShareAPosition =
+          std::adjacent_find(fixedPositions.begin(), fixedPositions.end()) != fixedPositions.end();
+      for (TSpellingChoice& choice : choices)
+        for (int way = 0; way < 2; ++way) {
+          for (std::size_t f = 0; f < fixedKeys.size(); ++f)
+            choice.UnusualWithFixed[way] +=
+                UnusualInterval(choice.Key, choice.Letter[way], fixedKeys[f], fixedLetters[f]);
+          choice.OnFixedNote[way] = std::binary_search(fixedPositions.begin(), fixedPositions.end(),
+                                                       choice.Position[way]);
+        }
+      // The unusual intervals that depend on the way (mask: the notes written the other
+      // way), and whether two heads would then share a position.
+      const auto weigh = [&](unsigned mask, bool& sharePosition) {
+        int unusual = 0;
+        sharePosition = fixedShareAPosition;
+        for (std::size_t c = 0; c < choices.size(); ++c) {
+          const TSpellingChoice& one = choices[c];
+          const int way = (mask >> c) & 1;
+          unusual += one.UnusualWithFixed[way];
+          sharePosition = sharePosition || one.OnFixedNote[way];
+          for (std::size_t d = c + 1; d < choices.size(); ++d) {
+            const TSpellingChoice& two = choices[d];
+            const int otherWay = (mask >> d) & 1;
+            unusual += UnusualInterval(one.Key, one.Letter[way], two.Key, two.Letter[otherWay]);
+            sharePosition = sharePosition || one.Position[way] == two.Position[otherWay];
+          }
+        }
+        return unusual;
+      };
       unsigned best = 0;
-      int bestUnusual = UnusualIntervals(keys, letters);
+      bool unused = false;
+      int bestUnusual = weigh(0, unused);
       int bestChanges = 0;
       for (unsigned mask = 1; mask < (1u << choices.size()); ++mask) {
-        std::vector<int> tryLetters = letters;
-        std::vector<int> tryPositions = positions;
-        for (std::size_t c = 0; c < choices.size(); ++c)
-          if (mask & (1u << c)) {
-            tryPositions[choices[c]] = otherPositions[c];
-            tryLetters[choices[c]] = NoteLetter(state, otherPositions[c]);
-          }
-        std::vector<int> sorted = tryPositions;
-        std::sort(sorted.begin(), sorted.end());
-        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) continue;
-        const int unusual = UnusualIntervals(keys, tryLetters);
+        bool sharePosition = false;
+        const int unusual = weigh(mask, sharePosition);
+        if (sharePosition) continue;
         const int changes = std::popcount(mask);
         if (unusual < bestUnusual || (unusual == bestUnusual && changes < bestChanges)) {
           best = mask;
@@ -125,8 +166,9 @@ void SpellChordsByIntervals(TMusicStaff& staff) {
       if (best != 0) {
         for (std::size_t c = 0; c < choices.size(); ++c)
           if (best & (1u << c)) {
-            notes[choices[c]]->SetStaffPosition(otherPositions[c]);
-            notes[choices[c]]->SetAccidental(otherAccidentals[c]);
+            TMusicNote& note = *item->GetNote(static_cast<int>(choices[c].Note));
+            note.SetStaffPosition(choices[c].Position[1]);
+            note.SetAccidental(choices[c].OtherAccidental);
           }
         static_cast<TSongNote&>(*item).ArrangeChord();
       }
@@ -214,20 +256,71 @@ struct TBar {
   std::vector<TBarNote> Notes;
 };
 
-// The accidentals a bar must show, every note's written out.
-int SignsInBar(const TBar& bar) {
-  int inForce[7];
-  for (int letter = 0; letter < 7; ++letter)
-    inForce[letter] = (bar.KeySharps >> letter & 1) ? 1 : (bar.KeyFlats >> letter & 1) ? -1 : 0;
-  int signs = 0;
-  for (const TBarNote& note : bar.Notes) {
-    if (note.Accidental == kAccidentalNone) continue;
-    const int alteration = Alteration(note.Accidental);
-    if (alteration != inForce[note.Letter] && !note.TiedOn) ++signs;
-    inForce[note.Letter] = alteration;
+// The accidentals a bar shows, every note's written out, followed as its notes are written
+// another way one at a time: a note shows a sign when its alteration differs from the one in
+// force for its letter (the last note of that letter before it, else the key's) and it is
+// not tied on. Writing one note another way changes only its own sign and those of the next
+// notes of its old and of its new letter, so each change costs a few steps, whatever the
+// length of the bar.
+class TBarSigns {
+ public:
+  explicit TBarSigns(TBar& bar) : Bar(bar) {
+    for (std::size_t i = 0; i < Bar.Notes.size(); ++i)
+      if (Bar.Notes[i].Accidental != kAccidentalNone)
+        OfLetter[Bar.Notes[i].Letter].insert(OfLetter[Bar.Notes[i].Letter].end(), i);
   }
-  return signs;
-}
+
+  // Writes note i with letter and accidental when the bar then shows fewer signs.
+  bool RespellIfFewer(std::size_t i, int letter, int accidental) {
+    TBarNote& note = Bar.Notes[i];
+    const TBarNote kept = note;
+    const std::size_t touched[] = {i, NextOfLetter(kept.Letter, i), NextOfLetter(letter, i)};
+    const int before = SignsOf(touched);
+    Write(i, letter, accidental);
+    if (SignsOf(touched) < before) return true;
+    Write(i, kept.Letter, kept.Accidental);
+    return false;
+  }
+
+ private:
+  static constexpr std::size_t kNone = SIZE_MAX;
+
+  std::size_t NextOfLetter(int letter, std::size_t i) const {
+    const auto next = OfLetter[letter].upper_bound(i);
+    return next == OfLetter[letter].end() ? kNone : *next;
+  }
+
+  int InForceBefore(int letter, std::size_t i) const {
+    const auto at = OfLetter[letter].lower_bound(i);
+    if (at != OfLetter[letter].begin()) return Alteration(Bar.Notes[*std::prev(at)].Accidental);
+    return (Bar.KeySharps >> letter & 1) ? 1 : (Bar.KeyFlats >> letter & 1) ? -1 : 0;
+  }
+
+  bool ShowsSign(std::size_t i) const {
+    const TBarNote& note = Bar.Notes[i];
+    return note.Accidental != kAccidentalNone && !note.TiedOn &&
+           Alteration(note.Accidental) != InForceBefore(note.Letter, i);
+  }
+
+  int SignsOf(const std::size_t (&notes)[3]) const {
+    int signs = 0;
+    for (std::size_t k = 0; k < 3; ++k)
+      if (notes[k] != kNone && std::find(notes, notes + k, notes[k]) == notes + k)
+        signs += ShowsSign(notes[k]);
+    return signs;
+  }
+
+  void Write(std::size_t i, int letter, int accidental) {
+    TBarNote& note = Bar.Notes[i];
+    if (note.Accidental != kAccidentalNone) OfLetter[note.Letter].erase(i);
+    note.Letter = letter;
+    note.Accidental = accidental;
+    if (note.Accidental != kAccidentalNone) OfLetter[note.Letter].insert(i);
+  }
+
+  TBar& Bar;
+  std::set<std::size_t> OfLetter[7];  // the notes of each letter that carry an accidental
+};
 
 std::vector<TBar> Bars(TMusicStaff& staff) {
   std::vector<TBar> bars(1);
@@ -258,26 +351,25 @@ std::vector<TBar> Bars(TMusicStaff& staff) {
 // Notes the line's direction leaves open (the line stays on them, or ends) are written the
 // other way when that shows fewer accidentals in their bar: no natural sign afterwards for
 // a letter the note needlessly altered, no new sign where the bar has the other spelling.
-void SpellForFewestSigns(TMusicStaff& staff, const std::vector<TMusicNote*>& open) {
+void SpellForFewestSigns(TMusicStaff& staff, std::vector<TMusicNote*> open) {
   if (open.empty()) return;
+  std::sort(open.begin(), open.end(), std::less<>());
   std::vector<TBar> bars = Bars(staff);
-  for (TBar& bar : bars)
-    for (TBarNote& entry : bar.Notes) {
-      if (std::find(open.begin(), open.end(), entry.Note) == open.end()) continue;
+  for (TBar& bar : bars) {
+    TBarSigns signs(bar);
+    for (std::size_t i = 0; i < bar.Notes.size(); ++i) {
+      const TBarNote& entry = bar.Notes[i];
+      if (!std::binary_search(open.begin(), open.end(), entry.Note, std::less<>())) continue;
       int position = entry.Note->Position;
       int accidental = entry.Accidental;
       if (!OtherSpelling(entry.Letter, entry.Accidental, position, accidental)) continue;
-      const int signs = SignsInBar(bar);
-      const TBarNote kept = entry;
-      entry.Letter = (entry.Letter + (position < kept.Note->Position ? 1 : 6)) % 7;
-      entry.Accidental = accidental;
-      if (SignsInBar(bar) < signs) {
+      const int letter = (entry.Letter + (position < entry.Note->Position ? 1 : 6)) % 7;
+      if (signs.RespellIfFewer(i, letter, accidental)) {
         entry.Note->SetStaffPosition(position);
         entry.Note->SetAccidental(accidental);
-      } else {
-        entry = kept;
       }
     }
+  }
 }
 
 }  // namespace
@@ -308,7 +400,7 @@ void SpellChromaticByDirection(TMusicStaff& staff) {
     }
   }
   AuditStaff(staff);
-  SpellForFewestSigns(staff, open);
+  SpellForFewestSigns(staff, std::move(open));
   AuditStaff(staff);
   SetAccidentalModes(staff, false);
   AuditStaff(staff);

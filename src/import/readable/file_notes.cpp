@@ -32,7 +32,8 @@ std::vector<TFilePart> CollectFileParts(const TSMFData& data) {
     const int count = events.Count();
     int lastTime = 0;
     for (int i = 0; i < count; ++i) {
-      const TMidiEvent event = events.EventAt(i);
+      TMidiEvent event = events.EventAt(i);
+      event.Time = std::clamp(event.Time, 0, kLatestNoteTick);
       lastTime = std::max(lastTime, event.Time);
       if (!event.IsChannelMessage()) continue;
       TChannelNotes& channel = channels[static_cast<std::size_t>(event.Channel())];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <vector>
 
 namespace ql {
@@ -23,9 +24,14 @@ struct TFilePart {
   std::vector<TFileNote> Notes;  // by start, then key
 };
 
+// The latest tick a note is read at. A file can place events as late as the largest tick;
+// notes beyond this one are read here, so that every later step may move, snap and
+// lengthen them by a few bars without leaving the range of an int.
+constexpr int kLatestNoteTick = INT_MAX / 2;
+
 // Every channel of every track that plays notes, in track order and then channel order.
 // A note struck again before it ended ends there; a note the track never ends ends with
-// the track's last event.
+// the track's last event (at kLatestNoteTick at the latest).
 std::vector<TFilePart> CollectFileParts(const TSMFData& data);
 
 }  // namespace ql

@@ -67,7 +67,7 @@ int PassageShift(const std::vector<int>& onsets, bool percussion) {
 }
 
 // The shift that lets more of the onsets be read as triplets, or 0.
-int TripletShift(const std::vector<int>& onsets, const std::vector<TBarMeter>& meters) {
+int TripletShift(const std::vector<int>& onsets, const TFileMeters& meters) {
   long long best = TripletTicks(onsets, meters);
   int bestShift = 0;
   std::vector<int> shifted(onsets.size());
@@ -126,7 +126,7 @@ void ShiftOntoGrid(std::vector<TFileNote>& notes, bool percussion) {
   ShiftPassages(notes, shifts);
 }
 
-void ShiftOntoTriplets(std::vector<TFileNote>& notes, const std::vector<TBarMeter>& meters) {
+void ShiftOntoTriplets(std::vector<TFileNote>& notes, const TFileMeters& meters) {
   std::map<int, int> shifts;
   for (const auto& [passage, times] : PassageOnsets(notes))
     if (const int shift = TripletShift(times, meters); shift != 0) shifts[passage] = shift;

@@ -16,6 +16,6 @@ void ShiftOntoGrid(std::vector<TFileNote>& notes, bool percussion);
 // The same for passages of triplets played steadily early or late: a few ticks off their
 // thirds already read as sixteenths. Such a passage moves by its offset from the steps of
 // its triplets when that lets more of it be read as triplets. Run before they are read.
-void ShiftOntoTriplets(std::vector<TFileNote>& notes, const std::vector<TBarMeter>& meters);
+void ShiftOntoTriplets(std::vector<TFileNote>& notes, const TFileMeters& meters);
 
 }  // namespace ql

@@ -45,9 +45,11 @@ struct TStaffPart {
 // A part's own track name when the track holds only that part, else its instrument's.
 std::string BaseName(const TSMFData& data, const std::vector<TFilePart>& parts,
                      const TFilePart& part) {
-  const auto sameTrack = std::count_if(parts.begin(), parts.end(),
-                                       [&](const TFilePart& p) { return p.Track == part.Track; });
-  if (sameTrack == 1) {
+  // The parts are in track order: a track's own lie together.
+  const auto [first, last] =
+      std::equal_range(parts.begin(), parts.end(), part,
+                       [](const TFilePart& a, const TFilePart& b) { return a.Track < b.Track; });
+  if (last - first == 1) {
     const TSMFTrackData& track = *data.Tracks[static_cast<std::size_t>(part.Track)];
     const std::string name =
         StaffNameOf(track.TrackName.empty() ? track.InstrumentName : track.TrackName);
@@ -69,7 +71,7 @@ bool HasKeySignature(const TSMFData& data) {
 // neighbouring parts that are its hands or from one part that holds both.
 std::vector<TStaffPart> StaffParts(const TSMFData& data, std::vector<TFilePart>& parts,
                                    const TFileBeats& beats) {
-  const std::vector<TBarMeter> meters = FileMeters(data);
+  const TFileMeters meters = FileMeters(data);
   std::vector<TStaffPart> staffs;
   std::vector<TPassageGrids> grids;
   std::vector<TTripletSpans> triplets;

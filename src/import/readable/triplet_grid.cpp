@@ -3,8 +3,15 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 
+#include "import/import_progress.h"
+#include "import/midi_to_notation.h"
+#include "import/staff_utilities.h"
 #include "midifile/smf_data.h"
+#include "notation/signatures.h"
+#include "notation/song_note.h"
+#include "notation/staff.h"
 
 namespace ql {
 
@@ -119,24 +126,47 @@ int EarliestEnd(const TTripletSpans& spans, const TPassageGrids& grids, int star
 
 }  // namespace
 
-std::vector<TBarMeter> FileMeters(const TSMFData& data) {
-  std::vector<TBarMeter> meters;
-  if (!data.Tracks.empty()) {
-    const TMidiSongEventBuf& events = data.Tracks.front()->Events;
-    for (int i = 0; i < events.Count(); ++i) {
-      const TMidiEvent event = events.EventAt(i);
-      if (event.Kind() != kMidiTimeSignature) continue;
-      // The conversion sets each signature on its grid, and its bars start there.
-      const int start = SnapToGrid(std::max(0, event.Time), kFinestGrid);
-      const int beats = event.Payload[0] == 0 ? 4 : event.Payload[0];
-      const int beatValue = event.Payload[1];
-      const int quarters = beatValue == 2 ? beats : (beatValue == 1 ? 2 * beats : 0);
-      if (!meters.empty() && meters.back().Start == start) meters.pop_back();
-      meters.push_back({start, quarters});
-    }
+TFileMeters FileMeters(const TSMFData& data) {
+  // The signatures where the conversion writes them, on the conductor's grid and with the
+  // numbers a signature keeps, and the bars where it draws their bar lines: a signature
+  // gives the bar it falls in its own length, and only when that bar would have ended
+  // already does a new bar start with it.
+  TImportProgress progress(0);
+  int keySpelling = 0;
+  const std::unique_ptr<TMusicStaff> conductor = BuildConductorStaff(data, keySpelling, progress);
+  const std::vector<int> times = StartTimes(*conductor);
+  TFileMeters file;
+  std::vector<TBarMeter>& meters = file.Bars;
+  long long barEnd = kTicksPerWhole;
+  long long barLength = kTicksPerWhole;
+  for (int i = 0; i < conductor->ItemCount(); ++i) {
+    const TNotatedItem& item = *conductor->GetItem(i);
+    if (item.GetItemType() == kKeyItem)
+      file.Signatures.push_back(times[static_cast<std::size_t>(i)]);
+    if (item.GetItemType() != kTimeSignatureItem) continue;
+    const auto& signature = static_cast<const TTimeSignatureData&>(item);
+    const long long at = times[static_cast<std::size_t>(i)];
+    file.Signatures.push_back(static_cast<int>(at));
+    if (barEnd <= at) barEnd += (at - barEnd) / barLength * barLength + barLength;
+    const long long length = signature.BarTicks() > 0 ? signature.BarTicks() : kTicksPerWhole;
+    barEnd += length - barLength;
+    barLength = length;
+    if (barEnd <= at) barEnd = at + barLength;
+    const int start = static_cast<int>(barEnd - barLength);
+    const int beats = signature.Beats;
+    const int quarters =
+        signature.BeatValue == 2 ? beats : (signature.BeatValue == 1 ? 2 * beats : 0);
+    if (!meters.empty() && meters.back().Start == start) meters.pop_back();
+    meters.push_back({start, quarters});
   }
   if (meters.empty() || meters.front().Start > 0) meters.insert(meters.begin(), TBarMeter{});
-  return meters;
+  // A track's own keys stand on its staff where the file has them.
+  for (const auto& track : data.Tracks)
+    for (int i = 0; i < track->Events.Count(); ++i)
+      if (track->Events.EventAt(i).Kind() == kMidiKeySignature)
+        file.Signatures.push_back(track->Events.EventAt(i).Time);
+  std::sort(file.Signatures.begin(), file.Signatures.end());
+  return file;
 }
 
 namespace {
@@ -147,12 +177,18 @@ struct TTripletReading {
 };
 
 // The spans the onsets (sorted, distinct) show, bar by bar of the meters.
-TTripletReading ReadSpans(const std::vector<int>& onsets, const std::vector<TBarMeter>& meters) {
+TTripletReading ReadSpans(const std::vector<int>& onsets, const TFileMeters& file) {
   TTripletReading found;
   if (onsets.empty()) return found;
   TTripletSpans& spans = found.Spans;
+  const std::vector<TBarMeter>& meters = file.Bars;
+  auto holdsSignature = [&](long long start, int length) {
+    const auto after = std::upper_bound(file.Signatures.begin(), file.Signatures.end(), start);
+    return after != file.Signatures.end() && *after < start + length;
+  };
   auto read = [&](int start, int length) {
-    const TSpanReading reading = ReadSpan(onsets, start, length);
+    const TSpanReading reading =
+        holdsSignature(start, length) ? TSpanReading::None : ReadSpan(onsets, start, length);
     if (reading != TSpanReading::None)
       (reading == TSpanReading::Triplets ? spans : found.Maybe).push_back({start, length});
     return reading;
@@ -175,7 +211,7 @@ TTripletReading ReadSpans(const std::vector<int>& onsets, const std::vector<TBar
         if (at + kQuarter > limit || at + kHalf > INT_MAX) break;
         const int tick = static_cast<int>(at);
         if (beat % 2 == 0 && beat + 1 < meter.Quarters && at + kHalf <= limit &&
-            ReadSpan(onsets, at, kHalf) == TSpanReading::Triplets) {
+            !holdsSignature(at, kHalf) && ReadSpan(onsets, at, kHalf) == TSpanReading::Triplets) {
           spans.push_back({tick, kHalf});
           ++beat;
           continue;
@@ -189,16 +225,24 @@ TTripletReading ReadSpans(const std::vector<int>& onsets, const std::vector<TBar
   return found;
 }
 
+// Whether a span of full (sorted by start) of span's length ends where span starts or starts
+// where it ends.
 bool BesideTriplets(const TTripletSpans& full, const TTripletSpan& span) {
-  return std::any_of(full.begin(), full.end(), [&](const TTripletSpan& s) {
-    return s.Length == span.Length && Adjoins(s, span);
-  });
+  const auto startingAt = [&](long long tick) {
+    const auto [first, last] = std::equal_range(
+        full.begin(), full.end(), TTripletSpan{static_cast<int>(tick), 0},
+        [](const TTripletSpan& a, const TTripletSpan& b) { return a.Start < b.Start; });
+    return std::any_of(first, last, [&](const TTripletSpan& s) {
+      return s.Length == span.Length && Adjoins(s, span);
+    });
+  };
+  return startingAt(static_cast<long long>(span.Start) - span.Length) ||
+         startingAt(static_cast<long long>(span.Start) + span.Length);
 }
 
 }  // namespace
 
-TTripletSpans ReadTripletSpans(std::vector<TFileNote>& notes,
-                               const std::vector<TBarMeter>& meters) {
+TTripletSpans ReadTripletSpans(std::vector<TFileNote>& notes, const TFileMeters& meters) {
   std::vector<int> onsets;
   for (const TFileNote& note : notes)
     if (onsets.empty() || onsets.back() != note.Start) onsets.push_back(note.Start);
@@ -221,7 +265,7 @@ TTripletSpans ReadTripletSpans(std::vector<TFileNote>& notes,
   return spans;
 }
 
-long long TripletTicks(const std::vector<int>& onsets, const std::vector<TBarMeter>& meters) {
+long long TripletTicks(const std::vector<int>& onsets, const TFileMeters& meters) {
   const TTripletReading reading = ReadSpans(onsets, meters);
   long long ticks = 0;
   for (const TTripletSpan& span : reading.Spans) ticks += span.Length;

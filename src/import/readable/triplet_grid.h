@@ -16,7 +16,13 @@ struct TBarMeter {
   int Start = 0;
   int Quarters = 4;
 };
-std::vector<TBarMeter> FileMeters(const TSMFData& data);
+// The bars, and the ticks where the conversion writes a time or key signature: a signature
+// inside a span would part its triplets, so no span holds one.
+struct TFileMeters {
+  std::vector<TBarMeter> Bars;
+  std::vector<int> Signatures;  // sorted
+};
+TFileMeters FileMeters(const TSMFData& data);
 
 // The spans of a part (notes sorted by start, as played) whose onsets lie on thirds: a
 // half note's, a beat's or an eighth's, each tried in that order where no longer one holds.
@@ -24,10 +30,10 @@ std::vector<TBarMeter> FileMeters(const TSMFData& data);
 // sixteenth, and its middle third is struck; a beat struck only on its first and last
 // thirds counts beside such a beat. Elsewhere that long-short pair is swing and is moved
 // in place to the straight eighths a reader expects.
-TTripletSpans ReadTripletSpans(std::vector<TFileNote>& notes, const std::vector<TBarMeter>& meters);
+TTripletSpans ReadTripletSpans(std::vector<TFileNote>& notes, const TFileMeters& meters);
 
 // The ticks of the spans that onsets (sorted, distinct) would be read as triplets in.
-long long TripletTicks(const std::vector<int>& onsets, const std::vector<TBarMeter>& meters);
+long long TripletTicks(const std::vector<int>& onsets, const TFileMeters& meters);
 
 // SnapToGrids, with every start and end inside a span moved to its nearest third instead.
 void SnapWithTriplets(std::vector<TFileNote>& notes, const TPassageGrids& grids,
