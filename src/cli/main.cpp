@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -121,5 +122,13 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return Finished(Run(argc, argv));
+  int result = ql::cli::kExitUnusable;
+  try {
+    result = Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Opening a file says which one; this is for what comes after, such as a drawing.
+    ql::InstallUi(nullptr);
+    std::fputs("qlplayer-cli: out of memory\n", stderr);
+  }
+  return Finished(result);
 }

@@ -1,5 +1,7 @@
 #include "session/open_file.h"
 
+#include <new>
+
 #include "import/midi_file_score.h"
 #include "midifile/merge_tracks.h"
 #include "midifile/midi_file_open.h"
@@ -13,6 +15,18 @@ namespace {
 
 // The interval the player numbers bars at when a song asks for bar numbers.
 constexpr int kBarNumberInterval = 5;
+
+// A buffer that runs out of memory half filled holds neither the old song nor the new one:
+// it is left empty.
+template <typename F>
+void FillEvents(TMidiSongEventBuf& events, F&& fill) {
+  try {
+    fill();
+  } catch (const std::bad_alloc&) {
+    events.Reset();
+    throw;
+  }
+}
 
 void OpenMidi(const std::string& path, const TOpenRequest& request, TOpenedFile& opened) {
   TQLBusyCursor busy;
@@ -35,7 +49,8 @@ void OpenMidi(const std::string& path, const TOpenRequest& request, TOpenedFile&
       return;
     }
   }
-  if (request.Events) MergeTracks(*opened.Midi, *request.Events);
+  if (request.Events)
+    FillEvents(*request.Events, [&] { MergeTracks(*opened.Midi, *request.Events); });
   opened.Result = TOpenResult::Opened;
 }
 
@@ -44,7 +59,8 @@ void OpenSong(const std::string& path, const TOpenRequest& request, TOpenedFile&
   opened.Info = song.Info;
   opened.Repaired = song.Repaired;
   if (!song.Score) return;
-  if (request.Events) PerformScore(*song.Score, *request.Events);
+  if (request.Events)
+    FillEvents(*request.Events, [&] { PerformScore(*song.Score, *request.Events); });
   if (song.Score->MeasureNumberStyle != 0) song.Score->MeasureNumberInterval = kBarNumberInterval;
   opened.Score = std::move(song.Score);
   opened.Result = TOpenResult::Opened;
@@ -55,10 +71,20 @@ void OpenSong(const std::string& path, const TOpenRequest& request, TOpenedFile&
 TOpenedFile OpenFile(const std::string& path, const TOpenRequest& request) {
   TOpenedFile opened;
   opened.Kind = FileKindOf(path);
-  if (opened.Kind == TFileKind::MidiFile)
-    OpenMidi(path, request, opened);
-  else
-    OpenSong(path, request, opened);
+  try {
+    if (opened.Kind == TFileKind::MidiFile)
+      OpenMidi(path, request, opened);
+    else
+      OpenSong(path, request, opened);
+  } catch (const std::bad_alloc&) {
+    // A small file can ask for much (tens of thousands of tracks, notes held for hours):
+    // what was built goes, and the song on screen stays.
+    const TFileKind kind = opened.Kind;
+    opened = TOpenedFile{};
+    opened.Kind = kind;
+    Ui().ShowMessage(kOutOfMemoryText, path, TMessageKind::Exclamation);
+    return opened;
+  }
   if (opened.Opened() && request.Events && request.Events->Overflowed())
     Ui().ShowMessage("Midi Data Overflow Detected. Not all of the song will play.",
                      "Midi Play Warning", TMessageKind::Exclamation);

@@ -41,12 +41,16 @@ struct TOpenedFile {
   bool Opened() const { return Result == TOpenResult::Opened; }
 };
 
+// What the person is told when a file needs more memory than there is.
+inline constexpr const char* kOutOfMemoryText = "Out of memory. The file could not be opened.";
+
 // The player's way of opening a file, song file or MIDI file as its content and name say
 // (FileKindOf), with every message the person sees on the way through the installed front
 // end: the repair offer, "Error - Could not open", "File uses new format", "There was a
 // problem reading the file!" for a MIDI file that does not open or holds no MIDI header,
-// and the overflow warning of the song buffer. Errors and warnings inside a MIDI file are
-// not shown: they come back in Midi for whoever wants to list them.
+// kOutOfMemoryText for a file too large to hold, and the overflow warning of the song buffer.
+// Errors and warnings inside a MIDI file are not shown: they come back in Midi for whoever wants to
+// list them.
 TOpenedFile OpenFile(const std::string& path, const TOpenRequest& request = {});
 
 }  // namespace ql
