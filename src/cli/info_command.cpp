@@ -94,6 +94,7 @@ void WriteItems(TJsonWriter& json, const TMusicStaff& staff) {
 struct TMidiDescription {
   const TSMFData* Data = nullptr;
   TMidiNotation Notation = TMidiNotation::Exact;
+  int StaffsLeftOut = 0;  // past the most a score shows
 };
 
 void WriteJson(const TMusicScore& score, const TLoadInfo& info, const TMidiDescription& midiFile,
@@ -179,6 +180,8 @@ void WriteJson(const TMusicScore& score, const TLoadInfo& info, const TMidiDescr
     json.EndObject();
     json.Key("notation");
     json.String(MidiNotationName(midiFile.Notation));
+    json.Key("staffs_left_out");
+    json.Int(midiFile.StaffsLeftOut);
   }
   json.EndObject();
   std::printf("%s\n", json.Text().c_str());
@@ -204,7 +207,10 @@ void WriteText(const std::string& path, const TMusicScore& score, const TLoadInf
                                                         {"Comments", score.Comments}};
   for (const auto& [label, value] : fields)
     if (*value) std::printf("%-11s %s\n", (std::string(label) + ":").c_str(), Shown(value).c_str());
-  std::printf("Staffs:     %d\n", score.StaffCount());
+  if (midiFile.StaffsLeftOut > 0)
+    std::printf("Staffs:     %d (%d more left out)\n", score.StaffCount(), midiFile.StaffsLeftOut);
+  else
+    std::printf("Staffs:     %d\n", score.StaffCount());
   for (int i = 0; i < score.StaffCount(); ++i) {
     const TMusicStaff& staff = *score.GetStaff(i);
     const TStaffSummary summary = Summarize(staff);
@@ -242,7 +248,7 @@ int InfoCommand(const std::vector<std::string>& args) {
   TOpenedFile opened = OpenForCommand(path, request);
   if (!opened.Opened()) return kExitUnusable;
   TMusicScore& score = *opened.Score;
-  const TMidiDescription midi{opened.Midi.get(), opened.Notation};
+  const TMidiDescription midi{opened.Midi.get(), opened.Notation, opened.StaffsLeftOut};
   TLoadInfo info = opened.Info;
   if (midi.Data) {
     // A converted song is described as one read completely and saved plain.

@@ -39,23 +39,26 @@ std::string SongName(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<TMusicScore> ConvertMidiFileScore(const TSMFData& data, const std::string& path,
-                                                  const TMidiConversionOptions& options) {
+                                                  const TMidiConversionOptions& options,
+                                                  int* staffsLeftOut) {
   const bool readable = options.Notation == TMidiNotation::Readable;
   TQLBusyCursor busy;
   TImportInstructionList instructions;
-  if (!readable) BuildImportInstructions(data, true, kSpanLimit, instructions);
+  int leftOut = 0;
+  if (!readable) leftOut = BuildImportInstructions(data, true, kSpanLimit, instructions);
   busy.End();
 
   std::unique_ptr<TMusicScore> score;
   bool cancelled = false;
   {
     const TLongTask task("Working");
-    score = readable ? ConvertReadable(data) : ConvertToNotation(data, instructions);
+    score = readable ? ConvertReadable(data, &leftOut) : ConvertToNotation(data, instructions);
     cancelled = Ui().LongTaskCancelled();
   }
 
   busy.Start();
   if (cancelled) return nullptr;
+  if (staffsLeftOut) *staffsLeftOut = leftOut;
   if (!score->Title[0]) CopyFittedText(score->Title, SongName(path));
   score->DetachStaff(score->StaffCount() - 1);  // the conductor, which the formatting put last
   score->ViewStaffSpace = kConvertedStaffSpace;

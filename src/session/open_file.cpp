@@ -42,7 +42,8 @@ void OpenMidi(const std::string& path, const TOpenRequest& request, TOpenedFile&
   }
   if (request.Notation) {
     busy.End();
-    opened.Score = ConvertMidiFileScore(*opened.Midi, path, request.Conversion);
+    opened.Score =
+        ConvertMidiFileScore(*opened.Midi, path, request.Conversion, &opened.StaffsLeftOut);
     opened.Notation = request.Conversion.Notation;
     if (!opened.Score) {
       opened.Result = TOpenResult::Cancelled;
@@ -68,6 +69,11 @@ void OpenSong(const std::string& path, const TOpenRequest& request, TOpenedFile&
 
 }  // namespace
 
+std::string StaffsLeftOutText(int shown, int leftOut) {
+  return "Too Many Staffs Detected. Only " + std::to_string(shown) + " of the " +
+         std::to_string(shown + leftOut) + " staffs will show.";
+}
+
 TOpenedFile OpenFile(const std::string& path, const TOpenRequest& request) {
   TOpenedFile opened;
   opened.Kind = FileKindOf(path);
@@ -85,6 +91,9 @@ TOpenedFile OpenFile(const std::string& path, const TOpenRequest& request) {
     Ui().ShowMessage(kOutOfMemoryText, path, TMessageKind::Exclamation);
     return opened;
   }
+  if (opened.Opened() && opened.StaffsLeftOut > 0)
+    Ui().ShowMessage(StaffsLeftOutText(opened.Score->StaffCount(), opened.StaffsLeftOut),
+                     kStaffsLeftOutCaption, TMessageKind::Information);
   if (opened.Opened() && request.Events && request.Events->Overflowed())
     Ui().ShowMessage("Midi Data Overflow Detected. Not all of the song will play.",
                      "Midi Play Warning", TMessageKind::Exclamation);

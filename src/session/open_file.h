@@ -37,9 +37,16 @@ struct TOpenedFile {
   TLoadInfo Info;                                 // a song file's load
   bool Repaired = false;                          // a damaged copy was repaired and loaded instead
   TMidiNotation Notation = TMidiNotation::Exact;  // how a converted MIDI file is written
+  // A converted MIDI file's staffs past the most a score shows, which were not made.
+  int StaffsLeftOut = 0;
 
   bool Opened() const { return Result == TOpenResult::Opened; }
 };
+
+// What the person is told when a converted MIDI file has more staffs than a score shows:
+// the staffs made, and those the file has in all.
+std::string StaffsLeftOutText(int shown, int leftOut);
+inline constexpr const char* kStaffsLeftOutCaption = "Midi Display Warning";
 
 // What the person is told when a file needs more memory than there is.
 inline constexpr const char* kOutOfMemoryText = "Out of memory. The file could not be opened.";
@@ -48,7 +55,8 @@ inline constexpr const char* kOutOfMemoryText = "Out of memory. The file could n
 // (FileKindOf), with every message the person sees on the way through the installed front
 // end: the repair offer, "Error - Could not open", "File uses new format", "There was a
 // problem reading the file!" for a MIDI file that does not open or holds no MIDI header,
-// kOutOfMemoryText for a file too large to hold, and the overflow warning of the song buffer.
+// kOutOfMemoryText for a file too large to hold, the staffs left out of a converted MIDI
+// file, and the overflow warning of the song buffer.
 // Errors and warnings inside a MIDI file are not shown: they come back in Midi for whoever wants to
 // list them.
 TOpenedFile OpenFile(const std::string& path, const TOpenRequest& request = {});

@@ -14,6 +14,7 @@
 #include "notation/bar_line.h"
 #include "note_records_writer.h"
 #include "signature_records_writer.h"
+#include "smf_writer.h"
 #include "song_writer.h"
 
 namespace ql::test {
@@ -161,6 +162,27 @@ TEST_F(AppTest, ExtensionsChooseTheMidiPathIgnoringCase) {
       EXPECT_EQ(message.Text, path) << c.Name;
     }
     EXPECT_EQ(Client().CurrentScore(), App->DefaultScore.get()) << c.Name;
+  }
+}
+
+// A MIDI file of more staffs than a score shows says so, as an overflow of its events does.
+TEST_F(AppTest, AMidiFileOfMoreStaffsThanShowSaysSo) {
+  Start();
+  std::vector<SmfBytes> tracks;
+  for (int i = 0; i < 300; ++i) {
+    TSmfTrackWriter t;
+    t.NoteOn(0, i % 16, 60, 90).NoteOff(96, i % 16, 60);
+    tracks.push_back(t.bytes());
+  }
+  const std::string path = File("wide.mid");
+  WriteFile(path, WriteSmf(1, 96, tracks));
+  Client().OpenSong(path);
+  EXPECT_EQ(Client().CurrentScore()->StaffCount(), 254);
+  ASSERT_TRUE(Messages.Saw("Midi Display Warning"));
+  for (const auto& message : Messages.Messages) {
+    if (message.Caption == "Midi Display Warning") {
+      EXPECT_EQ(message.Text, "Too Many Staffs Detected. Only 254 of the 300 staffs will show.");
+    }
   }
 }
 

@@ -68,7 +68,7 @@ bool HasKeySignature(const TSMFData& data) {
 // The staffs to make, in order: a part on its own, or the two hands of a keyboard, from two
 // neighbouring parts that are its hands or from one part that holds both.
 std::vector<TStaffPart> StaffParts(const TSMFData& data, std::vector<TFilePart>& parts,
-                                   const TFileBeats& beats) {
+                                   const TFileBeats& beats, int& staffsLeftOut) {
   const std::vector<TBarMeter> meters = FileMeters(data);
   std::vector<TStaffPart> staffs;
   std::vector<TPassageGrids> grids;
@@ -124,6 +124,7 @@ std::vector<TStaffPart> StaffParts(const TSMFData& data, std::vector<TFilePart>&
     add(p, std::move(lower), kStaffLowerGrand);
   }
   if (staffs.size() > static_cast<std::size_t>(kMaxImportedStaffs)) {
+    staffsLeftOut = static_cast<int>(staffs.size()) - kMaxImportedStaffs;
     staffs.resize(static_cast<std::size_t>(kMaxImportedStaffs));
     // An upper hand cut off from its lower one stands alone.
     if (staffs.back().Style == kStaffUpperGrand) staffs.back().Style = kStaffStandard;
@@ -235,9 +236,11 @@ std::vector<std::string> StaffBases(const TSMFData& data, const std::vector<TFil
 
 }  // namespace
 
-std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data) {
+std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data, int* staffsLeftOut) {
   std::vector<TFilePart> parts = CollectFileParts(data);
-  const std::vector<TStaffPart> staffs = StaffParts(data, parts, TFileBeats(data));
+  int leftOut = 0;
+  const std::vector<TStaffPart> staffs = StaffParts(data, parts, TFileBeats(data), leftOut);
+  if (staffsLeftOut) *staffsLeftOut = leftOut;
   const std::unique_ptr<TSMFData> prepared = PreparedData(data, staffs, parts);
 
   TImportInstructionList instructions;
