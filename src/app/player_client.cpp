@@ -62,8 +62,9 @@ std::string FullPath(const std::string& path) {
   return error ? path : full.lexically_normal().string();
 }
 
+// A header line shows the text without its line ends and control characters.
 QString SongText(const char* text) {
-  return QString::fromStdString(TextToUtf8(text));
+  return QString::fromStdString(DisplayLine(TextToUtf8(text)));
 }
 
 }  // namespace

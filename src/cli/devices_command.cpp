@@ -4,6 +4,7 @@
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/standard_output.h"
 #include "session/play_session.h"
 
 namespace ql::cli {
@@ -22,10 +23,9 @@ int DevicesCommand(const std::vector<std::string>& args) {
   if (!manager->Loaded()) return kExitUnusable;
   const TMidiDevices& devices = manager->Devices();
   TMidiOutCaps caps;
-  if (devices.OutCaps(kMidiMapperId, caps))
-    std::printf("%d\t%s\n", kMidiMapperId, caps.Name.c_str());
+  if (devices.OutCaps(kMidiMapperId, caps)) PrintOut("%d\t%s\n", kMidiMapperId, caps.Name.c_str());
   for (int id = 0; id < devices.OutCount(); ++id)
-    if (devices.OutCaps(id, caps)) std::printf("%d\t%s\n", id, caps.Name.c_str());
+    if (devices.OutCaps(id, caps)) PrintOut("%d\t%s\n", id, caps.Name.c_str());
   return kExitOk;
 }
 

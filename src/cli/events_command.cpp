@@ -6,6 +6,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/open_for_command.h"
+#include "cli/standard_output.h"
 #include "session/song_buffer.h"
 
 namespace ql::cli {
@@ -28,7 +29,7 @@ class TLineOut {
     if (Text.size() >= kChunk) Flush();
   }
   void Flush() {
-    if (!Text.empty()) std::fwrite(Text.data(), 1, Text.size(), stdout);
+    if (!Text.empty()) WriteOut(Text);
     Text.clear();
   }
 

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/open_for_command.h"
+#include "cli/standard_output.h"
 #include "midifile/smf_data.h"
 #include "notation/score.h"
 #include "perform/sounding_items.h"
@@ -37,6 +38,12 @@ std::string Text(const char* field) {
 // Text for the terminal, where its control characters would act.
 std::string Shown(const char* field) {
   return TerminalSafe(Text(field));
+}
+
+// A title, author or copyright line as the window's header shows it (no control
+// characters are left in it), in the text and the JSON alike.
+std::string HeaderText(const char* field) {
+  return DisplayLine(Text(field));
 }
 
 // Text padded to a column of the given width as a terminal shows it.
@@ -115,13 +122,13 @@ void WriteJson(const TMusicScore& score, const TLoadInfo& info, const TMidiDescr
   json.Key("save_compressed");
   json.Bool(score.SaveCompressed());
   json.Key("title");
-  json.String(Text(score.Title));
+  json.String(HeaderText(score.Title));
   json.Key("author");
-  json.String(Text(score.Author));
+  json.String(HeaderText(score.Author));
   json.Key("copyright1");
-  json.String(Text(score.Copyright1));
+  json.String(HeaderText(score.Copyright1));
   json.Key("copyright2");
-  json.String(Text(score.Copyright2));
+  json.String(HeaderText(score.Copyright2));
   json.Key("comments");
   json.String(Text(score.Comments));
   json.Key("staffs");
@@ -184,39 +191,39 @@ void WriteJson(const TMusicScore& score, const TLoadInfo& info, const TMidiDescr
     json.Int(midiFile.StaffsLeftOut);
   }
   json.EndObject();
-  std::printf("%s\n", json.Text().c_str());
+  PrintOut("%s\n", json.Text().c_str());
 }
 
 void WriteText(const std::string& path, const TMusicScore& score, const TLoadInfo& info,
                bool repaired, const TMidiDescription& midiFile) {
   const TSMFData* midi = midiFile.Data;
-  std::printf("File:       %s%s\n", TerminalSafe(path).c_str(), repaired ? " (repaired copy)" : "");
+  PrintOut("File:       %s%s\n", TerminalSafe(path).c_str(), repaired ? " (repaired copy)" : "");
   if (midi) {
-    std::printf("MIDI file:  format %d, %d tracks, division %d\n", midi->Format, midi->TrackCount,
-                midi->Division);
-    std::printf("Notation:   %s\n", MidiNotationName(midiFile.Notation));
+    PrintOut("MIDI file:  format %d, %d tracks, division %d\n", midi->Format, midi->TrackCount,
+             midi->Division);
+    PrintOut("Notation:   %s\n", MidiNotationName(midiFile.Notation));
   } else {
-    std::printf("Written by: %s %s%s\n", Shown(info.ProductName).c_str(), VersionText(info).c_str(),
-                score.OlderRevision() ? " (older format revision)" : "");
-    std::printf("Compressed: %s\n", score.SaveCompressed() ? "yes" : "no");
+    PrintOut("Written by: %s %s%s\n", Shown(info.ProductName).c_str(), VersionText(info).c_str(),
+             score.OlderRevision() ? " (older format revision)" : "");
+    PrintOut("Compressed: %s\n", score.SaveCompressed() ? "yes" : "no");
   }
-  const std::pair<const char*, const char*> fields[] = {{"Title", score.Title},
-                                                        {"Author", score.Author},
-                                                        {"Copyright", score.Copyright1},
-                                                        {"Copyright", score.Copyright2},
-                                                        {"Comments", score.Comments}};
+  const std::pair<const char*, std::string> fields[] = {{"Title", HeaderText(score.Title)},
+                                                        {"Author", HeaderText(score.Author)},
+                                                        {"Copyright", HeaderText(score.Copyright1)},
+                                                        {"Copyright", HeaderText(score.Copyright2)},
+                                                        {"Comments", Shown(score.Comments)}};
   for (const auto& [label, value] : fields)
-    if (*value) std::printf("%-11s %s\n", (std::string(label) + ":").c_str(), Shown(value).c_str());
+    if (!value.empty()) PrintOut("%-11s %s\n", (std::string(label) + ":").c_str(), value.c_str());
   if (midiFile.StaffsLeftOut > 0)
-    std::printf("Staffs:     %d (%d more left out)\n", score.StaffCount(), midiFile.StaffsLeftOut);
+    PrintOut("Staffs:     %d (%d more left out)\n", score.StaffCount(), midiFile.StaffsLeftOut);
   else
-    std::printf("Staffs:     %d\n", score.StaffCount());
+    PrintOut("Staffs:     %d\n", score.StaffCount());
   for (int i = 0; i < score.StaffCount(); ++i) {
     const TMusicStaff& staff = *score.GetStaff(i);
     const TStaffSummary summary = Summarize(staff);
-    std::printf("  %2d  %s group %s channel %2d  items %5d  ticks %lld%s\n", i + 1,
-                Column(staff.StaffName, 24).c_str(), Column(staff.GroupName, 10).c_str(),
-                staff.Channel, staff.ItemCount(), summary.Ticks, staff.Muted ? "  muted" : "");
+    PrintOut("  %2d  %s group %s channel %2d  items %5d  ticks %lld%s\n", i + 1,
+             Column(staff.StaffName, 24).c_str(), Column(staff.GroupName, 10).c_str(),
+             staff.Channel, staff.ItemCount(), summary.Ticks, staff.Muted ? "  muted" : "");
   }
 }
 

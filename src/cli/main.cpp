@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "cli/open_for_command.h"
+#include "cli/standard_output.h"
 #include "platform/terminal_ui.h"
 
 namespace {
@@ -55,10 +56,8 @@ constexpr char kUsage[] =
 // A full disk or a closed standard output is a failure to do what was asked, however well
 // the command went.
 int Finished(int result) {
-  errno = 0;
-  const bool flushed = std::fflush(stdout) == 0;
-  if (flushed && !std::ferror(stdout)) return result;
-  const int error = errno != 0 ? errno : EIO;
+  const int error = ql::cli::FinishOutput();
+  if (error == 0) return result;
   std::fprintf(stderr, "qlplayer-cli: standard output: %s\n", std::strerror(error));
   return result == ql::cli::kExitOk ? ql::cli::kExitUnusable : result;
 }
@@ -82,11 +81,11 @@ int Run(int argc, char** argv) {
   const std::string command = words[0];
   const std::vector<std::string> args(words.begin() + 1, words.end());
   if (command == "--help" || command == "-h" || command == "help") {
-    std::fputs(kUsage, stdout);
+    WriteOut(kUsage);
     return kExitOk;
   }
   if (command == "--version" || command == "-V") {
-    std::printf("qlplayer-cli %s\n", QL_VERSION);
+    PrintOut("qlplayer-cli %s\n", QL_VERSION);
     return kExitOk;
   }
 

@@ -165,6 +165,24 @@ TEST_F(AppTest, ExtensionsChooseTheMidiPathIgnoringCase) {
   }
 }
 
+// A MIDI file's texts often end in a line break, or hold one after the copyright's CR: the
+// header lines show them without it and without control characters, the song keeps them.
+TEST_F(AppTest, HeaderLinesShowTextWithoutLineEndsOrControls) {
+  Start();
+  TSmfTrackWriter conductor;
+  conductor.Text(0, 3, "Night Song\r\n").Text(0, 2, "(c) 2001 Someone\r\nAll rights\x07 reserved");
+  conductor.Tempo(0, 500000).EndOfTrack();
+  TSmfTrackWriter melody;
+  melody.NoteOn(0, 0, 60, 90).NoteOff(96, 0, 60).EndOfTrack();
+  const std::string path = File("night.mid");
+  WriteFile(path, WriteSmf(1, 96, {conductor.bytes(), melody.bytes()}));
+  Client().OpenSong(path);
+  EXPECT_EQ(Client().HeaderLine(101)->text(), "Night Song");
+  EXPECT_EQ(Client().HeaderLine(103)->text(), "(c) 2001 Someone");
+  EXPECT_EQ(Client().HeaderLine(104)->text(), "All rights reserved");
+  EXPECT_STREQ(Client().CurrentScore()->Copyright2, "\nAll rights\x07 reserved");
+}
+
 // A MIDI file of more staffs than a score shows says so, as an overflow of its events does.
 TEST_F(AppTest, AMidiFileOfMoreStaffsThanShowSaysSo) {
   Start();

@@ -111,6 +111,27 @@ TEST(MidiFileCommands, TracksThatAreNotPlayedAreReported) {
   EXPECT_NE(events.Out.find("# events 102656 overflow 1\n"), std::string::npos);
 }
 
+// The header texts of a MIDI file show without the line break after a copyright's CR, in
+// the text and the JSON, as the window shows them.
+TEST(MidiFileCommands, HeaderTextsShowWithoutLineEnds) {
+  test::TTempDir dir;
+  test::TSmfTrackWriter conductor;
+  conductor.Text(0, 3, "Night Song\r\n").Text(0, 2, "(c) 2001\r\nAll rights reserved\r\n");
+  conductor.EndOfTrack();
+  const std::string path = dir.File("night.mid");
+  test::WriteFile(path, test::WriteSmf(1, 96, {conductor.bytes()}));
+  const TRun text = RunTool(dir, "info " + path);
+  EXPECT_NE(text.Out.find("Title:      Night Song\nCopyright:  (c) 2001\n"
+                          "Copyright:  All rights reserved\n"),
+            std::string::npos)
+      << text.Out;
+  const TRun json = RunTool(dir, "info --json " + path);
+  EXPECT_NE(json.Out.find("\"title\":\"Night Song\",\"author\":\"\",\"copyright1\":\"(c) "
+                          "2001\",\"copyright2\":\"All rights reserved\""),
+            std::string::npos)
+      << json.Out;
+}
+
 // 300 tracks of one note each make more staffs than a score shows: the tool says so as it
 // says it of a full buffer, and the description counts those left out.
 TEST(MidiFileCommands, StaffsLeftOutAreReported) {
