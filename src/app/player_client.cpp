@@ -8,13 +8,13 @@
 #include <QStyle>
 
 #include <cstring>
-#include <filesystem>
 
 #include "app/dialogs/song_info_dialog.h"
 #include "app/player_app.h"
 #include "app/player_busy.h"
 #include "app/player_frame.h"
 #include "notation/score.h"
+#include "platform/full_path.h"
 #include "platform/text_encoding.h"
 #include "platform/ui_services.h"
 #include "session/open_file.h"
@@ -52,14 +52,6 @@ QFont HeaderFont(const TFontRecord& record, int pixels) {
   font.setBold((record.Style & kFontBold) != 0);
   font.setItalic((record.Style & kFontItalic) != 0);
   return font;
-}
-
-// The history keeps full paths: a name relative to where the program was started would not
-// open from the history of a later run started elsewhere.
-std::string FullPath(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path full = std::filesystem::absolute(path, error);
-  return error ? path : full.lexically_normal().string();
 }
 
 // A header line shows the text without its line ends and control characters.
@@ -185,6 +177,7 @@ void TQLPlayerClient::OpenSong(const std::optional<std::string>& path) {
   Copyright2->setText(SongText(Score->Copyright2));
   App.SetCaption(path);
   Frame.ShowNotation(notation);
+  // A name relative to where the program was started would not open from a later run.
   if (path) App.AddToHistory(FullPath(*path), TextToUtf8(Score->Title));
   SetHeaderFonts();
 

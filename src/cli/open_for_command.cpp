@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/full_path.h"
 #include "platform/ui_services.h"
 #include "session/file_kind.h"
 
@@ -45,9 +46,11 @@ class TFileMessages : public TUiServices {
   bool ShowMessage(const std::string& text, const std::string& caption,
                    TMessageKind kind) override {
     if (kind == TMessageKind::Question) return Terminal.ShowMessage(text, caption, kind);
-    // The player names the file in the caption or as the text; the other half is the message.
-    const std::string said = text == Path      ? caption
-                             : caption == Path ? text
+    // The player names the file in full in the caption or as the text; the other half is
+    // the message, and the file is named as the person typed it.
+    const auto named = [&](const std::string& s) { return s == Path || s == FullPath(Path); };
+    const std::string said = named(text)       ? caption
+                             : named(caption)  ? text
                              : caption.empty() ? text
                                                : text + " (" + caption + ")";
     return Terminal.ShowMessage("qlplayer-cli: " + Path + ": " + said, "", kind);

@@ -5,6 +5,7 @@
 #include "import/midi_file_score.h"
 #include "midifile/merge_tracks.h"
 #include "midifile/midi_file_open.h"
+#include "platform/full_path.h"
 #include "platform/ui_services.h"
 #include "session/song_buffer.h"
 #include "songfile/open_song_file.h"
@@ -37,7 +38,8 @@ void OpenMidi(const std::string& path, const TOpenRequest& request, TOpenedFile&
   }
   if (!opened.Midi || !opened.Midi->HeaderFound) {
     busy.End();
-    Ui().ShowMessage("There was a problem reading the file!", path, TMessageKind::Exclamation);
+    Ui().ShowMessage("There was a problem reading the file!", FullPath(path),
+                     TMessageKind::Exclamation);
     return;
   }
   if (request.Notation) {
@@ -88,7 +90,7 @@ TOpenedFile OpenFile(const std::string& path, const TOpenRequest& request) {
     const TFileKind kind = opened.Kind;
     opened = TOpenedFile{};
     opened.Kind = kind;
-    Ui().ShowMessage(kOutOfMemoryText, path, TMessageKind::Exclamation);
+    Ui().ShowMessage(kOutOfMemoryText, FullPath(path), TMessageKind::Exclamation);
     return opened;
   }
   if (opened.Opened() && opened.StaffsLeftOut > 0)

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "notation/audit.h"
+#include "platform/full_path.h"
 #include "platform/temp_file.h"
 #include "platform/ui_services.h"
 #include "songfile/song_reader.h"
@@ -61,7 +62,7 @@ TOpenedSong OpenSongFile(const std::string& path) {
   if (opened.Info.Status == kLoadNewerFormat)
     Ui().ShowMessage("File uses new format", VersionText(opened.Info), TMessageKind::Plain);
   else
-    Ui().ShowMessage(path, "Error - Could not open", TMessageKind::Plain);
+    Ui().ShowMessage(FullPath(path), "Error - Could not open", TMessageKind::Plain);
   opened.Score.reset();
   return opened;
 }

@@ -95,6 +95,17 @@ TEST_F(InfoCommand, DescribesASongAsJson) {
 
 // Control characters in what the file says cannot act on the terminal or fake a line of the
 // report; JSON escapes them its own way. A standard output that takes nothing is a failure.
+// The player names a file that does not open in full; the tool names it as it was typed.
+TEST_F(InfoCommand, AFileThatDoesNotOpenIsNamedAsTyped) {
+  std::filesystem::create_directories(Dir.path() / "in");
+  Song("in/trunc.qlc", Bytes{});
+  const TRun run =
+      test::RunShell("cd " + Dir.path().string() + " && " + QLPLAYER_CLI + " info in/trunc.qlc",
+                     Dir.File("stderr.txt"));
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_EQ(run.Err, "qlplayer-cli: in/trunc.qlc: Error - Could not open\n");
+}
+
 TEST_F(InfoCommand, TerminalOutputIsSafeAndMustBeWritten) {
   TSongSpec spec = ChoirSong();
   spec.Title = "Ave\x1B[2J\r\nStaffs:     99";
