@@ -14,20 +14,25 @@ has_display() {
   [ -n "${DISPLAY:-}" ] && timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1
 }
 
+# Both programs, with everything they load at run time, so that `cmake --install` works next.
 # grep reads all of the list: with pipefail, a grep -q that stops early fails the pipe.
-if has_display && ninja -C "$build" -t targets all 2>/dev/null | grep '^qlplayer:' >/dev/null; then
-  cmake --build --preset release --target qlplayer
-  player=$build/src/app/qlplayer
+targets=(qlplayer-cli)
+if ninja -C "$build" -t targets all 2>/dev/null | grep '^qlplayer:' >/dev/null; then
+  targets+=(qlplayer)
+fi
+cmake --build --preset release --target "${targets[@]}"
+
+player=$build/src/app/qlplayer
+if has_display && [ -x "$player" ]; then
   echo "Opening $song in $player"
   exec "$player" "$song" /play
 fi
 
 if has_display; then
-  echo "The player window is not built yet; rendering the example instead."
+  echo "The player window is not built; rendering the example instead."
 else
   echo "No display here (neither DISPLAY nor WAYLAND_DISPLAY reaches one); rendering the example instead."
 fi
-cmake --build --preset release --target qlplayer-cli
 cli=$build/src/qlplayer-cli
 out=$build/example
 mkdir -p "$out"

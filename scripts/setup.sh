@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation
   python3-fonttools nodejs npm
   libfluidsynth-dev libasound2-dev libsndfile1-dev timgm6mb-soundfont
-  librsvg2-bin desktop-file-utils shared-mime-info libglib2.0-bin strace
+  librsvg2-bin desktop-file-utils shared-mime-info libglib2.0-bin strace appstream man-db
   xvfb xauth xdotool imagemagick
 )
 

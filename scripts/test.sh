@@ -45,4 +45,7 @@ for target in read_song_fuzzer read_midi_fuzzer draw_song_fuzzer; do
   }
   grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)' build/fuzz/$target.log || true
 done
+echo "== the README's first command on a fresh clone"
+# The suite builds everything; this builds what that command builds, from nothing.
+tests/install/first_command_test.sh
 echo "== all tests passed"

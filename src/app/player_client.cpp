@@ -10,14 +10,17 @@
 #include <cstring>
 
 #include "app/dialogs/song_info_dialog.h"
+#include "app/header_line.h"
 #include "app/player_app.h"
 #include "app/player_busy.h"
 #include "app/player_frame.h"
+#include "app/window_geometry.h"
 #include "notation/score.h"
 #include "platform/full_path.h"
 #include "platform/text_encoding.h"
 #include "platform/ui_services.h"
 #include "session/open_file.h"
+#include "session/output_choice.h"
 #include "session/song_buffer.h"
 
 namespace ql {
@@ -26,6 +29,7 @@ namespace {
 
 const QEvent::Type kInitEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type kCommandEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kOverflowEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 class TCommandEvent : public QEvent {
  public:
@@ -33,10 +37,25 @@ class TCommandEvent : public QEvent {
   int Command;
 };
 
-QLabel* MakeHeaderLine(QWidget* parent, int id, Qt::Alignment alignment) {
-  auto* label = new QLabel(parent);
+// The overflow warning and the one of staffs left out, shown once the song they are about
+// is on screen.
+class TOverflowEvent : public QEvent {
+ public:
+  TOverflowEvent(bool thenPlay, bool overflowed, int staffsShown, int staffsLeftOut)
+      : QEvent(kOverflowEvent),
+        ThenPlay(thenPlay),
+        Overflowed(overflowed),
+        StaffsShown(staffsShown),
+        StaffsLeftOut(staffsLeftOut) {}
+  bool ThenPlay;  // Auto Play's command waits for the warning to be read
+  bool Overflowed;
+  int StaffsShown;
+  int StaffsLeftOut;
+};
+
+THeaderLine* MakeHeaderLine(QWidget* parent, int id, Qt::Alignment alignment) {
+  auto* label = new THeaderLine(parent);
   label->setObjectName(QStringLiteral("Header%1").arg(id));
-  label->setTextFormat(Qt::PlainText);
   label->setAlignment(alignment | Qt::AlignVCenter);
   label->setAutoFillBackground(true);
   QPalette palette = label->palette();
@@ -73,7 +92,8 @@ TQLPlayerClient::TQLPlayerClient(TQLPlayerApp& app, TQLPlayerFrame& frame, QWidg
       Buffer(NewSongBuffer()),
       Session(app.MidiManager(), *Buffer, TQLNotifySink{this, &TQLPlayerClient::PostFromEngine},
               this),
-      Score(app.DefaultScore.get()) {
+      Score(app.DefaultScore.get()),
+      Heights(app.Heights) {
   setObjectName(QStringLiteral("TQLPlayerClient"));
   setAutoFillBackground(true);
   QPalette palette = this->palette();
@@ -92,6 +112,7 @@ TQLPlayerClient::TQLPlayerClient(TQLPlayerApp& app, TQLPlayerFrame& frame, QWidg
   Split->addWidget(Top);
   Split->addWidget(Bottom);
   Split->setChildrenCollapsible(true);
+  connect(Split, &QSplitter::splitterMoved, this, &TQLPlayerClient::SplitterMoved);
   for (TScoreView* view : {Top, Bottom}) view->View().SetStaffLabels(true);
 }
 
@@ -126,14 +147,26 @@ void TQLPlayerClient::FocusTopView() {
 }
 
 void TQLPlayerClient::OpenSong(const std::optional<std::string>& path) {
+  Open(path, true);
+}
+
+void TQLPlayerClient::ReconvertMidiFile() {
+  // A copy: a good open replaces it.
+  if (const std::optional<std::string> path = MidiFilePath) Open(*path, false);
+}
+
+void TQLPlayerClient::Open(const std::optional<std::string>& path, bool autoPlay) {
   TQLPlayerBusy busy;
   if (Session.Playing()) StopPlay();
   std::unique_ptr<TMusicScore> song;
   std::optional<TMidiNotation> notation;  // a converted MIDI file's
+  bool overflowed = false;
+  int staffsLeftOut = 0;
   if (path) {
     // The buffer is filled only by a good open: a file that does not open, or a cancelled
     // conversion, leaves the song that was playable.
     TOpenRequest request{true, Buffer.get()};
+    request.WarnOfOverflow = false;  // once the song is on screen
     // Read at every open: a changed option applies from the next file on.
     request.Conversion.Notation =
         App.Options.ReadableMidi ? TMidiNotation::Readable : TMidiNotation::Exact;
@@ -141,6 +174,8 @@ void TQLPlayerClient::OpenSong(const std::optional<std::string>& path) {
     if (!opened.Opened() || !opened.Score) return;  // the reason has been shown
     song = std::move(opened.Score);
     if (opened.Kind == TFileKind::MidiFile) notation = opened.Notation;
+    overflowed = opened.Overflowed;
+    staffsLeftOut = opened.StaffsLeftOut;
   } else {
     // The default score's one empty staff has nothing to play, and Play does nothing for it.
     Buffer->Reset();
@@ -148,33 +183,16 @@ void TQLPlayerClient::OpenSong(const std::optional<std::string>& path) {
   App.Performer.Attach(nullptr);  // Play attaches the song again; the old one is about to go
   OwnedScore = std::move(song);
   Score = OwnedScore ? OwnedScore.get() : App.DefaultScore.get();
+  MidiFilePath = notation ? path : std::nullopt;
 
-  TStaticScoreView& top = Top->View();
-  TStaticScoreView& bottom = Bottom->View();
-  top.SetScore(*Score);
-  bottom.SetScore(*Score);
-  top.ShowHorizontalScrollBar(false);
-  BottomUsed = false;
-  for (int i = 0; i < Score->StaffCount(); ++i) {
-    const char* group = Score->GetStaff(i)->GroupName;
-    if (std::strcmp(group, "Hidden") != 0 && top.GroupName != group) {
-      BottomUsed = true;
-      bottom.ShowGroup(group);
-      bottom.ShowHorizontalScrollBar(false);
-      break;
-    }
-  }
-  if (BottomUsed) {
-    SetSplit(50);
-  } else {
-    bottom.SetScore(*App.DefaultScore);
-    SetSplit(100);
-  }
+  Top->View().SetScore(*Score);
+  Bottom->View().SetScore(*Score);
+  ShowGroups(DefaultViewGroups(*Score));
 
-  Title->setText(SongText(Score->Title));
-  Author->setText(SongText(Score->Author));
-  Copyright1->setText(SongText(Score->Copyright1));
-  Copyright2->setText(SongText(Score->Copyright2));
+  Title->SetText(SongText(Score->Title));
+  Author->SetText(SongText(Score->Author));
+  Copyright1->SetText(SongText(Score->Copyright1));
+  Copyright2->SetText(SongText(Score->Copyright2));
   App.SetCaption(path);
   Frame.ShowNotation(notation);
   // A name relative to where the program was started would not open from a later run.
@@ -182,11 +200,64 @@ void TQLPlayerClient::OpenSong(const std::optional<std::string>& path) {
   SetHeaderFonts();
 
   FocusTopView();
-  if (path && App.Options.AutoPlay) PostCommand(kCmPlay);
+  const bool play = path && autoPlay && App.Options.AutoPlay;
+  if (overflowed || staffsLeftOut > 0) {
+    if (play) ++PendingPlays;
+    QCoreApplication::postEvent(
+        this, new TOverflowEvent(play, overflowed, Score->StaffCount(), staffsLeftOut));
+  } else if (play) {
+    PostCommand(kCmPlay);
+  }
+}
+
+void TQLPlayerClient::WarnOfOverflow(bool thenPlay, bool overflowed, int staffsShown,
+                                     int staffsLeftOut) {
+  Warning = true;
+  if (staffsLeftOut > 0) ShowStaffsLeftOutWarning(staffsShown, staffsLeftOut);
+  if (overflowed) ShowOverflowWarning();
+  Warning = false;
+  // What was asked meanwhile, or Auto Play, starts now that the warning has been read.
+  const int plays = PlaysAfterWarning + (thenPlay ? 1 : 0);
+  PlaysAfterWarning = 0;
+  PendingPlays -= plays;
+  if (plays > 0) CmPlay();
+}
+
+void TQLPlayerClient::ShowGroups(const TViewGroups& groups) {
+  TStaticScoreView& top = Top->View();
+  TStaticScoreView& bottom = Bottom->View();
+  Groups = groups;
+  if (top.GroupName != groups.Top) top.ShowGroup(groups.Top);
+  top.ShowHorizontalScrollBar(false);
+  BottomUsed = groups.Bottom.has_value();
+  // One group leaves no empty strip below it: the lower pane goes with its split bar.
+  Bottom->setVisible(BottomUsed);
+  if (BottomUsed) {
+    if (bottom.Score != Score) bottom.SetScore(*Score);
+    bottom.ShowGroup(*groups.Bottom);
+    bottom.ShowHorizontalScrollBar(false);
+    SetSplit(TwoViewPercent);
+  } else {
+    bottom.SetScore(*App.DefaultScore);
+    SetSplit(100);
+  }
+}
+
+void TQLPlayerClient::SetTwoViewSplit(int percent) {
+  TwoViewPercent = ClampSplitPercent(percent);
+  if (BottomUsed) SetSplit(TwoViewPercent);
+}
+
+void TQLPlayerClient::SplitterMoved() {
+  const QList<int> sizes = Split->sizes();
+  const int total = sizes.value(0) + sizes.value(1);
+  if (!BottomUsed || total <= 0) return;
+  Percent = sizes.value(0) * 100 / total;
+  TwoViewPercent = ClampSplitPercent(Percent);
 }
 
 void TQLPlayerClient::SetHeaderFonts() {
-  const THeaderHeights& heights = App.Heights;
+  const THeaderHeights& heights = Heights;
   Title->setFont(HeaderFont(Score->Fonts.Fonts[kFontPageTitle], heights.Title));
   Author->setFont(HeaderFont(Score->Fonts.Fonts[kFontPageText], heights.Author));
   const QFont copyright = HeaderFont(Score->Fonts.Fonts[kFontPageSmallText], heights.Copyright);
@@ -205,8 +276,14 @@ void TQLPlayerClient::resizeEvent(QResizeEvent*) {
 }
 
 void TQLPlayerClient::LayOut() {
-  const THeaderHeights& heights = App.Heights;
   const int w = width(), h = height();
+  const THeaderHeights fitted = HeaderHeightsForWindow(App.Heights, h);
+  if (fitted.Title != Heights.Title || fitted.Author != Heights.Author ||
+      fitted.Copyright != Heights.Copyright) {
+    Heights = fitted;
+    SetHeaderFonts();
+  }
+  const THeaderHeights& heights = Heights;
   const int titleH = static_cast<int>(1.3 * heights.Title);
   const int authorH = static_cast<int>(1.3 * heights.Author);
   const int copyrightH = static_cast<int>(1.3 * heights.Copyright);
@@ -235,9 +312,17 @@ bool TQLPlayerClient::event(QEvent* event) {
     App.RunCommandLine();
     return true;
   }
+  if (event->type() == kOverflowEvent) {
+    const auto* warning = static_cast<TOverflowEvent*>(event);
+    WarnOfOverflow(warning->ThenPlay, warning->Overflowed, warning->StaffsShown,
+                   warning->StaffsLeftOut);
+    return true;
+  }
   if (event->type() == kCommandEvent) {
     const int command = static_cast<TCommandEvent*>(event)->Command;
-    if (command == kCmPlay) {
+    if (command == kCmPlay && Warning) {
+      ++PlaysAfterWarning;  // still pending: it runs when the warning is closed
+    } else if (command == kCmPlay) {
       --PendingPlays;
       CmPlay();
     } else if (command == kCmStop) {
@@ -255,6 +340,11 @@ void TQLPlayerClient::PostFromEngine(void* context, const char* message, uint32_
 }
 
 void TQLPlayerClient::CmPlay() {
+  if (!HasSomethingToPlay(*Buffer)) return;
+  // The device and SoundFont of Options count from the next start on.
+  if (Session.Playing()) StopPlay();
+  const std::string notice = UseOutputSettings(App.MidiManager(), App.Options.Output);
+  if (!notice.empty()) Frame.ShowNotice(notice);
   Session.Play();
   App.PlayStateChanged();
 }

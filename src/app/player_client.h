@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "app/player_options.h"
+#include "app/staff_group_choice.h"
 #include "display/qt/widgets/score_view_widget.h"
 #include "midiengine/qlmid32b.h"
 #include "perform/midi_buffer.h"
@@ -18,6 +20,7 @@ class QSplitter;
 namespace ql {
 
 class TMusicScore;
+class THeaderLine;
 class TQLPlayerApp;
 class TQLPlayerFrame;
 using TScoreView = TScoreViewWidget;
@@ -44,6 +47,9 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
 
   // None shows the default score.
   void OpenSong(const std::optional<std::string>& path);
+  // A MIDI file on screen is converted again in the notation the options now ask for; a
+  // cancelled conversion keeps the one shown. Nothing for a song file.
+  void ReconvertMidiFile();
   void CmPlay();
   void CmStop();
   void StopPlay();
@@ -65,6 +71,15 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
   QLabel* HeaderLine(int id) const;  // 101 title, 102 author, 103 and 104 copyrights
   // The share of the splitter's height that the upper view has, in percent.
   int SplitPercent() const { return Percent; }
+  // The share the upper view takes whenever two views show: as the person last left it.
+  int TwoViewSplit() const { return TwoViewPercent; }
+  void SetTwoViewSplit(int percent);
+  // The groups the views show: the song's own choice when it opened, or the person's.
+  const TViewGroups& ShownGroups() const { return Groups; }
+  // Shows other groups for the open song; the next song shows its own again.
+  void ShowGroups(const TViewGroups& groups);
+  // The header lines' heights for the client's height now.
+  const THeaderHeights& HeaderHeights() const { return Heights; }
   void FocusTopView();
 
  protected:
@@ -72,19 +87,22 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void Open(const std::optional<std::string>& path, bool autoPlay);
+  void WarnOfOverflow(bool thenPlay, bool overflowed, int staffsShown, int staffsLeftOut);
   void PlayStarting() override;
   void PlayStopped() override;
   void SetSplit(int percent);
   void SetHeaderFonts();
   void LayOut();
+  void SplitterMoved();
   static void PostFromEngine(void* context, const char* message, uint32_t code);
 
   TQLPlayerApp& App;
   TQLPlayerFrame& Frame;
-  QLabel* Title;
-  QLabel* Author;
-  QLabel* Copyright1;
-  QLabel* Copyright2;
+  THeaderLine* Title;
+  THeaderLine* Author;
+  THeaderLine* Copyright1;
+  THeaderLine* Copyright2;
   TScoreView* Top;
   TScoreView* Bottom;
   QSplitter* Split;
@@ -93,8 +111,14 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
   TMusicScore* Score;
   std::unique_ptr<TMusicScore> OwnedScore;  // the shown song unless it is the default
   bool BottomUsed = false;
+  TViewGroups Groups;
+  THeaderHeights Heights;
   int Percent = 100;
+  int TwoViewPercent = 50;
   int PendingPlays = 0;
+  std::optional<std::string> MidiFilePath;  // the shown song's, when it is a converted MIDI file
+  bool Warning = false;                     // the overflow warning is up
+  int PlaysAfterWarning = 0;                // Play commands that came while it was
 };
 
 }  // namespace ql

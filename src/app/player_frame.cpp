@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include "app/choose_view_groups.h"
 #include "app/dialogs/about_dialog.h"
 #include "app/dialogs/help.h"
 #include "app/dialogs/history_dialog.h"
@@ -25,6 +26,8 @@
 #include "app/settings/sys_info.h"
 #include "app/toolbar_icons.h"
 #include "app/toolbar_state.h"
+#include "app/window_state.h"
+#include "session/output_choice.h"
 
 namespace ql {
 
@@ -50,6 +53,10 @@ const char* HintText(int command) {
       return "Zoom in on the score\nZoom In (+)";
     case 122:
       return "Zoom out of the score\nZoom Out (-)";
+    case 123:
+      return "Show the window on the whole screen\nFull Screen (F11)";
+    case 124:
+      return "Choose the staff groups the two views show";
     case 130:
       return "Tools";
     case 131:
@@ -93,12 +100,14 @@ TQLPlayerFrame::TQLPlayerFrame(TQLPlayerApp& app) : App(app) {
   Elapsed.start();
   PlayerClient = new TQLPlayerClient(app, *this, this);
   setCentralWidget(PlayerClient);
+  const TWindowSettings place = TWindowSettings::Read(SysInfo());
   BuildMenus();
-  BuildToolbar();
+  BuildToolbar(place.ToolbarLayout);
   BuildStatusBar();
   setAcceptDrops(true);
   if (SysInfo().ReadInt("Options", "ShowStatusBar", 1) == 0) CmStatusBar();
-  resize(900, 640);
+  PlaceWindow(*this, place);
+  PlayerClient->SetTwoViewSplit(place.SplitPercent);
   PlayerClient->SetUp();
 }
 
@@ -139,15 +148,26 @@ void TQLPlayerFrame::BuildMenus() {
   connect(AddCommand(file, 105, "&History...", {}), &QAction::triggered, this,
           &TQLPlayerFrame::CmHistory);
   file->addSeparator();
-  connect(AddCommand(file, 104, "E&xit", {}), &QAction::triggered, this, &QWidget::close);
+  connect(AddCommand(file, 104, "E&xit", {QKeySequence(Qt::CTRL | Qt::Key_Q)}), &QAction::triggered,
+          this, &QWidget::close);
 
   QMenu* view = popup("&View", 120);
-  connect(AddCommand(view, 121, "Zoom &In",
-                     {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::ALT | Qt::Key_Plus)}),
-          &QAction::triggered, client, [client] { client->CmZoom(2); });
+  // Ctrl with + (or = where + needs Shift) and - as other programs zoom, beside the own keys.
+  connect(
+      AddCommand(view, 121, "Zoom &In",
+                 {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::ALT | Qt::Key_Plus),
+                  QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}),
+      &QAction::triggered, client, [client] { client->CmZoom(2); });
   connect(AddCommand(view, 122, "Zoom &Out",
-                     {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::ALT | Qt::Key_Minus)}),
+                     {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::ALT | Qt::Key_Minus),
+                      QKeySequence(Qt::CTRL | Qt::Key_Minus)}),
           &QAction::triggered, client, [client] { client->CmZoom(-2); });
+  view->addSeparator();
+  connect(AddCommand(view, 124, "Sta&ffs...", {}), &QAction::triggered, this,
+          &TQLPlayerFrame::CmStaffs);
+  QAction* fullScreen = AddCommand(view, 123, "F&ull Screen", {QKeySequence(Qt::Key_F11)});
+  fullScreen->setCheckable(true);
+  connect(fullScreen, &QAction::triggered, this, &TQLPlayerFrame::CmFullScreen);
   view->addSeparator();
   QAction* statusBarAction = AddCommand(view, 32040, "&Status Bar", {});
   statusBarAction->setCheckable(true);
@@ -173,7 +193,7 @@ void TQLPlayerFrame::BuildMenus() {
           &TQLPlayerFrame::CmAbout);
 }
 
-void TQLPlayerFrame::BuildToolbar() {
+void TQLPlayerFrame::BuildToolbar(const std::string& layout) {
   Tools = new QToolBar(QString::fromUtf8(kToolbarName), this);
   Tools->setObjectName(QString::fromUtf8(kToolbarName));
   QFont font = Tools->font();
@@ -203,7 +223,13 @@ void TQLPlayerFrame::BuildToolbar() {
        {Qt::LeftToolBarArea, Qt::RightToolBarArea, Qt::TopToolBarArea, Qt::BottomToolBarArea})
     if (state.DockValue == known) area = known;
   addToolBar(area, Tools);
-  if (state.Hidden()) Tools->hide();
+  // The window system's own record puts a floating toolbar back where it floated; the
+  // toolbar's state stays the word on whether it is shown, floats and where.
+  RestoreToolbarLayout(*this, layout);
+  const bool floating = state.DockByte2 == 0;
+  if (!floating && Tools->isFloating()) addToolBar(area, Tools);
+  if (floating && Tools->isFloating()) Tools->move(state.X, state.Y);
+  Tools->setHidden(state.Hidden());
 }
 
 void TQLPlayerFrame::SaveToolbarState() {
@@ -219,6 +245,13 @@ void TQLPlayerFrame::SaveToolbarState() {
     state.Y = static_cast<int16_t>(Tools->y());
   }
   state.Write(SysInfo(), kToolbarName);
+  SysInfo().Flush();
+}
+
+void TQLPlayerFrame::SaveWindowState() {
+  TWindowSettings settings = WindowSettingsOf(*this);
+  settings.SplitPercent = PlayerClient->TwoViewSplit();
+  settings.Write(SysInfo());
   SysInfo().Flush();
 }
 
@@ -273,6 +306,11 @@ void TQLPlayerFrame::UpdatePlayTime(TPlayTimeMode mode) {
   if (!text.empty()) Time->setText(QString::fromStdString(text));
 }
 
+void TQLPlayerFrame::ShowNotice(const std::string& text) {
+  constexpr int kNoticeMs = 10000;
+  statusBar()->showMessage(QString::fromStdString(text), kNoticeMs);
+}
+
 void TQLPlayerFrame::UpdatePlayDisplay() {
   UpdatePlayTime(TPlayTimeMode::Update);
   PlayerClient->UpdateHighlight();
@@ -315,11 +353,16 @@ void TQLPlayerFrame::CmHistory() {
 }
 
 void TQLPlayerFrame::CmOptions() {
-  TOptionsChoice choice{App.Options.AutoPlay, App.Options.AutoRepeat, App.Options.ReadableMidi};
-  if (!RunOptionsDialog(this, choice)) return;
-  App.Options.AutoPlay = choice.AutoPlay;
-  App.Options.AutoRepeat = choice.AutoRepeat;
-  App.Options.ReadableMidi = choice.ReadableMidi;
+  TPlayerOptions& options = App.Options;
+  TOptionsChoice choice{options.AutoPlay, options.AutoRepeat, options.ReadableMidi,
+                        options.Output.Device, options.Output.SoundFont};
+  if (!RunOptionsDialog(this, choice, OutputDeviceNames(App.MidiManager().Devices()))) return;
+  const bool notationChanged = choice.ReadableMidi != options.ReadableMidi;
+  options.AutoPlay = choice.AutoPlay;
+  options.AutoRepeat = choice.AutoRepeat;
+  options.ReadableMidi = choice.ReadableMidi;
+  options.Output = {choice.OutputDevice, choice.SoundFont};
+  if (notationChanged) PlayerClient->ReconvertMidiFile();
 }
 
 void TQLPlayerFrame::CmToolbars() {
@@ -344,9 +387,22 @@ void TQLPlayerFrame::CmStatusBar() {
   SysInfo().WriteInt("Options", "ShowStatusBar", bar->isHidden() ? 0 : 1);
 }
 
+void TQLPlayerFrame::CmFullScreen() {
+  // The maximised state stays under the full screen, for when the window comes back.
+  setWindowState(windowState() ^ Qt::WindowFullScreen);
+  Actions.at(kCmFullScreen)->setChecked(isFullScreen());
+}
+
+void TQLPlayerFrame::CmStaffs() {
+  TQLPlayerClient& client = *PlayerClient;
+  if (const auto chosen = ChooseViewGroups(this, *client.CurrentScore(), client.ShownGroups()))
+    client.ShowGroups(*chosen);
+}
+
 void TQLPlayerFrame::closeEvent(QCloseEvent* event) {
   PlayerClient->StopPlay();
   SaveToolbarState();
+  SaveWindowState();
   // The help window and the like are windows of their own: left open, they would keep the
   // program running after its main window closed.
   for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))

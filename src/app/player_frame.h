@@ -29,6 +29,8 @@ class TQLPlayerFrame : public QMainWindow {
     kCmFileOpen = 102,
     kCmExit = 104,
     kCmHistory = 105,
+    kCmFullScreen = 123,
+    kCmStaffs = 124,
     kCmOptions = 133,
     kCmHelp = 141,
     kCmAbout = 142,
@@ -53,6 +55,8 @@ class TQLPlayerFrame : public QMainWindow {
   // The notation a converted MIDI file is shown in; none for a song file, which has its own.
   void ShowNotation(std::optional<TMidiNotation> notation);
   void UpdatePlayDisplay();
+  // A passing word in the status bar, over the status text for a while.
+  void ShowNotice(const std::string& text);
   // Shows or hides toolbar number command - 20310; only "Tools", number 0, exists.
   void ToolbarCommand(int command);
 
@@ -60,6 +64,9 @@ class TQLPlayerFrame : public QMainWindow {
   void CmHistory();
   void CmHelp();
   void CmStatusBar();
+  void CmFullScreen();
+  // View > Staffs...: the groups the views show, for the open song.
+  void CmStaffs();
   // Opens a file the person chose (dialog, history, drop): a manual open cancels the end
   // of a "/close" run.
   void OpenChosen(const std::string& path);
@@ -73,9 +80,10 @@ class TQLPlayerFrame : public QMainWindow {
   QAction* AddCommand(QMenu* menu, int command, const QString& text,
                       const QList<QKeySequence>& keys);
   void BuildMenus();
-  void BuildToolbar();
+  void BuildToolbar(const std::string& layout);
   void BuildStatusBar();
   void SaveToolbarState();
+  void SaveWindowState();
   void ShowStatus(const std::string& text, bool repaintNow);
   void CmOptions();
   void CmToolbars();

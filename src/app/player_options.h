@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/output_choice.h"
+
 namespace ql {
 
 class TSysInfo;
@@ -11,6 +13,8 @@ struct TPlayerOptions {
   bool AutoRepeat = false;
   // MIDI files open in the readable notation instead of the exact one.
   bool ReadableMidi = false;
+  // The output device and SoundFont; empty: the defaults.
+  TOutputSettings Output;
 
   void Read(TSysInfo& settings);
   void Write(TSysInfo& settings) const;
@@ -23,5 +27,18 @@ struct THeaderHeights {
   int Copyright = 10;
 };
 THeaderHeights HeaderHeightsFor(int screenHeight);
+
+// The four header lines' rows: each 1.3 times its line's height, and a pixel between the
+// two copyright lines.
+int HeaderRowsHeight(const THeaderHeights& heights);
+// The heights for a client area this tall: those of the screen while the lines take at
+// most a third of it, else shrunk in proportion (never below a readable size), so that a
+// small window keeps most of its height for the music.
+THeaderHeights HeaderHeightsForWindow(const THeaderHeights& screenHeights, int clientHeight);
+
+// The pixel size a line of text is drawn at to fit a width: its own when it fits, else
+// smaller in proportion, but not below seven tenths of its own; what still does not fit
+// is cut with an ellipsis.
+int FittedPixelSize(int pixelSize, int textWidth, int availableWidth);
 
 }  // namespace ql

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "cli/commands.h"
-#include "cli/standard_output.h"
 
 namespace ql::cli {
 
@@ -85,7 +84,7 @@ void TCommandLine::Parse(const std::vector<std::string>& args) {
     if (id == -1) break;
     const std::string word = argv[optind - 1] != nullptr ? argv[optind - 1] : "";
     if (id == kHelp) {
-      PrintOut("%s\n%s", UsageLine().c_str(), Syntax.Help);
+      std::printf("%s\n%s", UsageLine().c_str(), Syntax.Help);
       return finish(kExitOk);
     }
     if (id == ':') {

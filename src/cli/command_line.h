@@ -15,6 +15,9 @@ struct TOptionSpec {
   bool TakesValue = false;
 };
 
+// MaxFiles of a command that takes any number of files.
+constexpr std::size_t kAnyFileCount = static_cast<std::size_t>(-1);
+
 // What a command accepts, and the text its -h/--help shows.
 struct TCommandSyntax {
   const char* Command;    // "render"

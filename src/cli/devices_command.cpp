@@ -4,7 +4,6 @@
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
-#include "cli/standard_output.h"
 #include "session/play_session.h"
 
 namespace ql::cli {
@@ -13,7 +12,9 @@ int DevicesCommand(const std::vector<std::string>& args) {
   static const TCommandSyntax kSyntax{
       .Command = "devices",
       .Arguments = "",
-      .Help = "the MIDI output devices, one a line: the id and the name that play --device takes\n",
+      .Help =
+          "the MIDI output devices, one a line: the id and the name that play --device takes,\n"
+          "  then, after a tab, why the device would not play when that is known\n",
       .Options = {},
       .MinFiles = 0,
       .MaxFiles = 0};
@@ -23,9 +24,12 @@ int DevicesCommand(const std::vector<std::string>& args) {
   if (!manager->Loaded()) return kExitUnusable;
   const TMidiDevices& devices = manager->Devices();
   TMidiOutCaps caps;
-  if (devices.OutCaps(kMidiMapperId, caps)) PrintOut("%d\t%s\n", kMidiMapperId, caps.Name.c_str());
-  for (int id = 0; id < devices.OutCount(); ++id)
-    if (devices.OutCaps(id, caps)) PrintOut("%d\t%s\n", id, caps.Name.c_str());
+  for (int id = kMidiMapperId; id < devices.OutCount(); ++id) {
+    if (!devices.OutCaps(id, caps)) continue;
+    const std::string problem = devices.OutProblem(id);
+    std::printf("%d\t%s%s%s\n", id, caps.Name.c_str(), problem.empty() ? "" : "\t",
+                problem.c_str());
+  }
   return kExitOk;
 }
 

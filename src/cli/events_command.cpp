@@ -5,8 +5,10 @@
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/file_batch.h"
 #include "cli/open_for_command.h"
 #include "cli/standard_output.h"
+#include "platform/text_encoding.h"
 #include "session/song_buffer.h"
 
 namespace ql::cli {
@@ -16,21 +18,21 @@ namespace {
 // Up to a million lines: they are formatted into one buffer and written in large pieces.
 class TLineOut {
  public:
-  ~TLineOut() { Flush(); }
-
   void Number(long long value) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     Text.append(digits, end);
   }
   void Append(std::string_view text) { Text.append(text); }
-  void EndLine() {
+  bool EndLine() {
     Text.push_back('\n');
-    if (Text.size() >= kChunk) Flush();
+    return Text.size() < kChunk || Flush();
   }
-  void Flush() {
-    if (!Text.empty()) WriteOut(Text);
+  // False once standard output takes no more, so that the caller stops.
+  bool Flush() {
+    const bool written = WriteOut(Text);
     Text.clear();
+    return written;
   }
 
  private:
@@ -38,8 +40,13 @@ class TLineOut {
   std::string Text;
 };
 
-void PrintEvents(const TMidiSongEventBuf& events) {
+void PrintEvents(const TMidiSongEventBuf& events, const std::string* header) {
   TLineOut out;
+  if (header) {
+    out.Append("# file ");
+    out.Append(*header);
+    out.EndLine();
+  }
   const int count = events.Count();
   for (int i = 0; i < count; ++i) {
     const TMidiEvent event = events.EventAt(i);
@@ -52,13 +59,14 @@ void PrintEvents(const TMidiSongEventBuf& events) {
       out.Append(" ");
       out.Number(byte);
     }
-    out.EndLine();
+    if (!out.EndLine()) return;
   }
   out.Append("# events ");
   out.Number(count);
   out.Append(" overflow ");
   out.Number(events.Overflowed() ? 1 : 0);
   out.EndLine();
+  out.Flush();
 }
 
 }  // namespace
@@ -66,18 +74,24 @@ void PrintEvents(const TMidiSongEventBuf& events) {
 int EventsCommand(const std::vector<std::string>& args) {
   static const TCommandSyntax kSyntax{
       .Command = "events",
-      .Arguments = "FILE",
-      .Help = "the song's event buffer, one event a line: time, kind, port, bytes\n",
+      .Arguments = "FILE...",
+      .Help =
+          "the song's event buffer, one event a line: time, kind, port, bytes; with several\n"
+          "files, each file's events follow a line \"# file FILE\"\n",
       .Options = {},
       .MinFiles = 1,
-      .MaxFiles = 1};
+      .MaxFiles = kAnyFileCount};
   const TCommandLine line(kSyntax, args);
   if (line.Done()) return line.Exit();
-  const auto events = NewSongBuffer();
-  if (!OpenForCommand(line.Files()[0], {.Notation = false, .Events = events.get()}).Opened())
-    return kExitUnusable;
-  PrintEvents(*events);
-  return kExitOk;  // whether standard output took it all, main tells
+  const std::vector<std::string>& files = line.Files();
+  return ForEachFile(files.size(), [&files](std::size_t i) -> int {
+    const auto events = NewSongBuffer();
+    if (!OpenForCommand(files[i], {.Notation = false, .Events = events.get()}).Opened())
+      return kExitUnusable;
+    const std::string header = TerminalSafe(files[i]);
+    PrintEvents(*events, files.size() > 1 ? &header : nullptr);
+    return kExitOk;  // whether standard output took it all, ForEachFile tells
+  });
 }
 
 }  // namespace ql::cli

@@ -8,8 +8,8 @@
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/file_batch.h"
 #include "cli/open_for_command.h"
-#include "cli/output_target.h"
 #include "platform/output_file.h"
 #include "session/song_buffer.h"
 
@@ -166,26 +166,32 @@ TBytes MidiFileImage(const TMidiSongEventBuf& events) {
 int ExportMidiCommand(const std::vector<std::string>& args) {
   static const TCommandSyntax kSyntax{
       .Command = "export-midi",
-      .Arguments = "FILE OUT.mid",
-      .Help = "the song's event buffer as a standard MIDI file; OUT may be - (standard output)\n",
-      .Options = {},
-      .MinFiles = 2,
-      .MaxFiles = 2};
+      .Arguments = "FILE OUT.mid | -o DIR FILE... | --output-pattern PATTERN FILE...",
+      .Help =
+          "the song's event buffer as a standard MIDI file; OUT may be - (standard output)\n"
+          "  -o, --output-dir DIR      one DIR/NAME.mid for each FILE\n"
+          "      --output-pattern PAT  one output for each FILE named by PAT: %n its name\n"
+          "                            without extension, %f with it, %i its number, %% a %\n",
+      .Options = {kOutputDirOption, kOutputPatternOption},
+      .MinFiles = 1,
+      .MaxFiles = kAnyFileCount};
   const TCommandLine line(kSyntax, args);
   if (line.Done()) return line.Exit();
-  const std::string& songPath = line.Files()[0];
-  const std::string& outPath = line.Files()[1];
-  if (OutputIsInput(songPath, outPath)) return kExitUsage;
-  const auto events = NewSongBuffer();
-  if (!OpenForCommand(songPath, {.Notation = false, .Events = events.get()}).Opened())
-    return kExitUnusable;
-  const TBytes image = MidiFileImage(*events);
-  TOutputFile out;
-  if (!out.Open(outPath) || !out.Write(image.data(), image.size()) || !out.Commit()) {
-    std::fprintf(stderr, "qlplayer-cli: %s: %s\n", outPath.c_str(), out.Error().c_str());
-    return kExitUnusable;
-  }
-  return kExitOk;
+  TBatch batch;
+  if (const int done = PlanOutputs(line, "mid", batch); done != kGoOn) return done;
+  return ForEachFile(batch.Inputs.size(), [&batch](std::size_t i) -> int {
+    const std::string& outPath = batch.Outputs[i];
+    const auto events = NewSongBuffer();
+    if (!OpenForCommand(batch.Inputs[i], {.Notation = false, .Events = events.get()}).Opened())
+      return kExitUnusable;
+    const TBytes image = MidiFileImage(*events);
+    TOutputFile out;
+    if (!out.Open(outPath) || !out.Write(image.data(), image.size()) || !out.Commit()) {
+      std::fprintf(stderr, "qlplayer-cli: %s: %s\n", outPath.c_str(), out.Error().c_str());
+      return kExitUnusable;
+    }
+    return kExitOk;
+  });
 }
 
 }  // namespace ql::cli

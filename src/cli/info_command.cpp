@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <memory>
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/file_batch.h"
 #include "cli/json_writer.h"
 #include "cli/open_for_command.h"
 #include "cli/standard_output.h"
@@ -104,11 +106,17 @@ struct TMidiDescription {
   int StaffsLeftOut = 0;  // past the most a score shows
 };
 
-void WriteJson(const TMusicScore& score, const TLoadInfo& info, const TMidiDescription& midiFile,
-               bool withItems) {
+// One line of JSON; fileKey, when set, is put first as "file", so that the lines of many
+// files tell which is which.
+std::string JsonText(const TMusicScore& score, const TLoadInfo& info,
+                     const TMidiDescription& midiFile, bool withItems, const std::string* fileKey) {
   const TSMFData* midi = midiFile.Data;
   TJsonWriter json;
   json.BeginObject();
+  if (fileKey) {
+    json.Key("file");
+    json.String(*fileKey);
+  }
   json.Key("status");
   json.Int(info.Status);
   json.Key("product");
@@ -191,21 +199,43 @@ void WriteJson(const TMusicScore& score, const TLoadInfo& info, const TMidiDescr
     json.Int(midiFile.StaffsLeftOut);
   }
   json.EndObject();
-  PrintOut("%s\n", json.Text().c_str());
+  return json.Text() + "\n";
 }
 
-void WriteText(const std::string& path, const TMusicScore& score, const TLoadInfo& info,
-               bool repaired, const TMidiDescription& midiFile) {
+void Appendf(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Appendf(std::string& text, const char* format, ...) {
+  char line[512];
+  std::va_list args;
+  va_start(args, format);
+  const int length = std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  if (length < 0) return;
+  if (static_cast<std::size_t>(length) < sizeof line) {
+    text.append(line, static_cast<std::size_t>(length));
+    return;
+  }
+  std::string longer(static_cast<std::size_t>(length) + 1, '\0');
+  va_start(args, format);
+  std::vsnprintf(longer.data(), longer.size(), format, args);
+  va_end(args);
+  longer.pop_back();
+  text += longer;
+}
+
+std::string PlainText(const std::string& path, const TMusicScore& score, const TLoadInfo& info,
+                      bool repaired, const TMidiDescription& midiFile) {
   const TSMFData* midi = midiFile.Data;
-  PrintOut("File:       %s%s\n", TerminalSafe(path).c_str(), repaired ? " (repaired copy)" : "");
+  std::string text;
+  Appendf(text, "File:       %s%s\n", TerminalSafe(path).c_str(),
+          repaired ? " (repaired copy)" : "");
   if (midi) {
-    PrintOut("MIDI file:  format %d, %d tracks, division %d\n", midi->Format, midi->TrackCount,
-             midi->Division);
-    PrintOut("Notation:   %s\n", MidiNotationName(midiFile.Notation));
+    Appendf(text, "MIDI file:  format %d, %d tracks, division %d\n", midi->Format, midi->TrackCount,
+            midi->Division);
+    Appendf(text, "Notation:   %s\n", MidiNotationName(midiFile.Notation));
   } else {
-    PrintOut("Written by: %s %s%s\n", Shown(info.ProductName).c_str(), VersionText(info).c_str(),
-             score.OlderRevision() ? " (older format revision)" : "");
-    PrintOut("Compressed: %s\n", score.SaveCompressed() ? "yes" : "no");
+    Appendf(text, "Written by: %s %s%s\n", Shown(info.ProductName).c_str(),
+            VersionText(info).c_str(), score.OlderRevision() ? " (older format revision)" : "");
+    Appendf(text, "Compressed: %s\n", score.SaveCompressed() ? "yes" : "no");
   }
   const std::pair<const char*, std::string> fields[] = {{"Title", HeaderText(score.Title)},
                                                         {"Author", HeaderText(score.Author)},
@@ -213,46 +243,37 @@ void WriteText(const std::string& path, const TMusicScore& score, const TLoadInf
                                                         {"Copyright", HeaderText(score.Copyright2)},
                                                         {"Comments", Shown(score.Comments)}};
   for (const auto& [label, value] : fields)
-    if (!value.empty()) PrintOut("%-11s %s\n", (std::string(label) + ":").c_str(), value.c_str());
+    if (!value.empty())
+      Appendf(text, "%-11s %s\n", (std::string(label) + ":").c_str(), value.c_str());
   if (midiFile.StaffsLeftOut > 0)
-    PrintOut("Staffs:     %d (%d more left out)\n", score.StaffCount(), midiFile.StaffsLeftOut);
+    Appendf(text, "Staffs:     %d (%d more left out)\n", score.StaffCount(),
+            midiFile.StaffsLeftOut);
   else
-    PrintOut("Staffs:     %d\n", score.StaffCount());
+    Appendf(text, "Staffs:     %d\n", score.StaffCount());
   for (int i = 0; i < score.StaffCount(); ++i) {
     const TMusicStaff& staff = *score.GetStaff(i);
     const TStaffSummary summary = Summarize(staff);
-    PrintOut("  %2d  %s group %s channel %2d  items %5d  ticks %lld%s\n", i + 1,
-             Column(staff.StaffName, 24).c_str(), Column(staff.GroupName, 10).c_str(),
-             staff.Channel, staff.ItemCount(), summary.Ticks, staff.Muted ? "  muted" : "");
+    Appendf(text, "  %2d  %s group %s channel %2d  items %5d  ticks %lld%s\n", i + 1,
+            Column(staff.StaffName, 24).c_str(), Column(staff.GroupName, 10).c_str(), staff.Channel,
+            staff.ItemCount(), summary.Ticks, staff.Muted ? "  muted" : "");
   }
+  return text;
 }
 
-}  // namespace
+// What info says of one file, and how: several files are told apart by a "==> FILE <=="
+// line before each description and a blank line between them (as head does), or in JSON by
+// a "file" member, one object a line.
+struct TInfoRequest {
+  bool Json = false;
+  bool Items = false;
+  bool Several = false;
+  TMidiConversionOptions Conversion;
+};
 
-int InfoCommand(const std::vector<std::string>& args) {
-  static const TCommandSyntax kSyntax{
-      .Command = "info",
-      .Arguments = "FILE [--json [--items]] [--readable]",
-      .Help =
-          "load and describe a song file\n"
-          "  -j, --json      as JSON\n"
-          "      --items     with --json: every item of every staff\n"
-          "      --readable  convert a MIDI file to readable notation, not the exact one\n",
-      .Options = {{"json", 'j', false}, {"items", 0, false}, {"readable", 0, false}},
-      .MinFiles = 1,
-      .MaxFiles = 1};
-  const TCommandLine line(kSyntax, args);
-  if (line.Done()) return line.Exit();
-  const std::string& path = line.Files()[0];
-  const bool asJson = line.Has("json");
-  const bool withItems = line.Has("items");
-  if (withItems && !asJson) return line.Complain("--items needs --json");
-  TMidiConversionOptions conversion;
-  if (line.Has("readable")) conversion.Notation = TMidiNotation::Readable;
-
-  TOpenRequest request;
-  request.Conversion = conversion;
-  TOpenedFile opened = OpenForCommand(path, request);
+int DescribeFile(const std::string& path, const TInfoRequest& request, bool& described) {
+  TOpenRequest open;
+  open.Conversion = request.Conversion;
+  TOpenedFile opened = OpenForCommand(path, open);
   if (!opened.Opened()) return kExitUnusable;
   TMusicScore& score = *opened.Score;
   const TMidiDescription midi{opened.Midi.get(), opened.Notation, opened.StaffsLeftOut};
@@ -262,11 +283,46 @@ int InfoCommand(const std::vector<std::string>& args) {
     score.SetSaveCompressed(false);
     info.Status = kLoadComplete;
   }
-  if (asJson)
-    WriteJson(score, info, midi, withItems);
-  else
-    WriteText(path, score, info, opened.Repaired, midi);
-  return kExitOk;
+  std::string text;
+  if (request.Json) {
+    const std::string name = TextToUtf8(path.c_str());
+    text = JsonText(score, info, midi, request.Items, request.Several ? &name : nullptr);
+  } else {
+    if (request.Several)
+      text = std::string(described ? "\n" : "") + "==> " + TerminalSafe(path) + " <==\n";
+    text += PlainText(path, score, info, opened.Repaired, midi);
+  }
+  described = true;
+  return WriteOut(text) ? kExitOk : kExitUnusable;
+}
+
+}  // namespace
+
+int InfoCommand(const std::vector<std::string>& args) {
+  static const TCommandSyntax kSyntax{
+      .Command = "info",
+      .Arguments = "FILE... [--json [--items]] [--readable]",
+      .Help =
+          "load and describe song files or MIDI files; with several, each description\n"
+          "follows a line \"==> FILE <==\" (with --json: one object a line, its \"file\" first)\n"
+          "  -j, --json      as JSON\n"
+          "      --items     with --json: every item of every staff\n"
+          "      --readable  convert a MIDI file to readable notation, not the exact one\n",
+      .Options = {{"json", 'j', false}, {"items", 0, false}, {"readable", 0, false}},
+      .MinFiles = 1,
+      .MaxFiles = kAnyFileCount};
+  const TCommandLine line(kSyntax, args);
+  if (line.Done()) return line.Exit();
+  TInfoRequest request;
+  request.Json = line.Has("json");
+  request.Items = line.Has("items");
+  request.Several = line.Files().size() > 1;
+  if (request.Items && !request.Json) return line.Complain("--items needs --json");
+  if (line.Has("readable")) request.Conversion.Notation = TMidiNotation::Readable;
+  const std::vector<std::string>& files = line.Files();
+  bool described = false;
+  return ForEachFile(files.size(),
+                     [&](std::size_t i) { return DescribeFile(files[i], request, described); });
 }
 
 }  // namespace ql::cli

@@ -1,7 +1,6 @@
 #include <algorithm>
-#include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -20,21 +19,25 @@ constexpr char kUsageLine[] =
 constexpr char kUsage[] =
     "usage: qlplayer-cli [--verbose] COMMAND [OPTIONS] FILE...\n"
     "\n"
-    "  info FILE [--json [--items]] [--readable]\n"
-    "                            load and describe a song file; --items lists every item\n"
+    "  info FILE... [--json [--items]] [--readable]\n"
+    "                            load and describe song files; --items lists every item\n"
     "                            of every staff; --readable converts a MIDI file to\n"
     "                            readable notation instead of the exact one\n"
-    "  events FILE               the song's event buffer, one event a line\n"
+    "  events FILE...            the song's event buffer, one event a line\n"
     "  export-midi FILE OUT.mid  the song's event buffer as a standard MIDI file\n"
-    "  render-audio FILE OUT.wav [--soundfont PATH] [--rate HZ]\n"
+    "  render-audio FILE OUT.wav [--soundfont PATH] [--rate HZ] [--format wav|flac|ogg]\n"
     "                            the song played by the built-in synth into a WAV, FLAC\n"
     "                            or Ogg file\n"
     "  play FILE [--device ID|NAME] [--repeat]\n"
     "                            play the song in real time (Ctrl-C stops it)\n"
     "  render FILE OUT.png|OUT.svg [--group NAME] [--space N] [--width PX] [--height PX]\n"
-    "         [--at TICKS] [--readable]\n"
+    "         [--at TICKS | --bar N] [--readable] [--format png|svg]\n"
     "                            one staff group drawn as the score view shows it\n"
     "  devices                   the MIDI output devices, one a line: id and name\n"
+    "\n"
+    "  export-midi, render and render-audio take many files with -o DIR (DIR/NAME.EXT\n"
+    "  for each) or --output-pattern PATTERN (%n the file's name without extension, %f\n"
+    "  with it, %i its number, %% a %) in place of OUT.\n"
     "\n"
     "  --verbose                 list every problem the MIDI file reader found (any command)\n"
     "  -h, --help                show this text; COMMAND --help shows the command's options\n"
@@ -46,8 +49,9 @@ constexpr char kUsage[] =
     "OUT may be - (standard output), a device or FIFO, or a file or link to one (replaced\n"
     "whole when complete); never FILE itself.\n"
     "\n"
-    "Exit status: 0 success; 1 the file cannot be used or the output cannot be written;\n"
-    "2 a usage error; 130 or 143 a play ended by SIGINT or SIGTERM.\n"
+    "Exit status: 0 success; 1 a file cannot be used or an output cannot be written (a\n"
+    "closed pipe included); 2 a usage error; 130 or 143 a play ended by SIGINT or SIGTERM.\n"
+    "With several files, the worst of them.\n"
     "\n"
     "Environment: QLMID_SOUNDFONT  the SoundFont of the built-in synth\n"
     "             QLMID_MAPPER     the device the MIDI Mapper plays to\n"
@@ -56,9 +60,7 @@ constexpr char kUsage[] =
 // A full disk or a closed standard output is a failure to do what was asked, however well
 // the command went.
 int Finished(int result) {
-  const int error = ql::cli::FinishOutput();
-  if (error == 0) return result;
-  std::fprintf(stderr, "qlplayer-cli: standard output: %s\n", std::strerror(error));
+  if (ql::cli::StandardOutputOk()) return result;
   return result == ql::cli::kExitOk ? ql::cli::kExitUnusable : result;
 }
 
@@ -81,11 +83,11 @@ int Run(int argc, char** argv) {
   const std::string command = words[0];
   const std::vector<std::string> args(words.begin() + 1, words.end());
   if (command == "--help" || command == "-h" || command == "help") {
-    WriteOut(kUsage);
+    std::fputs(kUsage, stdout);
     return kExitOk;
   }
   if (command == "--version" || command == "-V") {
-    PrintOut("qlplayer-cli %s\n", QL_VERSION);
+    std::printf("qlplayer-cli %s\n", QL_VERSION);
     return kExitOk;
   }
 
@@ -121,6 +123,10 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that goes away (`| head`) makes the next write fail with EPIPE, which the tool
+  // reports and ends on with status 1 like any other output that cannot be written, instead
+  // of being killed on the spot and leaving its temporary files behind.
+  std::signal(SIGPIPE, SIG_IGN);
   int result = ql::cli::kExitUnusable;
   try {
     result = Run(argc, argv);

@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/full_path.h"
 #include "platform/ui_services.h"
@@ -18,6 +21,19 @@ namespace {
 
 bool Verbose = false;
 
+// The reader's first error, "Error[OFFSET]: text", as "text at byte OFFSET"; empty when
+// it kept none. The first is the one that cut the reading short: an error ends it.
+std::string FirstError(const TSMFData& midi) {
+  constexpr std::string_view kError = "Error[";
+  for (const std::string& line : midi.ReaderLines) {
+    if (!line.starts_with(kError)) continue;
+    const auto close = line.find("]: ", kError.size());
+    if (close == std::string::npos) return line;
+    return line.substr(close + 3) + " at byte " + line.substr(kError.size(), close - kError.size());
+  }
+  return {};
+}
+
 void ReportReading(const std::string& path, const TSMFData& midi) {
   if (Verbose) {
     for (const std::string& line : midi.ReaderLines)
@@ -27,13 +43,17 @@ void ReportReading(const std::string& path, const TSMFData& midi) {
       std::fprintf(stderr, "qlplayer-cli: %s: and %d more problems\n", path.c_str(),
                    midi.ReportCount - kept);
   }
-  if (midi.HeaderFound && midi.ReadInPart)
-    std::fprintf(stderr, "qlplayer-cli: %s: damaged; only part of it could be read%s\n",
-                 path.c_str(), Verbose ? "" : " (--verbose lists the problems)");
+  if (midi.HeaderFound && midi.ReadInPart) {
+    const std::string error = FirstError(midi);
+    std::fprintf(stderr, "qlplayer-cli: %s: damaged; only part of it could be read%s%s%s\n",
+                 path.c_str(), error.empty() ? "" : ": ", error.c_str(),
+                 Verbose ? "" : " (--verbose lists every problem)");
+  }
 }
 
 // While a file opens, the player's messages about it read "qlplayer-cli: FILE: message", as
 // every other complaint of the tool does; the rest goes to the terminal's front end as it is.
+// They are held until the file is open, when what the reader found can be added to them.
 class TFileMessages : public TUiServices {
  public:
   TFileMessages(TUiServices& terminal, const std::string& path) : Terminal(terminal), Path(path) {
@@ -46,14 +66,29 @@ class TFileMessages : public TUiServices {
   bool ShowMessage(const std::string& text, const std::string& caption,
                    TMessageKind kind) override {
     if (kind == TMessageKind::Question) return Terminal.ShowMessage(text, caption, kind);
-    // The player names the file in full in the caption or as the text; the other half is
-    // the message, and the file is named as the person typed it.
-    const auto named = [&](const std::string& s) { return s == Path || s == FullPath(Path); };
-    const std::string said = named(text)       ? caption
-                             : named(caption)  ? text
+    // The player names the file in full in the caption or as the text (its first line, the
+    // reason below it); the other half is the message, and the file is named as typed.
+    const std::string full = FullPath(Path);
+    const auto isFile = [&](const std::string& s) { return s == Path || s == full; };
+    const auto firstLine = text.substr(0, text.find('\n'));
+    const std::string said = isFile(text)      ? caption
+                             : isFile(caption) ? text
                              : caption.empty() ? text
-                                               : text + " (" + caption + ")";
-    return Terminal.ShowMessage("qlplayer-cli: " + Path + ": " + said, "", kind);
+                             : isFile(firstLine) && firstLine.size() < text.size()
+                                 ? text.substr(firstLine.size() + 1) + " (" + caption + ")"
+                                 : text + " (" + caption + ")";
+    Held.push_back({"qlplayer-cli: " + Path + ": " + said, kind});
+    return true;
+  }
+  // Shows the messages held, the reason (when given) after the last of them.
+  void Deliver(const std::string& reason) {
+    for (std::size_t i = 0; i < Held.size(); ++i) {
+      const bool last = i + 1 == Held.size();
+      const std::string text =
+          last && !reason.empty() ? Held[i].first + " (" + reason + ")" : Held[i].first;
+      Terminal.ShowMessage(text, "", Held[i].second);
+    }
+    Held.clear();
   }
   void BeginWaitCursor() override { Terminal.BeginWaitCursor(); }
   void EndWaitCursor() override { Terminal.EndWaitCursor(); }
@@ -66,6 +101,7 @@ class TFileMessages : public TUiServices {
  private:
   TUiServices& Terminal;
   const std::string& Path;
+  std::vector<std::pair<std::string, TMessageKind>> Held;
 };
 
 // The system's reason why the file cannot be read at all, or none when it can.
@@ -97,8 +133,11 @@ TOpenedFile OpenForCommand(const std::string& path, const TOpenRequest& request)
   }
   TOpenedFile opened;
   {
-    const TFileMessages messages(Ui(), path);
+    TFileMessages messages(Ui(), path);
     opened = OpenFile(path, request);
+    // A MIDI file that did not open says why in the player's own message about it.
+    const bool unread = opened.Midi && !opened.Midi->HeaderFound;
+    messages.Deliver(unread ? "not a MIDI file: no MThd header" : "");
   }
   if (opened.Repaired && opened.Opened())
     std::fprintf(stderr, "qlplayer-cli: %s: repaired a copy damaged by a text-mode transfer\n",

@@ -16,6 +16,7 @@
 #include "cli/open_for_command.h"
 #include "mididev/midi_manager.h"
 #include "mididev/notice_queue.h"
+#include "mididev/port_check.h"
 #include "session/play_session.h"
 #include "session/song_buffer.h"
 
@@ -103,21 +104,12 @@ std::optional<std::string> DeviceNamed(const TMidiDevices& devices, const std::s
 // The player keeps going with a port that did not open; a terminal tool would only sit out
 // the song in silence, so it says why and stops.
 bool PortsUsable(TMidiManager& manager) {
-  if (manager.PortCount() == 0) {
-    std::fprintf(stderr, "qlplayer-cli play: there is no MIDI output device to play to\n");
-    return false;
-  }
   manager.OpenPorts(true);
-  bool usable = true;
-  for (int i = 0; i < manager.PortCount(); ++i) {
-    if (manager.PortHandle(i) != 0) continue;
-    const std::string why = manager.Devices().LastOpenError();
-    std::fprintf(stderr, "qlplayer-cli play: '%s' does not open%s%s\n", manager.PortName(i).c_str(),
-                 why.empty() ? "" : ": ", why.c_str());
-    usable = false;
-  }
+  const std::string silent = SilentPortsReason(manager);
   manager.OpenPorts(false);
-  return usable;
+  if (silent.empty()) return true;
+  std::fprintf(stderr, "qlplayer-cli play: %s\n", silent.c_str());
+  return false;
 }
 
 int PlayThrough(TMidiManager& manager, const TMidiSongEventBuf& song, bool repeat) {

@@ -1,5 +1,5 @@
-// render FILE OUT.png|OUT.svg: one staff group laid out and drawn as a score view of that
-// size shows it, onto a white image.
+// render FILE OUT.png|OUT.svg (or many files with -o DIR): one staff group laid out and drawn as a
+// score view of that size shows it, onto a white image.
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -11,14 +11,15 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/file_batch.h"
 #include "cli/open_for_command.h"
-#include "cli/output_target.h"
 #include "display/music_fonts.h"
 #include "display/qt/music_font_files.h"
 #include "display/qt/qt_draw_context.h"
@@ -30,6 +31,7 @@
 #include "platform/output_file.h"
 #include "platform/removal_on_signal.h"
 #include "platform/ui_services.h"
+#include "session/bar_position.h"
 
 namespace ql::cli {
 
@@ -39,16 +41,15 @@ constexpr int kMaxSide = 32768;
 // An image of more pixels than this would take more than a gigabyte.
 constexpr long long kMaxPixels = 1LL << 28;
 
+// What is drawn of each file, the same for all of them.
 struct TRenderRequest {
-  std::string In;
-  std::string Out;
-  bool Svg = false;
   std::string Group;
   bool GroupGiven = false;
   int Space = 0;  // 0: the score's zoom
   int Width = 1600;
   int Height = 1000;
   int Ticks = 0;
+  std::optional<int> Bar;  // the left edge at this bar instead of at Ticks
   TMidiConversionOptions Conversion;
 };
 
@@ -71,31 +72,60 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
          text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// kGoOn when the request is complete, else the exit code of the help or complaint printed.
-constexpr int kGoOn = -1;
+// Whether the output is drawn as SVG: --format when given, else as the name ends; a stream
+// gets PNG. None, said, when neither tells or they differ.
+std::optional<bool> OutputIsSvg(const std::string& out, const std::optional<bool>& givenSvg) {
+  const std::string name = Lowered(out);
+  const std::optional<bool> named = EndsWith(name, ".svg")   ? std::optional<bool>(true)
+                                    : EndsWith(name, ".png") ? std::optional<bool>(false)
+                                                             : std::nullopt;
+  if (givenSvg && named && *named != *givenSvg) {
+    std::fprintf(stderr, "qlplayer-cli render: %s is no .%s file\n", out.c_str(),
+                 *givenSvg ? "svg" : "png");
+    return std::nullopt;
+  }
+  if (givenSvg) return givenSvg;
+  if (named) return named;
+  if (IsStreamOutput(out)) return false;
+  std::fprintf(stderr, "qlplayer-cli render: the output must end in .png or .svg\n");
+  return std::nullopt;
+}
 
-int ParseRequest(const std::vector<std::string>& args, TRenderRequest& request) {
+int ParseRequest(const std::vector<std::string>& args, TRenderRequest& request, TBatch& batch,
+                 std::vector<bool>& svg) {
   static const TCommandSyntax kSyntax{
       .Command = "render",
       .Arguments =
-          "FILE OUT.png|OUT.svg [--group NAME] [--space N] [--width PX] [--height PX] "
-          "[--at TICKS] [--readable]",
+          "FILE OUT.png|OUT.svg | -o DIR FILE... | --output-pattern PATTERN FILE... "
+          "[--format png|svg] [--group NAME] [--space N] [--width PX] [--height PX] "
+          "[--at TICKS | --bar N] [--readable]",
       .Help =
           "one staff group drawn as the score view shows it\n"
-          "  -g, --group NAME   the staff group (else the first)\n"
-          "  -s, --space N      the staff space in pixels\n"
-          "      --width PX     the picture's width\n"
-          "      --height PX    the picture's height\n"
-          "      --at TICKS     the song position the view scrolls to\n"
-          "      --readable     convert a MIDI file to readable notation, not the exact one\n",
+          "  -g, --group NAME          the staff group (else the first staff's)\n"
+          "  -s, --space N             the staff space, 2 to 50 pixels (else the song's zoom)\n"
+          "      --width PX            the picture's width (1600)\n"
+          "      --height PX           the picture's height (1000)\n"
+          "      --at TICKS            the song position the view scrolls to\n"
+          "      --bar N               the bar the view scrolls to, numbered as the score\n"
+          "                            numbers its bars\n"
+          "      --readable            convert a MIDI file to readable notation, not the exact\n"
+          "                            one\n"
+          "  -f, --format FORMAT       png or svg (else as OUT ends; png for -o or -)\n"
+          "  -o, --output-dir DIR      one DIR/NAME.png (or .svg) for each FILE\n"
+          "      --output-pattern PAT  one output for each FILE named by PAT: %n its name\n"
+          "                            without extension, %f with it, %i its number, %% a %\n",
       .Options = {{"group", 'g', true},
                   {"space", 's', true},
                   {"width", 0, true},
                   {"height", 0, true},
                   {"at", 0, true},
-                  {"readable", 0, false}},
-      .MinFiles = 2,
-      .MaxFiles = 2};
+                  {"bar", 0, true},
+                  {"readable", 0, false},
+                  {"format", 'f', true},
+                  kOutputDirOption,
+                  kOutputPatternOption},
+      .MinFiles = 1,
+      .MaxFiles = kAnyFileCount};
   const TCommandLine line(kSyntax, args);
   if (line.Done()) return line.Exit();
   if (line.Has("readable")) request.Conversion.Notation = TMidiNotation::Readable;
@@ -103,44 +133,51 @@ int ParseRequest(const std::vector<std::string>& args, TRenderRequest& request) 
     request.Group = line.Value("group");
     request.GroupGiven = true;
   }
-  for (const std::string arg : {"--space", "--width", "--height", "--at"}) {
-    if (!line.Has(arg.substr(2))) continue;
-    const std::string value = line.Value(arg.substr(2));
-    bool ok = true;
-    if (arg == "--space") {
-      // The view clamps its zoom into its range; so does the tool.
-      ok = ParseInt(value, INT_MIN, INT_MAX, request.Space);
-      request.Space = std::clamp(request.Space, TMusicFonts::kMinSpace, TMusicFonts::kMaxSpace);
-    } else if (arg == "--width") {
-      ok = ParseInt(value, 1, kMaxSide, request.Width);
-    } else if (arg == "--height") {
-      ok = ParseInt(value, 1, kMaxSide, request.Height);
-    } else {
-      ok = ParseInt(value, 0, INT_MAX, request.Ticks);
-    }
-    if (!ok) {
-      std::fprintf(stderr, "qlplayer-cli render: %s takes %s, not '%s'\n", arg.c_str(),
-                   arg == "--space" ? "a staff space in pixels"
-                   : arg == "--at"  ? "a tick position of 0 or more"
-                                    : "1 to 32768 pixels",
-                   value.c_str());
+  if (line.Has("at") && line.Has("bar")) return line.Complain("--at and --bar do not go together");
+  struct TNumberOption {
+    const char* Name;
+    long Lo;
+    long Hi;
+    const char* Takes;
+    int* Value;
+  };
+  int bar = 0;
+  const TNumberOption numbers[] = {
+      {"space", TMusicFonts::kMinSpace, TMusicFonts::kMaxSpace, "a staff space of 2 to 50 pixels",
+       &request.Space},
+      {"width", 1, kMaxSide, "1 to 32768 pixels", &request.Width},
+      {"height", 1, kMaxSide, "1 to 32768 pixels", &request.Height},
+      {"at", 0, INT_MAX, "a tick position of 0 or more", &request.Ticks},
+      {"bar", INT_MIN, INT_MAX, "a bar number", &bar},
+  };
+  for (const TNumberOption& option : numbers) {
+    if (!line.Has(option.Name)) continue;
+    const std::string value = line.Value(option.Name);
+    if (!ParseInt(value, option.Lo, option.Hi, *option.Value)) {
+      std::fprintf(stderr, "qlplayer-cli render: --%s takes %s, not '%s'\n", option.Name,
+                   option.Takes, value.c_str());
       return kExitUsage;
     }
   }
-  const std::vector<std::string>& paths = line.Files();
+  if (line.Has("bar")) request.Bar = bar;
   if (static_cast<long long>(request.Width) * request.Height > kMaxPixels) {
     std::fprintf(stderr, "qlplayer-cli render: %d x %d pixels is larger than an image can be\n",
                  request.Width, request.Height);
     return kExitUsage;
   }
-  request.In = paths[0];
-  request.Out = paths[1];
-  const std::string out = Lowered(request.Out);
-  request.Svg = EndsWith(out, ".svg");
-  // A stream gets PNG unless its name says otherwise.
-  if (!request.Svg && !EndsWith(out, ".png") && !IsStreamOutput(request.Out)) {
-    std::fprintf(stderr, "qlplayer-cli render: the output must end in .png or .svg\n");
-    return kExitUsage;
+  std::optional<bool> givenSvg;
+  if (line.Has("format")) {
+    const std::string format = Lowered(line.Value("format"));
+    if (format != "png" && format != "svg") return line.Complain("--format takes png or svg");
+    givenSvg = format == "svg";
+  }
+  if (const int done = PlanOutputs(line, givenSvg.value_or(false) ? "svg" : "png", batch);
+      done != kGoOn)
+    return done;
+  for (const std::string& out : batch.Outputs) {
+    const std::optional<bool> isSvg = OutputIsSvg(out, givenSvg);
+    if (!isSvg) return kExitUsage;
+    svg.push_back(*isSvg);
   }
   return kGoOn;
 }
@@ -198,13 +235,74 @@ std::unique_ptr<TMusicScore> OpenScoreForView(const std::string& path,
   return std::move(OpenForCommand(path, request).Score);
 }
 
+namespace {
+
+// The bar's start as the group's first staff numbers it, which is where the view shows the
+// drawn numbers; none, said, when that staff has no such bar.
+std::optional<int> BarTicks(const std::string& path, const TMusicScore& score,
+                            const TMusicStaff* first, int bar) {
+  if (first) {
+    if (const auto ticks = BarStartTicks(*first, score.MeasureStart, bar)) return ticks;
+    const TBarRange bars = BarsOf(*first, score.MeasureStart);
+    std::fprintf(stderr, "qlplayer-cli: %s: there is no bar %d; the bars are %d to %d\n",
+                 path.c_str(), bar, bars.First, bars.Last);
+  } else {
+    std::fprintf(stderr, "qlplayer-cli: %s: there is no bar %d; the song has no staffs\n",
+                 path.c_str(), bar);
+  }
+  return std::nullopt;
+}
+
+int RenderOne(const std::string& in, const std::string& outPath, bool svg,
+              const TRenderRequest& request) {
+  std::unique_ptr<TMusicScore> score = OpenScoreForView(in, request.Conversion);
+  if (!score) return kExitUnusable;
+  // The tool shows what a view with staff labels on shows.
+  if (request.Space) score->ViewStaffSpace = request.Space;
+  const TStaffColorHandles colors;
+  TScoreViewState view(*score, colors, request.Width, request.Height);
+  view.StaffLabels = true;
+  if (score->StaffCount() > 0) {
+    const std::string group = request.GroupGiven ? request.Group : view.FirstStaffGroup();
+    if (!view.FillGroup(group)) {
+      std::fprintf(stderr,
+                   "qlplayer-cli render: %s: no staff belongs to the group '%s'; groups: %s\n",
+                   in.c_str(), group.c_str(), GroupList(*score).c_str());
+      return kExitUsage;
+    }
+  }
+  int ticks = request.Ticks;
+  if (request.Bar) {
+    const auto start = BarTicks(in, *score, view.LeftCursor.Staff, *request.Bar);
+    if (!start) return kExitUnusable;
+    ticks = *start;
+  }
+  view.MoveLeftEdge(ticks);
+  view.Relayout();
+
+  const auto paint = [&](TDrawContext& draw) { view.Paint(draw, TClip{0, request.Width}); };
+  const QByteArray picture = svg ? RenderSvg(request.Width, request.Height, paint)
+                                 : RenderPng(request.Width, request.Height, paint);
+  if (picture.isEmpty()) {
+    std::fprintf(stderr, "qlplayer-cli: %s: the picture cannot be made\n", outPath.c_str());
+    return kExitUnusable;
+  }
+  TOutputFile out;
+  if (!out.Open(outPath) ||
+      !out.Write(picture.constData(), static_cast<std::size_t>(picture.size())) || !out.Commit()) {
+    std::fprintf(stderr, "qlplayer-cli: %s: %s\n", outPath.c_str(), out.Error().c_str());
+    return kExitUnusable;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
 int RenderCommand(const std::vector<std::string>& args) {
   TRenderRequest request;
-  if (const int done = ParseRequest(args, request); done != kGoOn) return done;
-
-  if (OutputIsInput(request.In, request.Out)) return kExitUsage;
-  std::unique_ptr<TMusicScore> score = OpenScoreForView(request.In, request.Conversion);
-  if (!score) return kExitUnusable;
+  TBatch batch;
+  std::vector<bool> svg;
+  if (const int done = ParseRequest(args, request, batch, svg); done != kGoOn) return done;
 
   // Drawing needs no screen.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -214,47 +312,19 @@ int RenderCommand(const std::vector<std::string>& args) {
   const TPrivateRuntimeDir runtime;
   QGuiApplication app(argc, argv);
   InstallQtDrawDevice();
+  int result = kExitUnusable;
   if (!RegisterMusicFont() || !TMusicFonts::MusicFontInstalled()) {
     std::fprintf(stderr,
                  "qlplayer-cli render: Font Error: The QLC true-type font (%s) cannot be found "
                  "on the system.\n",
                  kMusicFontFile);
-    InstallDrawDevice(nullptr);
-    return kExitUnusable;
+  } else {
+    result = ForEachFile(batch.Inputs.size(), [&](std::size_t i) {
+      return RenderOne(batch.Inputs[i], batch.Outputs[i], svg[i], request);
+    });
   }
-
-  // The tool shows what a view with staff labels on shows.
-  if (request.Space) score->ViewStaffSpace = request.Space;
-  const TStaffColorHandles colors;
-  TScoreViewState view(*score, colors, request.Width, request.Height);
-  view.StaffLabels = true;
-  if (score->StaffCount() > 0) {
-    const std::string group = request.GroupGiven ? request.Group : view.FirstStaffGroup();
-    if (!view.FillGroup(group)) {
-      std::fprintf(stderr, "qlplayer-cli render: no staff belongs to the group '%s'; groups: %s\n",
-                   group.c_str(), GroupList(*score).c_str());
-      InstallDrawDevice(nullptr);
-      return kExitUsage;
-    }
-  }
-  view.MoveLeftEdge(request.Ticks);
-  view.Relayout();
-
-  const auto paint = [&](TDrawContext& draw) { view.Paint(draw, TClip{0, request.Width}); };
-  const QByteArray picture = request.Svg ? RenderSvg(request.Width, request.Height, paint)
-                                         : RenderPng(request.Width, request.Height, paint);
   InstallDrawDevice(nullptr);
-  if (picture.isEmpty()) {
-    std::fprintf(stderr, "qlplayer-cli: %s: the picture cannot be made\n", request.Out.c_str());
-    return kExitUnusable;
-  }
-  TOutputFile out;
-  if (!out.Open(request.Out) ||
-      !out.Write(picture.constData(), static_cast<std::size_t>(picture.size())) || !out.Commit()) {
-    std::fprintf(stderr, "qlplayer-cli: %s: %s\n", request.Out.c_str(), out.Error().c_str());
-    return kExitUnusable;
-  }
-  return kExitOk;
+  return result;
 }
 
 }  // namespace ql::cli

@@ -1,38 +1,38 @@
 #include "cli/standard_output.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace ql::cli {
 
 namespace {
 
-int FirstError = 0;
+int Failure = 0;
 
-void Keep(bool failed) {
-  if (failed && FirstError == 0) FirstError = errno != 0 ? errno : EIO;
+void Fail(int error) {
+  if (Failure != 0) return;
+  Failure = error != 0 ? error : EIO;
+  std::fprintf(stderr, "qlplayer-cli: standard output: %s\n", std::strerror(Failure));
 }
 
 }  // namespace
 
-void WriteOut(std::string_view text) {
+bool WriteOut(std::string_view text) {
+  if (Failure != 0) return false;
   errno = 0;
-  Keep(std::fwrite(text.data(), 1, text.size(), stdout) != text.size());
+  // The reason is taken at once: a later flush of a stream in error no longer knows it.
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size()) return true;
+  Fail(errno);
+  return false;
 }
 
-void PrintOut(const char* format, ...) {
-  std::va_list args;
-  va_start(args, format);
+bool StandardOutputOk() {
+  if (Failure != 0) return false;
   errno = 0;
-  Keep(std::vprintf(format, args) < 0);
-  va_end(args);
-}
-
-int FinishOutput() {
-  errno = 0;
-  Keep(std::fflush(stdout) != 0 || std::ferror(stdout));
-  return FirstError;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  Fail(errno);
+  return false;
 }
 
 }  // namespace ql::cli

@@ -4,14 +4,13 @@
 
 namespace ql::cli {
 
-// What the commands print on standard output goes through here. stdio keeps only a flag
-// when a write fails, and by the time the tool looks at its end errno tells of whatever
-// came after: the reason of the first failed write is kept (a full disk, a closed pipe).
-void WriteOut(std::string_view text);
-void PrintOut(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Writes the text to standard output; false, the reason said, when it did not all go.
+bool WriteOut(std::string_view text);
 
-// The errno of the first write to standard output that failed, or of its last flush;
-// 0 when every write went through.
-int FinishOutput();
+// Whether standard output has taken everything written to it so far. The first failure (a
+// full disk, a closed pipe, no standard output at all) is said once on stderr in the system's
+// words, and every later call answers false at once, so a command over many files stops
+// writing into nowhere.
+bool StandardOutputOk();
 
 }  // namespace ql::cli

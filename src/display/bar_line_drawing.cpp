@@ -54,7 +54,36 @@ const TNotatedItem* NeighbourNote(const TMusicStaff& staff, int index, int step)
   return nullptr;
 }
 
+int OpeningBarKind(const TStaffDrawInfo& info) {
+  return IsOrchestral(&info) || AnyShownOrchestral(info) ? kBarSectionOpen : kBarSingle;
+}
+
+bool OpeningBarLineShows(const TStaffDrawInfo& info) {
+  return OpeningBarKind(info) != kBarSingle || info.Owner->ShownStaffCount > 1;
+}
+
 }  // namespace
+
+bool OpeningBarLineBrackets(const TStaffDrawInfo& info) {
+  return OpeningBarKind(info) == kBarSectionOpen;
+}
+
+int OpeningBarLineWidth(const TStaffDrawInfo& info) {
+  return OpeningBarLineShows(info) ? info.Painter().BarLineWidth(OpeningBarKind(info)) : 0;
+}
+
+void DrawOpeningBarLine(TStaffDrawInfo& info, int x) {
+  if (!info.Staff) return;
+  TMusicFonts& painter = info.Painter();
+  const TScoreDrawInfo& view = *info.Owner;
+  if (info.InTopRow() && info.ViewIndex == 0 && IsOrchestral(&info))
+    painter.DrawBracketEnd(x, true);
+  if (info.InLastRow() && info.ViewIndex == view.LastRowStart && IsOrchestral(&info))
+    painter.DrawBracketEnd(x, false);
+  if (!OpeningBarLineShows(info)) return;
+  const TBarStroke stroke = BarStroke(info, TLayoutEntry{});
+  painter.DrawBarLine(x, OpeningBarKind(info), stroke.Top, stroke.Bottom);
+}
 
 int BarNumberPosition(const TMusicStaff& staff, int barIndex) {
   // A number's frame reaches two positions from its centre, a repeat count's text the same.
@@ -93,8 +122,7 @@ int BarNumberPosition(const TMusicStaff& staff, int barIndex) {
 
 int EffectiveBarKind(const TBarLineData& bar, const TStaffDrawInfo& info,
                      const TLayoutEntry& entry) {
-  if (entry.ItemIndex == 0)
-    return IsOrchestral(&info) || AnyShownOrchestral(info) ? kBarSectionOpen : kBarSingle;
+  if (entry.ItemIndex == 0) return OpeningBarKind(info);
   if (!info.Staff || entry.ItemIndex == info.Staff->LastIndex()) return bar.BarStyle;
   const TBarLineData* previous = BarLineBefore(info, entry);
   if (!previous) return bar.BarStyle;
@@ -129,35 +157,34 @@ int TBarLineData::MeasureWidth(const TStaffDrawInfo& info, const TLayoutEntry& e
   return info.Painter().BarLineWidth(EffectiveBarKind(*this, info, entry));
 }
 
+std::optional<int> ShownBarNumber(const TBarLineData& bar, const TStaffDrawInfo& info,
+                                  const TLayoutEntry& entry) {
+  if (!info.Staff) return std::nullopt;
+  const TMusicScore& score = info.Score();
+  const int interval = score.MeasureNumberInterval;
+  const bool opening = entry.ItemIndex == 0;
+  const bool closing = entry.ItemIndex == info.Staff->LastIndex();
+  if (info.ViewIndex != 0 || score.MeasureNumberStyle == 0 || bar.NotCounted || opening ||
+      closing || interval <= 0)
+    return std::nullopt;
+  // A start number from a file may be anything; the sum must not overflow.
+  const int64_t number = int64_t{entry.Number} + score.MeasureStart;
+  if (number % interval != 0 || number < INT32_MIN || number > INT32_MAX) return std::nullopt;
+  return static_cast<int>(number);
+}
+
 void TBarLineData::Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) const {
   if (!info.Staff) return;
   TMusicFonts& painter = info.Painter();
   const TMusicStaff& staff = *info.Staff;
-  const TScoreDrawInfo& view = *info.Owner;
   const int kind = EffectiveBarKind(*this, info, entry);
   const int width = painter.BarLineWidth(kind);
   const bool opening = entry.ItemIndex == 0;
-  const bool closing = entry.ItemIndex == staff.LastIndex();
-  const TBarStroke stroke = BarStroke(info, entry);
-  if (opening) {
-    // An orchestral group gets its bracket at the ends of the opening bar line.
-    if (info.InTopRow() && info.ViewIndex == 0 && IsOrchestral(&info))
-      painter.DrawBracketEnd(x, true);
-    if (info.InLastRow() && info.ViewIndex == view.LastRowStart && IsOrchestral(&info))
-      painter.DrawBracketEnd(x, false);
-  }
 
-  const TMusicScore& score = info.Score();
-  const int interval = score.MeasureNumberInterval;
   const bool repeatCount = BarStyle == kBarLocalRepeatClose && info.InTopRow();
-  if (info.ViewIndex == 0 && score.MeasureNumberStyle != 0 && !NotCounted && !opening && !closing &&
-      interval > 0) {
-    // A start number from a file may be anything; the sum must not overflow.
-    const int64_t number = int64_t{entry.Number} + score.MeasureStart;
-    if (number % interval == 0 && number >= INT32_MIN && number <= INT32_MAX)
-      painter.DrawBarNumber(x + width / 2, BarNumberPosition(staff, entry.ItemIndex),
-                            score.MeasureNumberStyle, static_cast<int>(number));
-  }
+  if (const std::optional<int> number = ShownBarNumber(*this, info, entry))
+    painter.DrawBarNumber(x + width / 2, BarNumberPosition(staff, entry.ItemIndex),
+                          info.Score().MeasureNumberStyle, *number);
 
   if (repeatCount) {
     char count[8];
@@ -167,8 +194,11 @@ void TBarLineData::Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x) 
                           count);
   }
 
-  // A single staff needs no plain bar line at the start of its line.
-  if (opening && kind == kBarSingle && view.ShownStaffCount == 1) return;
+  if (opening) {
+    DrawOpeningBarLine(info, x);
+    return;
+  }
+  const TBarStroke stroke = BarStroke(info, entry);
   painter.DrawBarLine(x, kind, stroke.Top, stroke.Bottom);
 }
 

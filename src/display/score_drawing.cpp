@@ -2,7 +2,6 @@
 // groups and slurs their first members start, grand-staff braces and the staff names.
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include "display/music_fonts.h"
 #include "display/note_groups.h"
 #include "display/score_layout.h"
+#include "display/staff_labels.h"
 #include "notation/expressions.h"
 #include "notation/item_clearance.h"
 #include "notation/score.h"
@@ -22,10 +22,6 @@
 namespace ql {
 
 namespace {
-
-std::string_view NameOf(const TMusicStaff& staff) {
-  return {staff.StaffName, strnlen(staff.StaffName, sizeof staff.StaffName)};
-}
 
 bool IsGrandStaff(const TMusicStaff& staff) {
   return staff.StaffStyle == kStaffUpperGrand || staff.StaffStyle == kStaffLowerGrand;
@@ -171,10 +167,13 @@ void TStaffDrawInfo::DrawStaff(TClip clip, int x0, int y0) {
     x1 += Entries[static_cast<std::size_t>(e)].Width;
     if (x1 > clip.Right) break;
   }
-  painter.DrawStaffLines(x0, x1, false);
+  // A later line's staves open in its courtesy header, right of the labels.
+  const int headerRight = HeaderRight(*this, clip.Left);
+  const int stavesX =
+      headerRight == INT_MIN ? x0 : std::max(x0, clip.Left + Owner->CourtesyStavesX);
+  painter.DrawStaffLines(stavesX, std::max(x1, stavesX), false);
   // The lead-in under the courtesy header is not drawn; the ties, slurs and groups that
   // reach out of it are, from the header's edge on.
-  const int headerRight = HeaderRight(*this, clip.Left);
   ClipToHeader(painter, headerRight);
   if (!LyricCursors.empty()) DrawLyrics(*this, clip, x0, headerRight);
 
@@ -252,25 +251,35 @@ void TStaffDrawInfo::RedrawItem(int itemIndex, int verse, int x0, int y0, int co
 }
 
 void TScoreDrawInfo::DrawScoreLine(TClip clip, int x0, int y0) {
-  bool braceOpen = false;
-  int braceTop = 0;
+  for (int s = 0; s < ShownStaffCount; ++s) Shown(s).DrawStaff(clip, x0, y0);
+  // The braces belong to the line's start; a later line has them in its header instead.
+  if (CourtesyWidth == 0)
+    DrawBraces(x0, y0);
+  else
+    DrawCourtesyFront(*this, clip.Left, y0);
+}
+
+std::vector<TBracedStaffs> TScoreDrawInfo::BracedStaffs() const {
+  std::vector<TBracedStaffs> braced;
+  std::optional<int> upper;
   for (int s = 0; s < ShownStaffCount; ++s) {
-    TStaffDrawInfo& info = Shown(s);
-    info.DrawStaff(clip, x0, y0);
-    const TStaffStyle style = info.Staff->StaffStyle;
-    if (style == kStaffUpperGrand && !braceOpen) {
-      braceOpen = true;
-      braceTop = y0 + info.StaffY - 2 * Painter->Space;
-    } else if (style == kStaffLowerGrand && braceOpen) {
-      Painter->SelectColor(info.StaffColorIndex());
-      // The brace belongs to the line's start: scrolled away with the lead-in, it does not
-      // show beside the header.
-      const int headerRight = HeaderRight(info, clip.Left);
-      ClipToHeader(*Painter, headerRight);
-      Painter->DrawBrace(x0, braceTop, y0 + info.StaffY + 2 * Painter->Space);
-      LiftClip(*Painter, headerRight);
-      braceOpen = false;
+    const TStaffStyle style = Shown(s).Staff->StaffStyle;
+    if (style == kStaffUpperGrand && !upper) {
+      upper = s;
+    } else if (style == kStaffLowerGrand && upper) {
+      braced.push_back({*upper, s});
+      upper.reset();
     }
+  }
+  return braced;
+}
+
+void TScoreDrawInfo::DrawBraces(int x, int y0) {
+  for (const TBracedStaffs& pair : BracedStaffs()) {
+    const TStaffDrawInfo& lower = Shown(pair.Lower);
+    Painter->SelectColor(lower.StaffColorIndex());
+    Painter->DrawBrace(x, y0 + Shown(pair.Upper).StaffY - 2 * Painter->Space,
+                       y0 + lower.StaffY + 2 * Painter->Space);
   }
 }
 
@@ -285,7 +294,7 @@ int TScoreDrawInfo::NameMargin() {
   for (int s = 0; s < ShownStaffCount; ++s) {
     if (!StartsRow(s)) continue;
     const TMusicStaff& staff = *Shown(s).Staff;
-    int width = Painter->TextWidth(kFontStaffBold, NameOf(staff));
+    int width = Painter->TextWidth(kFontStaffBold, StaffNameOf(staff));
     if (IsGrandStaff(staff)) width += 4 * Painter->Space;
     widest = std::max(widest, width);
   }
@@ -297,7 +306,7 @@ void TScoreDrawInfo::DrawStaffNames(int x, int y0, int margin) {
   for (int s = 0; s < ShownStaffCount; ++s) {
     if (!StartsRow(s)) continue;
     TStaffDrawInfo& info = Shown(s);
-    const std::string_view name = NameOf(*info.Staff);
+    const std::string_view name = StaffNameOf(*info.Staff);
     Painter->SelectColor(info.StaffColorIndex());
     Painter->StaffOrigin = y0 + info.StaffY;
     const int width = Painter->TextWidth(kFontStaffBold, name);

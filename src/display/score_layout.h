@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -104,6 +105,21 @@ struct TStaffDrawInfo {
   std::vector<TLyricCursor> LyricCursors;
 };
 
+// The shown staffs a brace joins: an upper grand staff and the first lower one after it.
+struct TBracedStaffs {
+  int Upper = 0;
+  int Lower = 0;
+};
+
+// A staff label of the courtesy header and the shown staffs it stands beside: a row's first
+// staff, or the two staffs of a grand staff, labelled once between them.
+struct THeaderLabel {
+  int First = 0;
+  int Last = 0;
+  std::string Text;
+  int Width = 0;
+};
+
 // The layout of one view: the shown staffs of a group as one continuous line of music.
 struct TScoreDrawInfo {
   static constexpr int kMaxShownStaffs = 64;
@@ -119,6 +135,9 @@ struct TScoreDrawInfo {
   void DrawStaffNames(int x, int y0, int margin);
   // Whether the shown staff begins a row rather than being layered onto the one above.
   bool StartsRow(int viewIndex) const;
+  std::vector<TBracedStaffs> BracedStaffs() const;
+  // The grand-staff braces, their points at x.
+  void DrawBraces(int x, int y0);
 
   TStaffDrawInfo& Shown(int i) { return *StaffInfos[static_cast<std::size_t>(i)]; }
   const TStaffDrawInfo& Shown(int i) const { return *StaffInfos[static_cast<std::size_t>(i)]; }
@@ -131,9 +150,19 @@ struct TScoreDrawInfo {
   int TopRowExtra = 0;
   int LastRowStart = 0;
   int TotalHeight = 0;
-  // The room the courtesy clefs and keys take at the view's left edge when the line starts
-  // after the beginning of the staffs (0 otherwise); set by LayoutLine.
+  // The widest a staff label of the courtesy header may be; 0 when the header labels none.
+  // Set by the view before it lays the line out.
+  int HeaderLabelRoom = 0;
+  // The room the courtesy header takes at the view's left edge when the line starts after the
+  // beginning of the staffs (0 otherwise), and, from that edge, where its staves open and
+  // where its clefs start. Set by LayoutLine, with the labels it shows.
   int CourtesyWidth = 0;
+  int CourtesyStavesX = 0;
+  int CourtesySignsX = 0;
+  // How much further left than the header's cut the number of a bar line that is the
+  // line's first visible item reaches: the room that item needs beyond the header.
+  int CourtesyNumberReach = 0;
+  std::vector<THeaderLabel> CourtesyLabels;
   int AlignEntry[kMaxShownStaffs] = {};
   int AlignX[kMaxShownStaffs] = {};
   int AlignTicks[kMaxShownStaffs] = {};

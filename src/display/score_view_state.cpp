@@ -73,22 +73,26 @@ void TScoreViewState::Relayout() {
     XOffset = Margin;
     return;
   }
+  // A later line's header labels the staffs as the margin does at the start, in names
+  // short enough to leave the music most of the view.
+  DrawInfo->HeaderLabelRoom = ShowsStaffNames() ? ViewWidth / kHeaderLabelShare : 0;
   Painter->AcquireMeasureDC();
   DrawInfo->LayoutLine(LeftCursor.ElapsedTicks, ViewWidth);
   DrawInfo->AlignStaffs();
   Painter->ReleaseMeasureDC();
   const int x = DrawInfo->Shown(0).ItemX(LeftCursor.Index);
   const bool onLine = x != TStaffDrawInfo::kFarLeft && x != TStaffDrawInfo::kFarRight;
-  // A courtesy header wider than the margin gets room of its own.
-  XOffset = onLine ? std::max(Margin, DrawInfo->CourtesyWidth) - x : Margin;
+  // A courtesy header wider than the margin gets room of its own, and the number of a bar
+  // line right after it room to show whole.
+  const int header = DrawInfo->CourtesyWidth + DrawInfo->CourtesyNumberReach;
+  XOffset = onLine ? std::max(Margin, header) - x : Margin;
 }
 
 void TScoreViewState::Paint(TDrawContext& draw, TClip clip) {
   Painter->BeginDrawing(draw);
   DrawInfo->DrawScoreLine(clip, XOffset, YOffset);
-  // The names stand left of the line's start and scroll away with it. Once the line starts
-  // later, its courtesy header holds the left edge: a name would only show a piece of itself
-  // there, beside or under the header's clef, so it is gone.
+  // The names stand left of the line's start. Once the line starts later, its courtesy
+  // header holds the left edge and labels the staffs itself.
   if (ShowsStaffNames() && DrawInfo->CourtesyWidth == 0)
     DrawInfo->DrawStaffNames(XOffset - Margin, YOffset, Margin);
   Painter->EndDrawing();

@@ -24,6 +24,8 @@ class TScoreViewState {
   static constexpr int kGroupHeightLimit = 25000;
   // Group names are stored in at most this many characters.
   static constexpr std::size_t kMaxGroupName = 10;
+  // The labels of a later line's courtesy header are at most the view's width divided by this.
+  static constexpr int kHeaderLabelShare = 6;
 
   TScoreViewState(TMusicScore& score, const TStaffColorHandles& colors, int width, int height);
   TScoreViewState(const TScoreViewState&) = delete;

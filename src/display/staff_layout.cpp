@@ -212,7 +212,7 @@ void SpaceForLyrics(TStaffDrawInfo& info) {
 void TScoreDrawInfo::LayoutLine(int startTicks, int width) {
   Painter->AcquireMeasureDC();
   for (int s = 0; s < ShownStaffCount; ++s) Shown(s).LayoutStaff(startTicks, width);
-  CourtesyWidth = CourtesyHeaderWidth(*this);
+  LayOutCourtesyHeader(*this);
   Painter->ReleaseMeasureDC();
 }
 

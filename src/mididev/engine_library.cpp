@@ -4,32 +4,10 @@
 
 #include <filesystem>
 #include <system_error>
-#include <vector>
+
+#include "platform/program_files.h"
 
 namespace ql {
-
-namespace {
-
-std::vector<std::string> LibraryCandidates() {
-  std::vector<std::string> paths;
-  std::error_code error;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) paths.push_back((self.parent_path() / kQLMidiLibraryFile).string());
-#ifdef QL_ENGINE_INSTALL_LIBDIR
-  // An installed program: <prefix>/bin beside <prefix>/lib, wherever the prefix is now.
-  if (!error)
-    paths.push_back(
-        (self.parent_path().parent_path() / QL_ENGINE_INSTALL_LIBDIR / kQLMidiLibraryFile)
-            .string());
-#endif
-#ifdef QL_ENGINE_BUILD_DIR
-  paths.push_back((std::filesystem::path(QL_ENGINE_BUILD_DIR) / kQLMidiLibraryFile).string());
-#endif
-  paths.push_back(kQLMidiLibraryFile);  // bare: the loader's own search path
-  return paths;
-}
-
-}  // namespace
 
 void* OpenEngineLibraryAt(const std::string& path) {
   // A path that names no file is not tried, so the default search is not asked for
@@ -42,9 +20,11 @@ void* OpenEngineLibraryAt(const std::string& path) {
 }
 
 void* OpenEngineLibrary() {
-  for (const std::string& path : LibraryCandidates())
-    if (void* library = OpenEngineLibraryAt(path)) return library;
-  return nullptr;
+  const std::string dir = ProgramFiles().LibraryDir;
+  if (dir.empty()) return nullptr;
+  // The versioned name, which the library carries as its SONAME: a newer engine with another
+  // interface installs under another name and is never loaded by this program.
+  return OpenEngineLibraryAt((std::filesystem::path(dir) / QL_ENGINE_SONAME).string());
 }
 
 }  // namespace ql

@@ -9,8 +9,9 @@ namespace ql {
 
 constexpr char kQLMidiLibraryFile[] = "libqlmid32b.so";
 
-// The library beside the program, then the one of the build tree, then the loader's search
-// path; null when none loads.
+// The library in the program's own library folder (<prefix>/lib/qlplayer when installed, the
+// build's folder for a program of the build tree), by its versioned name; null when it does
+// not load.
 void* OpenEngineLibrary();
 // Loads the library at path (a bare name goes through the loader's search path).
 void* OpenEngineLibraryAt(const std::string& path);

@@ -9,17 +9,28 @@
 
 namespace ql {
 
+namespace {
+
+// The engine stays loaded once it has rendered: the synth's SoundFont loader registers its
+// types with GLib, which outlives an unloaded engine and refuses them the second time, so a
+// second render after a reload would hang.
+void* RenderingEngine() {
+  static void* const library = OpenEngineLibrary();
+  return library;
+}
+
+}  // namespace
+
 bool RenderThroughEngine(std::span<const TMidiEvent> events, const std::string& soundFont,
                          int sampleRate, int fd, midiengine::TAudioFormat format,
                          std::string& error, const std::function<void(int permille)>& progress) {
   using TProgress = void (*)(void*, int32_t);
   using TRender = int (*)(const TMidiEvent*, int32_t, const char*, int32_t, int32_t, int32_t, char*,
                           uint32_t, TProgress, void*);
-  void* library = OpenEngineLibrary();
+  void* library = RenderingEngine();
   const auto render =
       library ? reinterpret_cast<TRender>(::dlsym(library, "QLrenderSongToFd")) : nullptr;
   if (render == nullptr) {
-    if (library != nullptr) ::dlclose(library);
     error = std::string("The MIDI engine library ") + kQLMidiLibraryFile + " cannot be loaded.";
     return false;
   }
@@ -33,7 +44,6 @@ bool RenderThroughEngine(std::span<const TMidiEvent> events, const std::string& 
              })
                       : nullptr,
              &told) == 1;
-  ::dlclose(library);
   if (!ok) error = reason.data();
   return ok;
 }

@@ -18,6 +18,8 @@ TMidiDevices::TMidiDevices(void* library) {
   GetNumDevs = Resolve<decltype(GetNumDevs)>(library, "QLmidiOutGetNumDevs");
   GetDevName = Resolve<decltype(GetDevName)>(library, "QLmidiOutGetDevName");
   LastError = Resolve<decltype(LastError)>(library, "QLmidiLastError");
+  GetDevProblem = Resolve<decltype(GetDevProblem)>(library, "QLmidiOutGetDevProblem");
+  SetSoundFont = Resolve<decltype(SetSoundFont)>(library, "QLmidiSetSoundFont");
 }
 
 int TMidiDevices::OutCount() const {
@@ -38,6 +40,17 @@ bool TMidiDevices::OutCaps(int id, TMidiOutCaps& caps) const {
 std::string TMidiDevices::LastOpenError() const {
   const char* text = LastError != nullptr ? LastError() : nullptr;
   return text != nullptr ? text : "";
+}
+
+std::string TMidiDevices::OutProblem(int id) const {
+  if (GetDevProblem == nullptr || id < kMidiMapperId || id >= OutCount()) return {};
+  char text[512] = {};
+  if (GetDevProblem(static_cast<int16_t>(id), text, sizeof text) != 0) return {};
+  return text;
+}
+
+bool TMidiDevices::ChooseSoundFont(const std::string& path) const {
+  return SetSoundFont != nullptr && SetSoundFont(path.c_str()) == 0;
 }
 
 }  // namespace ql

@@ -29,11 +29,19 @@ class TMidiDevices {
   bool OutCaps(int id, TMidiOutCaps& caps) const;
   // Why the last open of a device failed, in words for a person; empty when it did not.
   std::string LastOpenError() const;
+  // Why device id (the mapper too) would not open, as far as the engine knows without
+  // opening it; empty when it knows nothing against it.
+  std::string OutProblem(int id) const;
+  // The SoundFont the built-in synth loads from its next open on (below QLMID_SOUNDFONT);
+  // empty: the usual places. False when the library takes no choice.
+  bool ChooseSoundFont(const std::string& path) const;
 
  private:
   uint16_t (*GetNumDevs)() = nullptr;
   uint16_t (*GetDevName)(int16_t, char*, uint32_t) = nullptr;
   const char* (*LastError)() = nullptr;
+  uint16_t (*GetDevProblem)(int16_t, char*, uint32_t) = nullptr;
+  uint16_t (*SetSoundFont)(const char*) = nullptr;
 };
 
 }  // namespace ql

@@ -59,9 +59,9 @@ struct TMidiInDevice {
 // reach that thread through the notification sink, so the manager holds no lock.
 class TMidiManager {
  public:
-  // Loads the engine from libraryPath when one is given, else from beside the program, then
-  // from the build directory, then through the default search path. Whether it loaded is
-  // Loaded(); telling the person is the caller's (StartMidiManager).
+  // Loads the engine from libraryPath when one is given, else from the program's own library
+  // folder (OpenEngineLibrary). Whether it loaded is Loaded(); telling the person is the
+  // caller's (StartMidiManager).
   explicit TMidiManager(const std::string& libraryPath = "");
   ~TMidiManager();
   TMidiManager(const TMidiManager&) = delete;

@@ -197,6 +197,20 @@ int MapperTarget(const std::vector<TDeviceInfo>& devices) {
   return -1;
 }
 
+std::string DeviceProblem(int id, const std::vector<TDeviceInfo>& devices) {
+  if (id == kMapperId) {
+    id = MapperTarget(devices);
+    if (id < 0)
+      return std::string("The MIDI Mapper plays to \"") + std::getenv("QLMID_MAPPER") +
+             "\" (QLMID_MAPPER), and there is no such device.";
+  }
+  if (id < 0 || static_cast<std::size_t>(id) >= devices.size())
+    return "There is no MIDI output device " + std::to_string(id) + ".";
+  if (devices[static_cast<std::size_t>(id)].Kind == TDeviceKind::Synth && FindSoundFont().empty())
+    return NoSoundFontMessage();
+  return {};
+}
+
 bool TOutDevice::Send(uint32_t message) {
   std::lock_guard guard(Lock);
   if (Closed) return false;
@@ -258,15 +272,9 @@ void TOutDevice::EndPerformance() {
 std::unique_ptr<TOutDevice> OpenOutDevice(int id, std::string& error) {
   const std::vector<TDeviceInfo> devices = ListOutDevices();
   const int requested = id;  // the mapper stays the mapper to whoever asks the handle's id
-  if (id == kMapperId) {
-    id = MapperTarget(devices);
-    if (id < 0) {
-      error = std::string("QLMID_MAPPER names no device: ") + std::getenv("QLMID_MAPPER");
-      return nullptr;
-    }
-  }
+  if (id == kMapperId) id = MapperTarget(devices);
   if (id < 0 || static_cast<std::size_t>(id) >= devices.size()) {
-    error = "There is no MIDI output device " + std::to_string(id) + ".";
+    error = DeviceProblem(requested, devices);
     return nullptr;
   }
   const TDeviceInfo& info = devices[static_cast<std::size_t>(id)];

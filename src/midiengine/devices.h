@@ -31,6 +31,10 @@ constexpr char kCaptureName[] = "Capture";
 std::vector<TDeviceInfo> ListOutDevices();
 // The device the mapper plays to, or -1 when there is none.
 int MapperTarget(const std::vector<TDeviceInfo>& devices);
+// Why device id (-1 = the mapper) would not open, as far as is known without opening it: a
+// mapper whose device is not there, a synth without a SoundFont. Empty when nothing is known
+// against it.
+std::string DeviceProblem(int id, const std::vector<TDeviceInfo>& devices);
 
 // An open output device. It remembers which keys are down and where the pedal is, so that
 // Silence can leave nothing sounding without sending 2048 note offs.

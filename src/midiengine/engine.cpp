@@ -15,6 +15,7 @@
 #include "midiengine/play_lock.h"
 #include "midiengine/qlmid32b.h"
 #include "midiengine/song_clock.h"
+#include "midiengine/synth.h"
 
 namespace ql::midiengine {
 namespace {
@@ -366,8 +367,8 @@ uint16_t QLmidiOutGetDevName(int16_t deviceId, char* name, uint32_t size) {
   if (name == nullptr || size == 0) return kQLMidiInvalidParam;
   std::string text;
   if (deviceId == kMapperId) {
-    const auto devices = ListOutDevices();
-    if (MapperTarget(devices) < 0) return kQLMidiBadDeviceId;
+    // The mapper is always there, like the system's; a device it cannot reach is the reason
+    // its open fails, which QLmidiOutGetDevProblem tells beforehand.
     text = kMapperName;
   } else {
     const auto devices = ListOutDevices();
@@ -378,6 +379,24 @@ uint16_t QLmidiOutGetDevName(int16_t deviceId, char* name, uint32_t size) {
   const std::size_t n = std::min<std::size_t>(text.size(), size - 1);
   std::memcpy(name, text.data(), n);
   name[n] = '\0';
+  return kQLMidiOk;
+}
+
+uint16_t QLmidiOutGetDevProblem(int16_t deviceId, char* text, uint32_t size) {
+  if (text == nullptr || size == 0) return kQLMidiInvalidParam;
+  const auto devices = ListOutDevices();
+  if (deviceId < kMapperId ||
+      (deviceId != kMapperId && static_cast<std::size_t>(deviceId) >= devices.size()))
+    return kQLMidiBadDeviceId;
+  const std::string problem = DeviceProblem(deviceId, devices);
+  const std::size_t n = std::min<std::size_t>(problem.size(), size - 1);
+  std::memcpy(text, problem.data(), n);
+  text[n] = '\0';
+  return kQLMidiOk;
+}
+
+uint16_t QLmidiSetSoundFont(const char* path) {
+  ChooseSoundFont(path != nullptr ? path : "");
   return kQLMidiOk;
 }
 

@@ -103,3 +103,9 @@ QLMID_EXPORT uint16_t QLmidiOutGetNumDevs();
 QLMID_EXPORT uint16_t QLmidiOutGetDevName(int16_t deviceId, char* name, uint32_t size);
 // Why the last open of a device failed, in words for a person; empty when it did not.
 QLMID_EXPORT const char* QLmidiLastError();
+// Why device id (-1 = the mapper) would not open, as far as is known without opening it, into
+// text (truncated to size - 1 bytes; empty when nothing is known against it).
+QLMID_EXPORT uint16_t QLmidiOutGetDevProblem(int16_t deviceId, char* text, uint32_t size);
+// The SoundFont the built-in synth loads from its next open on, unless QLMID_SOUNDFONT names
+// one; null or empty goes back to the usual places.
+QLMID_EXPORT uint16_t QLmidiSetSoundFont(const char* path);

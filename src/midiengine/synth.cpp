@@ -21,6 +21,14 @@ constexpr const char* kSoundFontPlaces[] = {
 std::mutex ErrorLock;
 std::string LastError;
 
+std::mutex ChoiceLock;
+std::string Chosen;
+
+std::string ChosenSoundFont() {
+  std::lock_guard guard(ChoiceLock);
+  return Chosen;
+}
+
 void KeepError(int level, const char* message, void*) {
   if (level > FLUID_ERR || message == nullptr) return;
   std::lock_guard guard(ErrorLock);
@@ -32,6 +40,8 @@ void KeepError(int level, const char* message, void*) {
 std::string FindSoundFont() {
   if (const char* named = std::getenv("QLMID_SOUNDFONT"); named != nullptr && *named != '\0')
     return access(named, R_OK) == 0 ? named : "";
+  if (const std::string chosen = ChosenSoundFont(); !chosen.empty())
+    return access(chosen.c_str(), R_OK) == 0 ? chosen : "";
   for (const char* place : kSoundFontPlaces)
     if (access(place, R_OK) == 0) return place;
   return "";
@@ -40,8 +50,15 @@ std::string FindSoundFont() {
 std::string NoSoundFontMessage() {
   if (const char* named = std::getenv("QLMID_SOUNDFONT"); named != nullptr && *named != '\0')
     return std::string("The SoundFont named by QLMID_SOUNDFONT cannot be read: ") + named;
+  if (const std::string chosen = ChosenSoundFont(); !chosen.empty())
+    return "The chosen SoundFont cannot be read: " + chosen;
   return "No General MIDI SoundFont found. Install one with: apt install fluid-soundfont-gm "
          "(or timgm6mb-soundfont), or name one with QLMID_SOUNDFONT.";
+}
+
+void ChooseSoundFont(const std::string& path) {
+  std::lock_guard guard(ChoiceLock);
+  Chosen = path;
 }
 
 void QuietFluidSynth() {
@@ -66,6 +83,11 @@ bool TSynthCore::Open(const std::string& soundFont, double sampleRate, std::stri
   QuietFluidSynth();
   if (soundFont.empty()) {
     error = NoSoundFontMessage();
+    return false;
+  }
+  // Asked first, since loading something else goes through loaders that complain on stderr.
+  if (fluid_is_soundfont(soundFont.c_str()) == 0) {
+    error = "The file is not a SoundFont: " + soundFont;
     return false;
   }
   SettingsPtr = new_fluid_settings();

@@ -7,11 +7,15 @@
 
 namespace ql::midiengine {
 
-// The SoundFont the built-in synth uses: QLMID_SOUNDFONT, else the first of the usual Debian
-// places that exists. Empty when there is none.
+// The SoundFont the built-in synth uses: QLMID_SOUNDFONT, else the one the program chose,
+// else the first of the usual Debian places that exists. Empty when the one named cannot be
+// read, or none is found.
 std::string FindSoundFont();
 // What to tell a person when no SoundFont is found.
 std::string NoSoundFontMessage();
+// The program's own choice, below QLMID_SOUNDFONT and above the usual places; empty forgets
+// it. For the whole process, as the device list is.
+void ChooseSoundFont(const std::string& path);
 
 // A FluidSynth synthesizer with one SoundFont loaded; with no audio driver of its own, so the
 // offline renderer and the live device share it.

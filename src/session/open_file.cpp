@@ -93,13 +93,23 @@ TOpenedFile OpenFile(const std::string& path, const TOpenRequest& request) {
     Ui().ShowMessage(kOutOfMemoryText, FullPath(path), TMessageKind::Exclamation);
     return opened;
   }
-  if (opened.Opened() && opened.StaffsLeftOut > 0)
-    Ui().ShowMessage(StaffsLeftOutText(opened.Score->StaffCount(), opened.StaffsLeftOut),
-                     kStaffsLeftOutCaption, TMessageKind::Information);
-  if (opened.Opened() && request.Events && request.Events->Overflowed())
-    Ui().ShowMessage("Midi Data Overflow Detected. Not all of the song will play.",
-                     "Midi Play Warning", TMessageKind::Exclamation);
+  opened.Overflowed = opened.Opened() && request.Events && request.Events->Overflowed();
+  if (opened.Opened() && request.WarnOfOverflow) {
+    if (opened.StaffsLeftOut > 0)
+      ShowStaffsLeftOutWarning(opened.Score->StaffCount(), opened.StaffsLeftOut);
+    if (opened.Overflowed) ShowOverflowWarning();
+  }
   return opened;
+}
+
+void ShowOverflowWarning() {
+  Ui().ShowMessage("Midi Data Overflow Detected. Not all of the song will play.",
+                   "Midi Play Warning", TMessageKind::Information);
+}
+
+void ShowStaffsLeftOutWarning(int shown, int leftOut) {
+  Ui().ShowMessage(StaffsLeftOutText(shown, leftOut), kStaffsLeftOutCaption,
+                   TMessageKind::Information);
 }
 
 }  // namespace ql

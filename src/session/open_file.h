@@ -25,6 +25,10 @@ struct TOpenRequest {
   TProgressReceiver* Progress = nullptr;
   // How a MIDI file becomes notation: exact (the default) or readable.
   TMidiConversionOptions Conversion = {};
+  // The overflow warning, and the one of staffs left out, are shown by the open; a window
+  // that shows them once the song is on screen asks for TOpenedFile::Overflowed and
+  // StaffsLeftOut instead.
+  bool WarnOfOverflow = true;
 };
 
 enum class TOpenResult { Opened, Unusable, Cancelled };
@@ -37,6 +41,7 @@ struct TOpenedFile {
   TLoadInfo Info;                                 // a song file's load
   bool Repaired = false;                          // a damaged copy was repaired and loaded instead
   TMidiNotation Notation = TMidiNotation::Exact;  // how a converted MIDI file is written
+  bool Overflowed = false;                        // the song buffer could not hold all of it
   // A converted MIDI file's staffs past the most a score shows, which were not made.
   int StaffsLeftOut = 0;
 
@@ -55,10 +60,14 @@ inline constexpr const char* kOutOfMemoryText = "Out of memory. The file could n
 // (FileKindOf), with every message the person sees on the way through the installed front
 // end: the repair offer, "Error - Could not open", "File uses new format", "There was a
 // problem reading the file!" for a MIDI file that does not open or holds no MIDI header,
-// kOutOfMemoryText for a file too large to hold, the staffs left out of a converted MIDI
-// file, and the overflow warning of the song buffer.
-// Errors and warnings inside a MIDI file are not shown: they come back in Midi for whoever wants to
-// list them.
+// kOutOfMemoryText for a file too large to hold, the warning of staffs left out of a
+// converted MIDI file and the overflow warning of the song buffer. Errors and warnings
+// inside a MIDI file are not shown: they come back in Midi for whoever wants to list them.
 TOpenedFile OpenFile(const std::string& path, const TOpenRequest& request = {});
+
+// "Midi Data Overflow Detected. Not all of the song will play."
+void ShowOverflowWarning();
+// StaffsLeftOutText with the caption kStaffsLeftOutCaption, as the overflow warning is shown.
+void ShowStaffsLeftOutWarning(int shown, int leftOut);
 
 }  // namespace ql

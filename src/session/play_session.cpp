@@ -18,6 +18,14 @@ TPlaySession::TPlaySession(TMidiManager& manager, const TMidiSongEventBuf& song,
 
 namespace {
 
+constexpr char kPlayFailed[] = "Initiate Play Failed";
+
+TPlayStart Failed(const std::string& reason) {
+  Ui().ShowMessage(reason.empty() ? kPlayFailed : std::string(kPlayFailed) + "\n" + reason,
+                   "Play Failed", TMessageKind::Information);
+  return TPlayStart::Failed;
+}
+
 TPlayStart InUse() {
   Ui().ShowMessage(
       "The MIDI player is currently in use by another program. The song cannot be "
@@ -39,8 +47,7 @@ TPlayStart TPlaySession::Play() {
   // A performance to ports that did not open would run in silence, as if it played.
   if (const std::string silent = SilentPortsReason(Manager); !silent.empty()) {
     Manager.OpenPorts(false);
-    Ui().ShowMessage(silent, "Play Failed", TMessageKind::Information);
-    return TPlayStart::Failed;
+    return Failed(silent);
   }
   IsPlaying = true;
   for (int failed = Manager.CachePatches(Song); failed > 0; --failed)
@@ -52,8 +59,7 @@ TPlayStart TPlaySession::Play() {
   // Another program took the player between the question and the start: the engine's lock
   // decides, and this one lost.
   if (Manager.IsPlaying() != 0) return InUse();
-  Ui().ShowMessage("Initiate Play Failed", "Play Failed", TMessageKind::Information);
-  return TPlayStart::Failed;
+  return Failed({});
 }
 
 void TPlaySession::Stop() {

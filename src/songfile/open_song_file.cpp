@@ -1,6 +1,12 @@
 #include "songfile/open_song_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "notation/audit.h"
 #include "platform/full_path.h"
@@ -27,6 +33,34 @@ namespace {
 std::string FileNamePart(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Why a song file could not be used: the system's reason when it cannot be read at all, else
+// what the load found.
+std::string CouldNotOpenReason(const std::string& path, int status) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT) return "No such file";
+    if (error == EACCES) return "Permission denied";
+    return std::strerror(error);
+  }
+  struct stat info {};
+  const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+  ::close(fd);
+  if (folder) return "A folder, not a file";
+  switch (status) {
+    case kLoadEmptyFile:
+      return "The file is empty";
+    case kLoadBadFileKind:
+      return "A file of another kind, not a song";
+    case kLoadUnknownProduct:
+      return "Written by a program this player does not know";
+    case kLoadDamaged:
+      return "The file is damaged";
+    default:
+      return "Not a song file";
+  }
 }
 
 }  // namespace
@@ -62,7 +96,8 @@ TOpenedSong OpenSongFile(const std::string& path) {
   if (opened.Info.Status == kLoadNewerFormat)
     Ui().ShowMessage("File uses new format", VersionText(opened.Info), TMessageKind::Plain);
   else
-    Ui().ShowMessage(FullPath(path), "Error - Could not open", TMessageKind::Plain);
+    Ui().ShowMessage(FullPath(path) + "\n" + CouldNotOpenReason(path, opened.Info.Status),
+                     "Error - Could not open", TMessageKind::Plain);
   opened.Score.reset();
   return opened;
 }

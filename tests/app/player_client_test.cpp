@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -111,6 +112,8 @@ TEST_F(AppTest, GroupsDecideTheLowerViewAndTheSplit) {
       EXPECT_EQ(Client().BottomView().View().Score, App->DefaultScore.get()) << label;
     const QList<int> sizes = Client().Splitter().sizes();
     EXPECT_EQ(sizes[1] == 0, !c.BottomUsed) << label;
+    // One group leaves no empty strip for the lower view.
+    EXPECT_EQ(Client().BottomView().isHidden(), !c.BottomUsed) << label;
   }
   EXPECT_TRUE(Messages.Messages.empty());
 }
@@ -159,7 +162,7 @@ TEST_F(AppTest, ExtensionsChooseTheMidiPathIgnoringCase) {
       EXPECT_EQ(message.Caption, path) << c.Name;
     } else {
       EXPECT_EQ(message.Caption, c.Caption) << c.Name;
-      EXPECT_EQ(message.Text, path) << c.Name;
+      EXPECT_EQ(message.Text, path + "\nNo such file") << c.Name;
     }
     EXPECT_EQ(Client().CurrentScore(), App->DefaultScore.get()) << c.Name;
   }
@@ -196,12 +199,13 @@ TEST_F(AppTest, AMidiFileOfMoreStaffsThanShowSaysSo) {
   WriteFile(path, WriteSmf(1, 96, tracks));
   Client().OpenSong(path);
   EXPECT_EQ(Client().CurrentScore()->StaffCount(), 254);
-  ASSERT_TRUE(Messages.Saw("Midi Display Warning"));
-  for (const auto& message : Messages.Messages) {
-    if (message.Caption == "Midi Display Warning") {
-      EXPECT_EQ(message.Text, "Too Many Staffs Detected. Only 254 of the 300 staffs will show.");
-    }
-  }
+  EXPECT_TRUE(Messages.Messages.empty());  // not yet: the song is not on screen
+  // The tracks past the 256th do not play either: both warnings, the staffs' first.
+  ASSERT_TRUE(WaitUntil([&] { return Messages.Saw("Midi Play Warning"); }));
+  ASSERT_EQ(Messages.Messages.size(), 2u);
+  EXPECT_EQ(Messages.Messages[0].Caption, "Midi Display Warning");
+  EXPECT_EQ(Messages.Messages[0].Text,
+            "Too Many Staffs Detected. Only 254 of the 300 staffs will show.");
 }
 
 TEST_F(AppTest, FilesThatDoNotOpenLeaveTheSongOnScreen) {
@@ -217,7 +221,23 @@ TEST_F(AppTest, FilesThatDoNotOpenLeaveTheSongOnScreen) {
   future.Revision = 16;
   future.WriterVersion = 0x0203;
   WriteFile(newer, WriteSong(future));
-  for (const std::string& path : {empty, File("missing.qlc"), Home.Temp().path().string(), newer}) {
+  const std::string notSong = File("notes.qlc");
+  std::ofstream(notSong) << "not a song\n";
+  const std::string locked = File("locked.qlc");
+  WriteGroupedSong(locked, {"Standard"}, "Locked");
+  chmod(locked.c_str(), 0);
+  const bool lockHolds = access(locked.c_str(), R_OK) != 0;  // not for root
+  // The path on the first line, as ever; why on the second.
+  const std::pair<std::string, std::string> cases[] = {
+      {empty, "The file is empty"},
+      {File("missing.qlc"), "No such file"},
+      {Home.Temp().path().string(), "A folder, not a file"},
+      {notSong, "Not a song file"},
+      {locked, lockHolds ? "Permission denied" : ""},
+      {newer, ""},
+  };
+  for (const auto& [path, reason] : cases) {
+    if (path == locked && !lockHolds) continue;
     Messages.Messages.clear();
     Client().OpenSong(path);
     EXPECT_EQ(Client().CurrentScore(), shown) << path;
@@ -226,7 +246,7 @@ TEST_F(AppTest, FilesThatDoNotOpenLeaveTheSongOnScreen) {
       EXPECT_EQ(Messages.Messages[0].Text, "File uses new format");
     } else {
       EXPECT_EQ(Messages.Messages[0].Caption, "Error - Could not open") << path;
-      EXPECT_EQ(Messages.Messages[0].Text, path);
+      EXPECT_EQ(Messages.Messages[0].Text, path + "\n" + reason);
     }
   }
   EXPECT_EQ(App->Frame().windowTitle(), "good - QLPlayer");

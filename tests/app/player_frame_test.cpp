@@ -45,8 +45,20 @@ TEST_F(AppTest, MenusAcceleratorsAndHintsAreThoseOfTheProgram) {
        "Show information about the song",
        "Information from the author (Ctrl+I)"},
       {105, {}, "View a list of recently open songs", "File History"},
-      {121, {QKeySequence("+"), QKeySequence("Alt++")}, "Zoom in on the score", "Zoom In (+)"},
-      {122, {QKeySequence("-"), QKeySequence("Alt+-")}, "Zoom out of the score", "Zoom Out (-)"},
+      {104, {QKeySequence("Ctrl+Q")}, "Quit the program", "Quit the program"},
+      {121,
+       {QKeySequence("+"), QKeySequence("Alt++"), QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")},
+       "Zoom in on the score",
+       "Zoom In (+)"},
+      {122,
+       {QKeySequence("-"), QKeySequence("Alt+-"), QKeySequence("Ctrl+-")},
+       "Zoom out of the score",
+       "Zoom Out (-)"},
+      {123, {QKeySequence("F11")}, "Show the window on the whole screen", "Full Screen (F11)"},
+      {124,
+       {},
+       "Choose the staff groups the two views show",
+       "Choose the staff groups the two views show"},
       {131, {QKeySequence("F5")}, "Play the song", "Start Play (F5)"},
       {132,
        {QKeySequence("F6"), QKeySequence("Esc")},
@@ -203,7 +215,7 @@ TEST_F(AppTest, CancellingAConversionLeavesTheSongAndItsBuffer) {
   EXPECT_GT(Client().SongBuffer().Count(), 1000);
 }
 
-TEST_F(AppTest, TheReadableOptionTakesEffectAtTheNextOpenAndTheStatusBarSaysWhich) {
+TEST_F(AppTest, TheReadableOptionConvertsTheShownFileAgainAndTheStatusBarSaysWhich) {
   // One unnamed piano track: the exact notation names its staff plainly, the readable one
   // after its instrument.
   TSmfTrackWriter tune;
@@ -229,8 +241,8 @@ TEST_F(AppTest, TheReadableOptionTakesEffectAtTheNextOpenAndTheStatusBarSaysWhic
   });
   App->Frame().Action(133)->trigger();
   EXPECT_TRUE(App->Options.ReadableMidi);
-  EXPECT_EQ(staffName(), "Staff");  // the shown song keeps its notation
-  EXPECT_EQ(shown(), "Exact notation");
+  EXPECT_EQ(staffName(), "Acoustic Grand Piano");  // converted again at OK
+  EXPECT_EQ(shown(), "Readable notation");
 
   Client().OpenSong(midi);
   EXPECT_EQ(staffName(), "Acoustic Grand Piano");

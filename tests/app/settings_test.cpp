@@ -38,6 +38,8 @@ TEST_F(SettingsTest, MissingFileGivesEveryDefault) {
   EXPECT_FALSE(options.AutoPlay);
   EXPECT_FALSE(options.AutoRepeat);
   EXPECT_FALSE(options.ReadableMidi);
+  EXPECT_EQ(options.Output.Device, "");
+  EXPECT_EQ(options.Output.SoundFont, "");
   EXPECT_EQ(Settings.ReadInt("Options", "ShowStatusBar", 1), 1);
   TFileHistory history(Settings);
   history.Load();
@@ -68,7 +70,8 @@ TEST_F(SettingsTest, ValuesReachTheFileInProfileForm) {
 
 TEST_F(SettingsTest, OptionsComeBackInALaterRunEachOnItsOwn) {
   for (const TPlayerOptions& written :
-       {TPlayerOptions{false, false, true}, TPlayerOptions{true, true, false}}) {
+       {TPlayerOptions{false, false, true, {"Midi Through:Midi Through Port-0", ""}},
+        TPlayerOptions{true, true, false, {"", "/home/me/sounds, old/Grand Piano.sf2"}}}) {
     written.Write(Settings);
     TSysInfo later;
     later.SetIdentity("Quillor Software", "qlplayer.ini");
@@ -77,8 +80,13 @@ TEST_F(SettingsTest, OptionsComeBackInALaterRunEachOnItsOwn) {
     EXPECT_EQ(read.AutoPlay, written.AutoPlay);
     EXPECT_EQ(read.AutoRepeat, written.AutoRepeat);
     EXPECT_EQ(read.ReadableMidi, written.ReadableMidi);
+    EXPECT_EQ(read.Output.Device, written.Output.Device);
+    EXPECT_EQ(read.Output.SoundFont, written.Output.SoundFont);
   }
-  EXPECT_NE(Home.ReadSettings().find("ReadableMidi=0\n"), std::string::npos);
+  const std::string text = Home.ReadSettings();
+  EXPECT_NE(text.find("ReadableMidi=0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("OutputDevice="), std::string::npos) << text;
+  EXPECT_NE(text.find("SoundFont="), std::string::npos) << text;
 }
 
 TEST_F(SettingsTest, MissingValueDeletesTheKeyAndMissingKeyTheSection) {

@@ -269,7 +269,7 @@ TEST_F(EventsCommand, ExitCodes) {
   test::WriteFile(bad, Bytes{'n', 'o', 't', ' ', 'a', ' ', 's', 'o', 'n', 'g'});
   const TExitCase cases[] = {
       {"events", 2},
-      {"events SONG SONG", 2},
+      {"events SONG BAD SONG", 1},
       {"events --all", 2},
       {"events DIR/missing.qlc", 1},
       {"events BAD", 1},

@@ -103,7 +103,7 @@ TEST_F(InfoCommand, AFileThatDoesNotOpenIsNamedAsTyped) {
       test::RunShell("cd " + Dir.path().string() + " && " + QLPLAYER_CLI + " info in/trunc.qlc",
                      Dir.File("stderr.txt"));
   EXPECT_EQ(run.Exit, 1);
-  EXPECT_EQ(run.Err, "qlplayer-cli: in/trunc.qlc: Error - Could not open\n");
+  EXPECT_EQ(run.Err, "qlplayer-cli: in/trunc.qlc: The file is empty (Error - Could not open)\n");
 }
 
 TEST_F(InfoCommand, TerminalOutputIsSafeAndMustBeWritten) {
@@ -184,14 +184,14 @@ TEST_F(InfoCommand, SaysWhyAFileCannotBeUsed) {
       {"newer preview", Song("n2.qlc", test::WriteSong(preview)),
        ": File uses new format (2.80 Preview 1)"},
       {"newer release", Song("n3.qlc", test::WriteSong(release)), ": File uses new format (2.80)"},
-      {"empty file", Song("empty.qlc", {}), ".qlc: Error - Could not open\n"},
+      {"empty file", Song("empty.qlc", {}), ".qlc: The file is empty (Error - Could not open)\n"},
       {"missing file", Dir.File("missing.qlc"),
        "missing.qlc: No such file or directory (Error - Could not open)"},
       {"a folder", Dir.path().string(), ": Is a directory (Error - Could not open)"},
       {"not a song", Song("text.qlc", {'h', 'e', 'l', 'l', 'o', '\n'}),
-       ".qlc: Error - Could not open\n"},
+       ".qlc: Not a song file (Error - Could not open)\n"},
       {"compressed, cut after its last record", Song("cut.qlc", cutHymn),
-       ".qlc: Error - Could not open\n"},
+       ".qlc: The file is damaged (Error - Could not open)\n"},
   };
   for (const Case& c : cases) {
     TRun run = Run("info " + c.Path + " --json");
@@ -222,13 +222,8 @@ TEST_F(InfoCommand, UsageErrorsAndHelp) {
     int Exit;
   };
   const std::string song = Song("ok.qlc", test::WriteSong(ChoirSong()));
-  const Case cases[] = {{"", 2},
-                        {"info", 2},
-                        {"info " + song + " --bogus", 2},
-                        {"info " + song + " " + song, 2},
-                        {"frobnicate", 2},
-                        {"--help", 0},
-                        {"--version", 0}};
+  const Case cases[] = {{"", 2},           {"info", 2},   {"info " + song + " --bogus", 2},
+                        {"frobnicate", 2}, {"--help", 0}, {"--version", 0}};
   for (const Case& c : cases) EXPECT_EQ(Run(c.Args).Exit, c.Exit) << "'" << c.Args << "'";
   EXPECT_NE(Run("--help").Out.find("info FILE"), std::string::npos);
 }

@@ -20,6 +20,12 @@
 #endif
 #endif
 
+#ifdef QL_UNDER_ASAN
+constexpr bool kUnderAsan = true;
+#else
+constexpr bool kUnderAsan = false;
+#endif
+
 namespace ql {
 namespace {
 
@@ -78,18 +84,15 @@ TEST(ToolMemory, ManySmallTracksTakeLittleMemory) {
     const TRun run = RunTool(dir, command);
     EXPECT_EQ(run.Exit, 0) << run.Err;
   }
-#ifndef QL_UNDER_ASAN
-  // The sanitizer's own bookkeeping would be measured too.
-  EXPECT_LT(PeakChildKilobytes(), 200 * 1024);
-#endif
+  // The sanitizer's own bookkeeping counts too, its shadow and its quarantine of freed
+  // blocks; the tracks used to take 1.2 GB either way.
+  EXPECT_LT(PeakChildKilobytes(), (kUnderAsan ? 500 : 200) * 1024);
 }
 
 // Memory that runs out ends the command with a message and exit 1, whatever it was doing,
 // and leaves no partial output behind.
 TEST(ToolMemory, RunningOutOfMemoryIsAnErrorNotACrash) {
-#ifdef QL_UNDER_ASAN
-  GTEST_SKIP() << "the sanitizer reserves more address space than any limit here allows";
-#endif
+  if (kUnderAsan) GTEST_SKIP() << "the sanitizer reserves more address space than any limit";
   test::TTempDir dir;
   const std::string small = dir.File("small.mid");
   test::TSmfTrackWriter one;

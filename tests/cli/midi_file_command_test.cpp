@@ -269,19 +269,26 @@ TEST(MidiFileCommands, TheToolSaysWhatTheReaderFound) {
 
   TRun run = RunTool(dir, "events " + cutPath + " >/dev/null");
   EXPECT_EQ(run.Exit, 0);
-  EXPECT_EQ(run.Err,
-            "qlplayer-cli: " + cutPath +
-                ": damaged; only part of it could be read (--verbose lists the problems)\n");
+  EXPECT_EQ(run.Err, "qlplayer-cli: " + cutPath +
+                         ": damaged; only part of it could be read: Premature error detected at "
+                         "byte " +
+                         std::to_string(cut.size()) + " (--verbose lists every problem)\n");
 
   run = RunTool(dir, "--verbose info " + cutPath + " >/dev/null");
   EXPECT_EQ(run.Exit, 0);
   EXPECT_NE(run.Err.find(cutPath + ": Error["), std::string::npos) << run.Err;
-  EXPECT_NE(run.Err.find("damaged; only part of it could be read\n"), std::string::npos);
+  EXPECT_NE(
+      run.Err.find("damaged; only part of it could be read: Premature error detected at byte " +
+                   std::to_string(cut.size()) + "\n"),
+      std::string::npos)
+      << run.Err;
 
   run = RunTool(dir, "info " + pagePath);
   EXPECT_EQ(run.Exit, 1);
   EXPECT_TRUE(run.Out.empty());
-  EXPECT_NE(run.Err.find("There was a problem reading the file!"), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Err, "qlplayer-cli: " + pagePath +
+                         ": There was a problem reading the file! (not a MIDI file: no MThd "
+                         "header)\n");
 }
 
 }  // namespace

@@ -272,5 +272,41 @@ TEST_F(PlayCommandTest, DevicesAndBadInput) {
   }
 }
 
+// An output that cannot play is named with the reason, the same one in both commands.
+TEST_F(PlayCommandTest, AnOutputThatCannotPlaySaysWhy) {
+  WriteSong(Song, 1, 12, 400);
+  const std::string mapperGone =
+      "The MIDI Mapper plays to \"NoSuchDevice\" (QLMID_MAPPER), and there is no such device.";
+  const std::string notSoundFont = Dir.File("not.sf2");
+  test::WriteFile(notSoundFont, {'R', 'I', 'F', 'F'});
+  struct TCase {
+    std::string Env;
+    std::string Listed;  // the mapper's line of `devices`
+    std::string Said;    // what play says
+  };
+  const TCase cases[] = {
+      {"QLMID_MAPPER=NoSuchDevice", "-1\tMIDI Mapper\t" + mapperGone + "\n",
+       "qlplayer-cli play: The MIDI output \"MIDI Mapper\" cannot be opened: " + mapperGone + "\n"},
+      {"env -u QLMID_MAPPER QLMID_SOUNDFONT=" + Dir.File("missing.sf2"),
+       "-1\tMIDI Mapper\tThe SoundFont named by QLMID_SOUNDFONT cannot be read: " +
+           Dir.File("missing.sf2") + "\n",
+       "cannot be opened: The SoundFont named by QLMID_SOUNDFONT cannot be read: " +
+           Dir.File("missing.sf2") + "\n"},
+      // Known only when the synth tries to load it.
+      {"env -u QLMID_MAPPER QLMID_SOUNDFONT=" + notSoundFont, "-1\tMIDI Mapper\n",
+       "cannot be opened: The file is not a SoundFont: " + notSoundFont + "\n"},
+  };
+  for (const TCase& c : cases) {
+    const std::string env = LockEnv() + " " + c.Env;
+    const TRun devices = RunTool("devices", env, Dir);
+    EXPECT_EQ(devices.Exit, 0) << c.Env;
+    EXPECT_NE(devices.Out.find(c.Listed), std::string::npos) << c.Env << "\n" << devices.Out;
+    const TRun play = RunTool("play " + Song, env, Dir);
+    EXPECT_EQ(play.Exit, 1) << c.Env;
+    EXPECT_NE(play.Err.find(c.Said), std::string::npos) << c.Env << "\n" << play.Err;
+    EXPECT_EQ(play.Err.find("no MIDI output device"), std::string::npos) << play.Err;
+  }
+}
+
 }  // namespace
 }  // namespace ql

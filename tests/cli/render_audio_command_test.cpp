@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "temp_dir.h"
@@ -52,6 +53,26 @@ TEST(RenderAudioCommandTest, WritesTheSongAndRefusesBadInput) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("c.wav")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("d.wav")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("e.mp3")));
+}
+
+// Several songs into a folder in one run, in the format --format names, with the short
+// options; the one that fails does not stop the others.
+TEST(RenderAudioCommandTest, RendersSeveralSongsIntoAFolder) {
+  if (access("/usr/share/sounds/sf2/TimGM6mb.sf2", R_OK) != 0)
+    GTEST_SKIP() << "TimGM6mb.sf2 is missing (Debian package timgm6mb-soundfont)";
+  test::TTempDir dir;
+  const std::string etude =
+      (std::filesystem::path(kSong).parent_path() / "little-etude.qlc").string();
+  EXPECT_EQ(
+      RunTool("-S /usr/share/sounds/sf2/TimGM6mb.sf2 -R 8000 -f flac -o " + dir.path().string() +
+              " " + kSong + " " + dir.File("missing.qlc") + " " + etude),
+      1);
+  std::ifstream flac(dir.File("little-etude.flac"), std::ios::binary);
+  char magic[4] = {};
+  flac.read(magic, 4);
+  EXPECT_EQ(std::string(magic, 4), "fLaC");
+  EXPECT_GT(std::filesystem::file_size(dir.File("old-hundredth.flac")), 1000u);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("missing.flac")));
 }
 
 TEST(RenderAudioCommandTest, ShowsProgressOnlyOnATerminal) {

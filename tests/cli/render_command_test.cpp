@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "note_records_writer.h"
 #include "smf_writer.h"
 #include "song_writer.h"
 #include "temp_dir.h"
@@ -79,6 +80,8 @@ TEST_F(RenderCommand, RefusesWhatItCannotUse) {
       {kHymn + " " + out + " --width 0", 2, "--width"},
       {kHymn + " " + out + " --height 40000", 2, "--height"},
       {kHymn + " " + out + " --space eight", 2, "--space"},
+      {kHymn + " " + out + " --space 1", 2, "--space takes a staff space of 2 to 50 pixels"},
+      {kHymn + " " + out + " -s 51", 2, "--space takes a staff space of 2 to 50 pixels"},
       {kHymn + " " + out + " --width 32768 --height 32768", 2, "larger than an image"},
       {kHymn + " " + out + " --at -1", 2, "--at"},
       {kHymn + " " + out + " --group", 2, "usage"},
@@ -153,8 +156,47 @@ TEST_F(RenderCommand, AnSvgShowsOutsideAsThePngDoes) {
   EXPECT_LT(differing * 20, inked) << differing << " of " << inked << " inked blocks differ";
 }
 
-TEST_F(RenderCommand, ZoomsOutsideTheViewsRangeAreClamped) {
-  for (const char* space : {"1", "500"}) {
+// --bar N puts the left edge where --at puts it for the tick bar N starts at, bars numbered
+// as the drawn numbers count them (here from 1, the pickup being bar 1); a bar the first
+// staff of the group does not have is the file's failure, not a usage error.
+TEST_F(RenderCommand, ScrollsToABar) {
+  const test::Bytes quarter = test::MusicNoteRecord(15, 0);
+  const test::Bytes bar = test::BarLineRecord(15, 0);
+  test::TStaffSpec staff;
+  staff.Items = {quarter, bar, quarter, quarter, quarter, quarter, bar, quarter, quarter, quarter};
+  test::TSongSpec spec;
+  spec.Staffs = {staff};
+  const std::string song = Dir.File("pickup.qlc");
+  test::WriteFile(song, test::WriteSong(spec));
+  const std::string size = " --width 400 --height 200";
+  struct Case {
+    std::string Bar;
+    std::string Ticks;
+  };
+  for (const Case& c : {Case{"1", "0"}, Case{"2", "192"}, Case{"3", "960"}}) {
+    const std::string byBar = Dir.File("bar" + c.Bar + ".png");
+    const std::string byTicks = Dir.File("at" + c.Ticks + ".png");
+    ASSERT_EQ(Run(song + " " + byBar + size + " --bar " + c.Bar).Exit, 0);
+    ASSERT_EQ(Run(song + " " + byTicks + size + " --at=" + c.Ticks).Exit, 0);
+    EXPECT_EQ(Read(byBar), Read(byTicks)) << "bar " << c.Bar;
+  }
+  EXPECT_NE(Read(Dir.File("bar1.png")), Read(Dir.File("bar2.png")));
+
+  const std::string out = Dir.File("out.png");
+  TRun run = Run(song + " " + out + " --bar 4");
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_EQ(run.Err, "qlplayer-cli: " + song + ": there is no bar 4; the bars are 1 to 3\n");
+  run = Run(song + " " + out + " --bar 2 --at 0");
+  EXPECT_EQ(run.Exit, 2);
+  EXPECT_NE(run.Err.find("--at and --bar do not go together"), std::string::npos) << run.Err;
+  run = Run(song + " " + out + " --bar two");
+  EXPECT_EQ(run.Exit, 2);
+  EXPECT_NE(run.Err.find("--bar takes a bar number, not 'two'"), std::string::npos) << run.Err;
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(RenderCommand, ZoomsAtTheEndsOfTheViewsRange) {
+  for (const char* space : {"2", "50"}) {
     const std::string png = Dir.File(std::string("zoom") + space + ".png");
     const TRun run = Run(kHymn + " " + png + " --space " + space + " --width 400 --height 300");
     EXPECT_EQ(run.Exit, 0) << run.Err;

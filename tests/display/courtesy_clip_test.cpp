@@ -111,9 +111,12 @@ struct TLaterLine {
   // Where the header's signs stand: from the view's left edge to the space kept after them.
   int HeaderInkRight() const { return Line.View->CourtesyWidth - kSpace; }
 
-  // Whether a staff line of a shown staff: level, across the whole header, on a line's y.
+  // Whether a staff line of a shown staff: level, from where the header opens the staves
+  // on, on a line's y.
   bool IsStaffLine(const TDrawOp& op) const {
-    if (op.Kind != TDrawOp::Line || op.Y1 != op.Y2 || std::min(op.X1, op.X2) > 0) return false;
+    if (op.Kind != TDrawOp::Line || op.Y1 != op.Y2 ||
+        std::min(op.X1, op.X2) > Line.View->CourtesyStavesX)
+      return false;
     for (int s = 0; s < Line.View->ShownStaffCount; ++s)
       for (int pos = -4; pos <= 4; pos += 2)
         if (op.Y1 ==
@@ -121,14 +124,22 @@ struct TLaterLine {
           return true;
     return false;
   }
-  // The marks other than the header's signs and the staff lines whose ink shows in the
-  // header's box.
+  // Whether the opening of the header's staves: the brace's curves, which start left of the
+  // staves (their boxes reach further than their ink), its strokes and the opening bar line,
+  // all before the signs.
+  bool IsStaffOpening(const TDrawOp& op, const TRect& ink) const {
+    if (op.Kind == TDrawOp::Arc) return ink.Left < Line.View->CourtesyStavesX;
+    return op.Kind == TDrawOp::Line && ink.Right <= Line.View->CourtesySignsX;
+  }
+  // The marks other than the header's own whose ink shows in the header's box.
   std::vector<std::string> OverTheHeader() const {
     std::vector<std::string> found;
     for (std::size_t i = 0; i < Draw->Ops.size(); ++i) {
       const TDrawOp& op = Draw->Ops[i];
       const std::optional<TRect>& ink = Draw->Shown[i];
-      if (!ink || ink->Left >= HeaderInkRight() || IsHeaderSign(op) || IsStaffLine(op)) continue;
+      if (!ink || ink->Left >= HeaderInkRight() || IsHeaderSign(op) || IsStaffLine(op) ||
+          IsStaffOpening(op, *ink))
+        continue;
       found.push_back("kind " + std::to_string(op.Kind) + " '" + op.Text + "' at x " +
                       std::to_string(ink->Left));
     }
@@ -273,7 +284,8 @@ TEST(CourtesyClipTest, NothingOfTheLeadInShowsOverTheHeader) {
     EXPECT_EQ(later.OverTheHeader(), std::vector<std::string>{});
     // The header itself is drawn, whole.
     int signs = 0;
-    for (const TDrawOp& op : later.Draw->Ops) signs += IsHeaderSign(op) && op.X1 < kSpace;
+    for (const TDrawOp& op : later.Draw->Ops)
+      signs += IsHeaderSign(op) && op.X1 < later.Line.View->CourtesySignsX + kSpace;
     EXPECT_EQ(signs, later.Line.View->ShownStaffCount);
     EXPECT_TRUE(later.ShowsReaching(c.Reaches, later.X0 + later.Line.Shown(0).ItemX(reached)));
   }

@@ -255,7 +255,7 @@ TEST_F(StaticScoreViewTest, SeventyStaffsShowAtMostSixtyFour) {
   EXPECT_EQ(view.HighlightOf(63).Playing, play.Player.CurrentPosition(63));
 }
 
-TEST_F(StaticScoreViewTest, StaffNamesWidenTheMarginAndScrollAway) {
+TEST_F(StaticScoreViewTest, StaffNamesWidenTheMarginAndMoveIntoTheHeaderOnceScrolled) {
   AddBarStaffs(2, 6);
   std::snprintf(Score.Staffs[0]->StaffName, sizeof Score.Staffs[0]->StaffName,
                 "A much longer name");
@@ -277,43 +277,50 @@ TEST_F(StaticScoreViewTest, StaffNamesWidenTheMarginAndScrollAway) {
   ASSERT_EQ(atStart.size(), 2u);
   for (const int x : atStart) EXPECT_GE(x, 0);
   view.KeyDown(TViewKey::Right, false, 2);
-  for (const int x : nameXs()) EXPECT_LT(x, 0);  // drawn left of the window, out of sight
+  const std::vector<int> scrolled = nameXs();
+  EXPECT_EQ(scrolled.size(), 2u);
+  for (const int x : scrolled) {
+    EXPECT_GE(x, 0);
+    EXPECT_LT(x, view.DrawInfo->CourtesyStavesX);
+  }
   view.SetStaffLabels(false);
   EXPECT_EQ(view.Margin, plain);
   EXPECT_TRUE(nameXs().empty());
 }
 
-// Once the line starts after its staff's beginning, the courtesy header stands at the window's
-// left edge and the lead-in may show between it and the margin; a name scrolled away with the
-// line's start is gone rather than showing a piece of itself beside or under the header.
-TEST_F(StaticScoreViewTest, ANameScrolledAwayIsGoneOnceTheHeaderShows) {
+// Every step away from the line's start, the first bar's included, the courtesy header
+// holds the left edge and names the grand staff once, whole, left of its staves.
+TEST_F(StaticScoreViewTest, EveryScrolledStepLabelsTheGrandStaffOnceInTheHeader) {
   for (int s = 0; s < 2; ++s) {
     TStaffBuilder b;
     b.Make<TClefData>(s == 0 ? kClefTreble : kClefBass);
     AddBars(b, 6);
-    AddStaff(b, "Staff " + std::to_string(s + 1));
+    AddStaff(b, s == 0 ? "Piano" : "Piano-2");
   }
   Score.Staffs[0]->StaffStyle = kStaffUpperGrand;
   Score.Staffs[1]->StaffStyle = kStaffLowerGrand;
   Score.ShowStaffNames = 1;
   TStaticScoreView& view = Open();
   view.SetStaffLabels(true);
-  const auto names = [&] {
+  const auto labelXs = [&] {
     TRecordingDrawContext paint(Device.Metrics);
     view.Paint(paint, TClip{0, view.ViewWidth});
-    int count = 0;
-    for (const auto& op : paint.Texts()) count += op.Text.starts_with("Staff");
-    return count;
+    std::vector<int> xs;
+    for (const auto& op : paint.Texts())
+      if (op.Text.starts_with("Piano")) xs.push_back(op.X1);
+    return xs;
   };
-  EXPECT_EQ(names(), 2);
-  int headers = 0;
+  EXPECT_EQ(labelXs().size(), 2u);  // the margin names both staffs at the start
   for (int steps = 1; steps <= 12; ++steps) {
     view.KeyDown(TViewKey::Right, false, 1);
-    if (view.DrawInfo->CourtesyWidth == 0) continue;
-    ++headers;
-    EXPECT_EQ(names(), 0) << "after " << steps << " steps";
+    SCOPED_TRACE("after " + std::to_string(steps) + " steps");
+    ASSERT_GT(view.LeftCursor.Index, 0);
+    ASSERT_GT(view.DrawInfo->CourtesyWidth, 0);
+    const std::vector<int> xs = labelXs();
+    ASSERT_EQ(xs.size(), 1u);
+    EXPECT_GE(xs[0], 0);
+    EXPECT_LT(xs[0] + 5 * 8, view.DrawInfo->CourtesyStavesX);  // Staff Bold: 8 pixels a letter
   }
-  EXPECT_GT(headers, 0);
 }
 
 // Plays a staff and checks at every step that the view highlights what the performer

@@ -13,6 +13,7 @@
 
 #include "capture_lines.h"
 #include "mididev/notice_queue.h"
+#include "mididev/port_check.h"
 #include "recording_ui.h"
 #include "session/play_session.h"
 #include "temp_dir.h"
@@ -240,6 +241,28 @@ TEST_F(MidiManagerCaptureTest, DestroyingWhilePlayingStopsAndLeavesNothingSoundi
   for (const auto& c : lines)
     if (c.Status == 0xB0 && c.Data1 == 64) pedalUp = c.Data2 == 0;
   EXPECT_TRUE(pedalUp);
+}
+
+// The mapper is listed even when the device it plays to is gone, so that what the person
+// hears of it is why it does not open, not that there is no device at all.
+TEST_F(MidiManagerCaptureTest, AMapperWhoseDeviceIsGoneIsListedWithTheReason) {
+  setenv("QLMID_MAPPER", "NoSuchDevice", 1);
+  TMidiManager manager;
+  manager.ListMapperPort();
+  ASSERT_EQ(manager.PortCount(), 1);
+  const std::string why =
+      "The MIDI Mapper plays to \"NoSuchDevice\" (QLMID_MAPPER), and there is no such device.";
+  EXPECT_EQ(manager.Devices().OutProblem(kMidiMapperId), why);
+  manager.OpenPorts(true);
+  EXPECT_EQ(manager.PortHandle(0), 0u);
+  EXPECT_EQ(SilentPortsReason(manager), "The MIDI output \"MIDI Mapper\" cannot be opened: " + why);
+  manager.OpenPorts(false);
+
+  setenv("QLMID_MAPPER", "Capture", 1);
+  EXPECT_EQ(manager.Devices().OutProblem(kMidiMapperId), "");
+  manager.OpenPorts(true);
+  EXPECT_EQ(SilentPortsReason(manager), "");
+  manager.OpenPorts(false);
 }
 
 }  // namespace

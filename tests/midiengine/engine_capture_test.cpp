@@ -285,14 +285,62 @@ TEST(EngineDevicesTest, CaptureIsListedOnlyWhileNamed) {
   EXPECT_EQ(QLmidiOutGetDevName(static_cast<int16_t>(without + 1), name, sizeof name),
             kQLMidiBadDeviceId);
 
+  unsetenv("QLMID_MAPPER");
+  unsetenv("QLMID_CAPTURE");
+}
+
+TEST(EngineDevicesTest, AMapperWithoutItsDeviceIsListedAndSaysWhyItDoesNotOpen) {
   setenv("QLMID_MAPPER", "No Such Device", 1);
+  char name[32];
+  char problem[256];
+  // Listed as always: the reason belongs to it, not to an absent mapper.
+  ASSERT_EQ(QLmidiOutGetDevName(-1, name, sizeof name), kQLMidiOk);
+  EXPECT_STREQ(name, "MIDI Mapper");
+  ASSERT_EQ(QLmidiOutGetDevProblem(-1, problem, sizeof problem), kQLMidiOk);
+  const std::string expected =
+      "The MIDI Mapper plays to \"No Such Device\" (QLMID_MAPPER), and there is no such device.";
+  EXPECT_EQ(problem, expected);
   uint32_t handle = 0;
   EXPECT_EQ(QLmidiOutOpen(&handle, -1), kQLMidiBadDeviceId);
   EXPECT_EQ(handle, 0u);
-  EXPECT_NE(std::string(QLmidiLastError()).find("No Such Device"), std::string::npos);
-  EXPECT_EQ(QLmidiOutGetDevName(-1, name, sizeof name), kQLMidiBadDeviceId);
+  EXPECT_EQ(QLmidiLastError(), expected);
+
+  setenv("QLMID_CAPTURE", "/dev/null", 1);
+  setenv("QLMID_MAPPER", "Capture", 1);
+  ASSERT_EQ(QLmidiOutGetDevProblem(-1, problem, sizeof problem), kQLMidiOk);
+  EXPECT_STREQ(problem, "");
+  EXPECT_EQ(
+      QLmidiOutGetDevProblem(static_cast<int16_t>(QLmidiOutGetNumDevs()), problem, sizeof problem),
+      kQLMidiBadDeviceId);
   unsetenv("QLMID_MAPPER");
   unsetenv("QLMID_CAPTURE");
+}
+
+TEST(EngineDevicesTest, TheSynthSaysWhichSoundFontItLacksAndTakesAChosenOne) {
+  test::TTempDir dir;
+  const std::string chosen = dir.File("chosen.sf2");
+  char problem[512];
+  unsetenv("QLMID_MAPPER");  // the mapper plays to the synth
+  setenv("QLMID_SOUNDFONT", dir.File("missing.sf2").c_str(), 1);
+  ASSERT_EQ(QLmidiOutGetDevProblem(0, problem, sizeof problem), kQLMidiOk);
+  EXPECT_NE(std::string(problem).find("QLMID_SOUNDFONT cannot be read"), std::string::npos);
+
+  // The environment wins over the program's choice; without it, the choice counts.
+  ASSERT_EQ(QLmidiSetSoundFont(chosen.c_str()), kQLMidiOk);
+  ASSERT_EQ(QLmidiOutGetDevProblem(-1, problem, sizeof problem), kQLMidiOk);
+  EXPECT_NE(std::string(problem).find("QLMID_SOUNDFONT"), std::string::npos) << problem;
+  unsetenv("QLMID_SOUNDFONT");
+  ASSERT_EQ(QLmidiOutGetDevProblem(-1, problem, sizeof problem), kQLMidiOk);
+  EXPECT_EQ(std::string(problem), "The chosen SoundFont cannot be read: " + chosen);
+
+  // One that is there but is no SoundFont is found out when the synth opens.
+  std::ofstream(chosen) << "not a SoundFont\n";
+  ASSERT_EQ(QLmidiOutGetDevProblem(-1, problem, sizeof problem), kQLMidiOk);
+  EXPECT_STREQ(problem, "");
+  uint32_t handle = 0;
+  EXPECT_EQ(QLmidiOutOpen(&handle, -1), kQLMidiBadDeviceId);
+  EXPECT_EQ(QLmidiLastError(), "The file is not a SoundFont: " + chosen);
+  QLmidiSetSoundFont(nullptr);
 }
 
 TEST(EngineInstanceTest, BindsOnlyAWellFormedInstance) {

@@ -88,7 +88,9 @@ TEST(OpenFile, MessagesNameTheFileInFull) {
     EXPECT_EQ(OpenFile(c.Path).Result, TOpenResult::Unusable);
     ASSERT_EQ(ui.Messages.size(), 1u);
     const bool midi = c.Path.ends_with(".mid");
-    EXPECT_EQ(midi ? ui.Messages[0].Caption : ui.Messages[0].Text, c.Named);
+    // A song file's text names the file on its first line, the reason below it.
+    const std::string& named = midi ? ui.Messages[0].Caption : ui.Messages[0].Text;
+    EXPECT_EQ(named.substr(0, named.find('\n')), c.Named);
   }
   std::filesystem::current_path(here);
 }

@@ -57,7 +57,9 @@ int main(int argc, char** argv) {
                               "in the first verse and plays alone between the verses.\r\n"});
   ok &= Save(info, dir, "song-information");
 
-  TOptionsDlg options(nullptr, {true, false});
+  TOptionsDlg options(
+      nullptr, {true, false, false, "", ""},
+      {"MIDI Mapper", "Built-in Synth (FluidSynth)", "Midi Through:Midi Through Port-0"});
   ok &= Save(options, dir, "options");
 
   const std::string here = QDir::currentPath().toStdString();

@@ -37,6 +37,11 @@ TAboutDlg::TAboutDlg(QWidget* owner) : TPlayerDialog(owner, "About QLPlayer") {
       "Shows and plays the song files of the Quillor notation editor (.qlc) and standard "
       "MIDI files.");
   purpose->setWordWrap(true);
+  auto* program_licence = new QLabel(
+      "License: GPL-3.0-or-later (the GNU General Public License, version 3 or any later "
+      "version; the LICENSE file installed with the program).");
+  program_licence->setObjectName("licence");
+  program_licence->setWordWrap(true);
 
   const QString notice = MusicFontNotice();
   auto* font = new QLabel(
@@ -71,6 +76,7 @@ TAboutDlg::TAboutDlg(QWidget* owner) : TPlayerDialog(owner, "About QLPlayer") {
   layout->addWidget(name);
   layout->addWidget(version);
   layout->addWidget(purpose);
+  layout->addWidget(program_licence);
   layout->addSpacing(fontMetrics().height() / 2);
   layout->addWidget(font);
   layout->addWidget(licence);

@@ -1,44 +1,116 @@
 #include "app/dialogs/options_dialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace ql {
 
-TOptionsDlg::TOptionsDlg(QWidget* owner, const TOptionsChoice& choice)
+namespace {
+
+QString Text(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+}  // namespace
+
+TOptionsDlg::TOptionsDlg(QWidget* owner, const TOptionsChoice& choice,
+                         const std::vector<std::string>& devices)
     : TPlayerDialog(owner, "Options"),
       AutoPlay(new QCheckBox("Auto &Play")),
       AutoRepeat(new QCheckBox("Auto &Repeat")),
-      ReadableMidi(new QCheckBox("&Readable MIDI notation")) {
+      ReadableMidi(new QCheckBox("Readable &MIDI notation")),
+      Device(new QComboBox),
+      SoundFont(new QLineEdit) {
   AutoPlay->setObjectName("autoPlay");
   AutoRepeat->setObjectName("autoRepeat");
   ReadableMidi->setObjectName("readableMidi");
+  Device->setObjectName("outputDevice");
+  SoundFont->setObjectName("soundFont");
   AutoPlay->setChecked(choice.AutoPlay);
   AutoRepeat->setChecked(choice.AutoRepeat);
   ReadableMidi->setChecked(choice.ReadableMidi);
+
+  // The first device is the default, stored as none; the rest by their names.
+  Device->addItem(devices.empty() ? QStringLiteral("MIDI Mapper") : Text(devices.front()),
+                  QString());
+  for (std::size_t i = 1; i < devices.size(); ++i)
+    Device->addItem(Text(devices[i]), Text(devices[i]));
+  if (!choice.OutputDevice.empty() && (devices.empty() || choice.OutputDevice != devices.front())) {
+    int index = Device->findData(Text(choice.OutputDevice));
+    if (index < 0) {
+      Device->addItem(Text(choice.OutputDevice) + " (not there now)", Text(choice.OutputDevice));
+      index = Device->count() - 1;
+    }
+    Device->setCurrentIndex(index);
+  }
+  SoundFont->setText(Text(choice.SoundFont));
+  SoundFont->setPlaceholderText(QStringLiteral("The first one installed"));
+  SoundFont->setMinimumWidth(fontMetrics().averageCharWidth() * 40);
+  auto* browse = new QPushButton(QStringLiteral("&Browse..."));
+  browse->setObjectName("browseSoundFont");
+  browse->setAutoDefault(false);
+  connect(browse, &QPushButton::clicked, this, &TOptionsDlg::BrowseSoundFont);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   buttons->button(QDialogButtonBox::Ok)->setDefault(true);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+  auto* soundFontRow = new QHBoxLayout;
+  soundFontRow->addWidget(SoundFont, 1);
+  soundFontRow->addWidget(browse);
+  auto* sound = new QFormLayout;
+  auto* deviceLabel = new QLabel(QStringLiteral("Output &device:"));
+  deviceLabel->setBuddy(Device);
+  auto* soundFontLabel = new QLabel(QStringLiteral("&SoundFont:"));
+  soundFontLabel->setBuddy(SoundFont);
+  sound->addRow(deviceLabel, Device);
+  sound->addRow(soundFontLabel, soundFontRow);
+
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(AutoPlay);
   layout->addWidget(AutoRepeat);
   layout->addWidget(ReadableMidi);
   layout->addSpacing(fontMetrics().height() / 2);
+  layout->addLayout(sound);
+  layout->addSpacing(fontMetrics().height() / 2);
   layout->addWidget(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-TOptionsChoice TOptionsDlg::Choice() const {
-  return {AutoPlay->isChecked(), AutoRepeat->isChecked(), ReadableMidi->isChecked()};
+void TOptionsDlg::BrowseSoundFont() {
+  QFileDialog chooser(this, QStringLiteral("SoundFont"));
+  chooser.setObjectName("soundFontChooser");
+  chooser.setFileMode(QFileDialog::ExistingFile);
+  chooser.setAcceptMode(QFileDialog::AcceptOpen);
+  chooser.setOption(QFileDialog::ReadOnly);
+  chooser.setNameFilters(
+      {QStringLiteral("SoundFonts (*.sf2 *.SF2 *.sf3 *.SF3)"), QStringLiteral("All Files (*)")});
+  const QString current = SoundFont->text();
+  chooser.setDirectory(current.isEmpty() ? QStringLiteral("/usr/share/sounds")
+                                         : QFileInfo(current).absolutePath());
+  if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
+  SoundFont->setText(chooser.selectedFiles().front());
 }
 
-bool RunOptionsDialog(QWidget* owner, TOptionsChoice& choice) {
-  TOptionsDlg dialog(owner, choice);
+TOptionsChoice TOptionsDlg::Choice() const {
+  return {AutoPlay->isChecked(), AutoRepeat->isChecked(), ReadableMidi->isChecked(),
+          Device->currentData().toString().toStdString(),
+          SoundFont->text().trimmed().toStdString()};
+}
+
+bool RunOptionsDialog(QWidget* owner, TOptionsChoice& choice,
+                      const std::vector<std::string>& devices) {
+  TOptionsDlg dialog(owner, choice, devices);
   if (dialog.exec() != QDialog::Accepted) return false;
   choice = dialog.Choice();
   return true;

@@ -6,27 +6,20 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/program_files.h"
+
 namespace ql {
 
 namespace {
 
 int g_font_id = -1;
 
-std::string ProgramDir() {
-  std::error_code error;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : exe.parent_path().string();
-}
-
 }  // namespace
 
 std::vector<std::string> MusicFontSearchDirs() {
-  std::vector<std::string> dirs;
-  const std::string program = ProgramDir();
-  if (!program.empty()) dirs.push_back(program + "/../share/qlplayer");
-  dirs.push_back(QL_BUILD_DATA_DIR);
-  dirs.push_back(QL_INSTALL_DATA_DIR);
-  return dirs;
+  const std::string data = ProgramFiles().DataDir;
+  if (data.empty()) return {};
+  return {data};
 }
 
 bool RegisterMusicFontFile(const std::string& path) {

@@ -7,8 +7,8 @@ namespace ql {
 
 inline constexpr const char* kMusicFontFile = "qlcv15.ttf";
 
-// Where the program looks for its music font, in order: the data directory beside the
-// program (share/qlplayer next to bin/), the build tree's, then the install prefix's.
+// Where the program looks for its music font: its data directory (share/qlplayer under an
+// installed program's prefix, the build's data folder for a program of the build tree).
 std::vector<std::string> MusicFontSearchDirs();
 
 // Makes the music font available to this process from the first directory that has it.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
@@ -9,9 +11,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "app/dialogs/about_dialog.h"
 #include "app/dialogs/options_dialog.h"
@@ -30,7 +37,7 @@ QPushButton* Button(QWidget* dialog, const QString& text) {
 }
 
 TEST(OptionsDialog, CancelChangesNothingAndOkStoresEveryBox) {
-  TOptionsChoice choice{true, false, false};
+  TOptionsChoice choice{true, false, false, "", ""};
   test::WhenModal<TOptionsDlg>([](TOptionsDlg* dialog) {
     dialog->findChild<QCheckBox*>("autoRepeat")->click();
     dialog->findChild<QCheckBox*>("readableMidi")->click();
@@ -58,8 +65,95 @@ TEST(OptionsDialog, CancelChangesNothingAndOkStoresEveryBox) {
   TOptionsDlg dialog(nullptr, choice);
   auto* third = qobject_cast<QCheckBox*>(dialog.layout()->itemAt(2)->widget());
   ASSERT_NE(third, nullptr);
-  EXPECT_EQ(third->text(), "&Readable MIDI notation");
+  EXPECT_EQ(third->text(), "Readable &MIDI notation");
   EXPECT_TRUE(third->isChecked());
+}
+
+// Alt and a letter reaches one control only: "&Readable" once took Auto Repeat's R.
+TEST(OptionsDialog, EveryMnemonicIsItsOwn) {
+  TOptionsDlg dialog(nullptr, {}, {"MIDI Mapper"});
+  std::map<QChar, QString> seen;
+  QStringList texts;
+  for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) texts << button->text();
+  for (QLabel* label : dialog.findChildren<QLabel*>()) texts << label->text();
+  int marked = 0;
+  for (const QString& text : texts) {
+    const qsizetype at = text.indexOf('&');
+    if (at < 0 || at + 1 >= text.size()) continue;
+    ++marked;
+    const QChar key = text[at + 1].toLower();
+    EXPECT_FALSE(seen.count(key)) << text.toStdString() << " and " << seen[key].toStdString();
+    seen[key] = text;
+  }
+  EXPECT_EQ(marked, 6);  // three boxes, two labels and Browse
+}
+
+TEST(OptionsDialog, OffersTheDevicesAndKeepsOneThatIsNotThereNow) {
+  const std::vector<std::string> devices = {"MIDI Mapper", "Built-in Synth (FluidSynth)",
+                                            "Capture"};
+  struct TCase {
+    std::string Stored;
+    int Pick;  // the row chosen, or -1 to leave it
+    std::string Kept;
+  };
+  const TCase cases[] = {
+      {"", -1, ""},
+      {"", 2, "Capture"},
+      {"Capture", 0, ""},  // the mapper is the default, stored as none
+      {"MIDI Mapper", -1, ""},
+      {"Unplugged Keyboard", -1, "Unplugged Keyboard"},
+      {"Unplugged Keyboard", 1, "Built-in Synth (FluidSynth)"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Stored + " / " + std::to_string(c.Pick));
+    TOptionsChoice choice;
+    choice.OutputDevice = c.Stored;
+    choice.SoundFont = "/srv/fonts/organ.sf2";
+    test::WhenModal<TOptionsDlg>([&c](TOptionsDlg* dialog) {
+      auto* combo = dialog->findChild<QComboBox*>("outputDevice");
+      const bool absent = c.Stored == "Unplugged Keyboard";
+      EXPECT_EQ(combo->count(), absent ? 4 : 3);
+      if (absent) {
+        EXPECT_EQ(combo->itemText(3), "Unplugged Keyboard (not there now)");
+      }
+      EXPECT_EQ(combo->itemText(0), "MIDI Mapper");
+      if (c.Pick >= 0) combo->setCurrentIndex(c.Pick);
+      Button(dialog, "OK")->click();
+    });
+    ASSERT_TRUE(RunOptionsDialog(nullptr, choice, devices));
+    EXPECT_EQ(choice.OutputDevice, c.Kept);
+    EXPECT_EQ(choice.SoundFont, "/srv/fonts/organ.sf2");
+  }
+}
+
+TEST(OptionsDialog, TheSoundFontIsTypedOrChosenAndEmptyMeansTheInstalledOne) {
+  QTemporaryDir dir;
+  const std::string chosen = dir.filePath("piano.sf2").toStdString();
+  std::ofstream(chosen) << "x";
+  TOptionsChoice choice;
+  choice.SoundFont = "/gone/old.sf2";
+  test::WhenModal<TOptionsDlg>([&](TOptionsDlg* dialog) {
+    auto* edit = dialog->findChild<QLineEdit*>("soundFont");
+    EXPECT_EQ(edit->text(), "/gone/old.sf2");
+    test::WhenModal<QFileDialog>([&](QFileDialog* chooser) {
+      chooser->selectFile(QString::fromStdString(chosen));
+      static_cast<QDialog*>(chooser)->accept();
+    });
+    Button(dialog, "Browse...")->click();
+    EXPECT_EQ(edit->text().toStdString(), chosen);
+    Button(dialog, "OK")->click();
+  });
+  ASSERT_TRUE(RunOptionsDialog(nullptr, choice, {}));
+  EXPECT_EQ(choice.SoundFont, chosen);
+
+  test::WhenModal<TOptionsDlg>([](TOptionsDlg* dialog) {
+    auto* edit = dialog->findChild<QLineEdit*>("soundFont");
+    edit->setText("  ");
+    EXPECT_FALSE(edit->placeholderText().isEmpty());
+    Button(dialog, "OK")->click();
+  });
+  ASSERT_TRUE(RunOptionsDialog(nullptr, choice, {}));
+  EXPECT_EQ(choice.SoundFont, "");
 }
 
 TEST(SongInfoDialog, ShowsTheSongTextAsUtf8WithinTheFieldLimits) {
@@ -134,6 +228,7 @@ TEST(AboutDialog, NamesTheProgramItsFontAndLibraries) {
   const QString origin = dialog.findChild<QLabel*>("fontOrigin")->text();
   EXPECT_TRUE(origin.contains("QLCV15")) << origin.toStdString();
   EXPECT_TRUE(dialog.findChild<QLabel*>("libraries")->text().contains(qVersion()));
+  EXPECT_TRUE(dialog.findChild<QLabel*>("licence")->text().startsWith("License: GPL-3.0-or-later"));
   if (!MusicFontNotice().isEmpty()) {
     EXPECT_TRUE(dialog.findChild<QPlainTextEdit*>("fontLicence")
                     ->toPlainText()

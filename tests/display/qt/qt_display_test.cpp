@@ -83,7 +83,7 @@ class QtDisplayTest : public ::testing::Test {
   void SetUp() override {
     InstallQtDrawDevice();
     ASSERT_TRUE(RegisterMusicFont())
-        << "the build makes " << kMusicFontFile << " in " << MusicFontSearchDirs()[1];
+        << "the build makes " << kMusicFontFile << " in " << MusicFontSearchDirs()[0];
   }
   void TearDown() override { InstallDrawDevice(nullptr); }
 

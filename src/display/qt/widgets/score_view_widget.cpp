@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 #include "display/qt/qt_draw_context.h"
 
@@ -151,6 +154,34 @@ void TScoreViewWidget::keyPressEvent(QKeyEvent* event) {
 void TScoreViewWidget::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
   QAbstractScrollArea::mousePressEvent(event);
+}
+
+void TScoreViewWidget::wheelEvent(QWheelEvent* event) {
+  // One notch of a wheel; touch pads send small parts of it, which add up.
+  constexpr int kNotch = QWheelEvent::DefaultDeltasPerStep;
+  // Lines across the staffs that a notch scrolls, as a view of text scrolls three lines.
+  constexpr int kLinesPerNotch = 3;
+  const QPoint turn = event->angleDelta();
+  const Qt::KeyboardModifiers modifiers = event->modifiers();
+  // Some desktops send a wheel turned with a modifier as a sideways turn: the larger part
+  // is the one the person turned, and a sideways wheel moves along the line too.
+  const int delta = std::abs(turn.y()) >= std::abs(turn.x()) ? turn.y() : turn.x();
+  WheelRest += delta;
+  const int notches = WheelRest / kNotch;
+  WheelRest -= notches * kNotch;
+  event->accept();
+  if (notches == 0) return;
+  const int space = ScoreView->Painter->Space;
+  if (modifiers & Qt::ControlModifier) {
+    ScoreView->ZoomBy(2 * (notches > 0 ? 1 : -1));
+  } else if (modifiers & Qt::ShiftModifier) {
+    // Turning the wheel away from oneself goes up, as in every scrolled window.
+    ScoreView->ScrollVertically(-notches * kLinesPerNotch * space);
+  } else {
+    const TScrollAction step = notches > 0 ? TScrollAction::PageBack : TScrollAction::PageForward;
+    for (int i = 0; i < std::abs(notches); ++i) ScoreView->HorizontalScroll(step);
+  }
+  UpdateScrollBars();
 }
 
 void TScoreViewWidget::scrollContentsBy(int, int) {

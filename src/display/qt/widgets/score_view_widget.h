@@ -39,6 +39,9 @@ class TScoreViewWidget : public QAbstractScrollArea, private TScoreViewHost {
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // The wheel moves along the line (a bar a notch), with Shift across the staffs, and with
+  // Ctrl zooms.
+  void wheelEvent(QWheelEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
 
  private:
@@ -61,6 +64,7 @@ class TScoreViewWidget : public QAbstractScrollArea, private TScoreViewHost {
   QImage Shown;  // the line with the play highlight over it
   bool ShownValid = false;
   bool Syncing = false;  // scroll bars being set from the view, not by the user
+  int WheelRest = 0;     // a fine wheel's turn not yet worth a notch
   std::unique_ptr<QPainter> DirectPainter;
   std::unique_ptr<TQtDrawContext> DirectContext;
 };
