@@ -19,7 +19,8 @@ constexpr int kHistorySize = 10;
 constexpr std::size_t kHistoryTextSize = 260;  // with the terminating NUL of the file format
 
 // The file history, kept in the "FileHistory" section of the settings. Every change
-// re-reads the file first, so several running copies share one list.
+// re-reads the file first and writes it back while other running copies wait, so that they
+// share one list and none loses an entry another added.
 class TFileHistory {
  public:
   explicit TFileHistory(TSysInfo& settings) : Settings(settings) {}
@@ -27,7 +28,8 @@ class TFileHistory {
   void Load();
   void Save();
   // Moves the path to the top, from where it stood or else from the first free place;
-  // in a full list the oldest entry drops out.
+  // in a full list the oldest entry drops out. A path longer than an entry holds (259 bytes)
+  // is left out: cut, it would name another file.
   void Add(const std::string& path, const std::string& title);
   void Clear();
 
@@ -35,6 +37,9 @@ class TFileHistory {
   int Count() const;
 
  private:
+  void Read();
+  void Write();
+
   TSysInfo& Settings;
   std::array<THistoryEntry, kHistorySize> Items;
 };

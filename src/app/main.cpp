@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/player_app.h"
 #include "app/player_frame.h"
+#include "app/quit_on_signal.h"
 #include "app/settings/sys_info.h"
 #include "display/music_fonts.h"
 #include "display/qt/music_font_files.h"
@@ -59,12 +60,21 @@ int main(int argc, char** argv) {
 
   const QScreen* screen = QGuiApplication::primaryScreen();
   int result = 0;
+  int endedBy = 0;
   {
     ql::TQLPlayerApp app(line, screen ? screen->geometry().height() : 768);
     app.StartInstance();
+    // A signal ends the program as closing the window does, with no note left sounding; the
+    // exit status still tells the parent which signal it was.
+    const ql::TQuitOnSignal quit([&app, &endedBy](int signal) {
+      if (endedBy != 0) return;
+      endedBy = signal;
+      app.Frame().close();
+      QCoreApplication::exit(0);  // a dialog's loop ends too
+    });
     app.Frame().show();
     result = QApplication::exec();
     app.EndInstance();
   }
-  return result;
+  return endedBy != 0 ? 128 + endedBy : result;
 }

@@ -104,8 +104,12 @@ class TFileMessages : public TUiServices {
   std::vector<std::pair<std::string, TMessageKind>> Held;
 };
 
-// The system's reason why the file cannot be read at all, or none when it can.
+// The system's reason why the file cannot be read at all, or none when it can. A FIFO is
+// not opened to ask: its writer would take that open for the reader's, and write to nobody.
 int UnreadableReason(const std::string& path) {
+  struct stat named {};
+  if (::stat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode))
+    return ::access(path.c_str(), R_OK) == 0 ? 0 : errno;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno;
   struct stat info {};

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -139,7 +140,7 @@ int PlayCommand(const std::vector<std::string>& args) {
       .Command = "play",
       .Arguments = "FILE [--device ID|NAME] [--repeat]",
       .Help =
-          "play the song in real time; Ctrl-C stops it (exit 130, or 143 on SIGTERM)\n"
+          "play the song in real time; Ctrl-C stops it (exit 130, 143 on SIGTERM, 129 on SIGHUP)\n"
           "  -d, --device ID|NAME  the output device as devices lists it (name in any case)\n"
           "  -r, --repeat          start again at the end until stopped\n",
       .Options = {{"device", 'd', true}, {"repeat", 'r', false}},
@@ -160,15 +161,16 @@ int PlayCommand(const std::vector<std::string>& args) {
     return kExitOk;
   }
 
-  // Ctrl-C must reach this thread's flag, not end the process with a note still sounding.
+  // Ctrl-C, a kill or a closed terminal must reach this thread's flag, not end the process
+  // with a note still sounding.
   Interrupted = 0;
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  struct sigaction oldInt {
-  }, oldTerm{};
-  sigaction(SIGINT, &action, &oldInt);
-  sigaction(SIGTERM, &action, &oldTerm);
+  constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction previous[std::size(kEndingSignals)] = {};
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+    sigaction(kEndingSignals[i], &action, &previous[i]);
 
   int result = kExitOk;
   {
@@ -192,8 +194,8 @@ int PlayCommand(const std::vector<std::string>& args) {
       result = PlayThrough(manager, *events, repeat);
     }
   }
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGTERM, &oldTerm, nullptr);
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+    sigaction(kEndingSignals[i], &previous[i], nullptr);
   return result;
 }
 

@@ -83,6 +83,9 @@ class TMidiManager {
   void Stop();
   uint16_t IsPlaying();
   uint32_t SongPosition();
+  // Why the engine refused the last Play (its play lock cannot be used); empty when it did
+  // not say.
+  std::string PlayRefusal() const { return DeviceList.LastOpenError(); }
 
   int PortCount() const { return OutPortCount; }
   const std::string& PortName(int slot) const {

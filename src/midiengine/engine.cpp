@@ -45,6 +45,8 @@ class TPlayer {
   }
   ~TPlayer() { Stop(); }
   bool Started() const { return Thread.joinable(); }
+  // Why the play lock could not be taken at all; empty when another performance holds it.
+  const std::string& Refusal() const { return Lock.Failure(); }
 
   void Stop() {
     {
@@ -75,7 +77,34 @@ class TPlayer {
     if (Sink.Post != nullptr) Sink.Post(Sink.Context, kQLMidiSeqMessage, code);
   }
 
+  // Whatever ends the performance, a failure of its own included, every note it started ends
+  // and the player hears that it is over.
   void Run() {
+    bool ended = true;
+    try {
+      ended = PlayEvents();
+    } catch (...) {
+      std::lock_guard guard(Mutex);
+      ended = !Stopping;
+    }
+    for (auto& port : Ports) {
+      if (!port) continue;
+      try {
+        port->Silence();
+      } catch (...) {  // a device that fails here has nothing more to be told
+      }
+      port->EndPerformance();
+    }
+    {
+      std::lock_guard guard(Mutex);
+      Finished = true;
+      Lock.Release();
+    }
+    if (ended) Post(kQLMidiSeqEnded);
+  }
+
+  // True when the song played to its end, false when it was stopped.
+  bool PlayEvents() {
     std::unique_lock guard(Mutex);
     std::size_t index = 0;
     bool requested = RequestIfFull(guard);
@@ -104,18 +133,7 @@ class TPlayer {
       port->Send(PackMessage(event));
       guard.lock();
     }
-    const bool ended = !Stopping;
-    guard.unlock();
-    for (auto& port : Ports)
-      if (port) {
-        port->Silence();
-        port->EndPerformance();
-      }
-    guard.lock();
-    Finished = true;
-    Lock.Release();
-    guard.unlock();
-    if (ended) Post(kQLMidiSeqEnded);
+    return !Stopping;
   }
 
   // A block that is not full is the song's last, so only a full one asks for another.
@@ -316,7 +334,8 @@ uint16_t Play(TQLMidiInst* inst, const TQLNotifySink* sink, const TQLPlayParams*
   const TQLNotifySink noSink{nullptr, nullptr};
   auto player = std::make_unique<TPlayer>(sink != nullptr ? *sink : noSink, std::move(ports),
                                           CopyBlock(*block));
-  if (!player->Started()) return 0;  // another program plays
+  engine.LastError = player->Refusal();
+  if (!player->Started()) return 0;  // another program plays, or nothing could tell
   engine.Player = std::move(player);
   return 1;
 }

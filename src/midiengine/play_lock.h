@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace ql::midiengine {
 
 // Lets one performance at a time play among every program on the machine that uses the
@@ -14,14 +16,18 @@ class TPlayLock {
   TPlayLock& operator=(const TPlayLock&) = delete;
   ~TPlayLock() { Release(); }
 
-  // False when another performance holds the lock. Where no lock file can be made, the
-  // performance goes ahead unguarded, as it did before such locks.
+  // False when another performance holds the lock, or when the lock cannot be taken at all
+  // (Failure() then says why, in words for a person): a performance nobody can guard
+  // against others does not start.
   bool Acquire();
   void Release();
+  const std::string& Failure() const { return Reason; }
+  // Whether another performance holds the lock; no when there is no lock file to ask.
   static bool AnyonePlaying();
 
  private:
   int Fd = -1;
+  std::string Reason;
 };
 
 }  // namespace ql::midiengine

@@ -101,7 +101,8 @@ QLMID_EXPORT uint16_t SetEchoWindow(TQLMidiInst* inst, const TQLNotifySink* sink
 QLMID_EXPORT uint16_t QLmidiOutGetNumDevs();
 // Copies the name of device id (-1 = the mapper) into name, truncated to size - 1 bytes.
 QLMID_EXPORT uint16_t QLmidiOutGetDevName(int16_t deviceId, char* name, uint32_t size);
-// Why the last open of a device failed, in words for a person; empty when it did not.
+// Why the last open of a device failed, or why the last Play could not take the play lock, in
+// words for a person; empty when it did not.
 QLMID_EXPORT const char* QLmidiLastError();
 // Why device id (-1 = the mapper) would not open, as far as is known without opening it, into
 // text (truncated to size - 1 bytes; empty when nothing is known against it).

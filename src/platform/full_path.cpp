@@ -8,8 +8,8 @@ namespace ql {
 std::string FullPath(const std::string& path) {
   if (path.empty()) return path;
   std::error_code error;
-  const std::filesystem::path full = std::filesystem::weakly_canonical(path, error);
-  return error ? path : full.string();
+  const std::filesystem::path full = std::filesystem::absolute(path, error);
+  return error ? path : full.lexically_normal().string();
 }
 
 }  // namespace ql

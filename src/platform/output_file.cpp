@@ -85,10 +85,8 @@ bool TOutputFile::Open(const std::string& path) {
   if (base.empty()) return Fail(EISDIR);
   std::string temp = DirectoryOf(Target) + "/." + base + ".XXXXXX";
   // No signal may find the file made and not yet listed for removal.
-  sigset_t ending, previous;
-  sigemptyset(&ending);
-  sigaddset(&ending, SIGINT);
-  sigaddset(&ending, SIGTERM);
+  const sigset_t ending = EndingSignals();
+  sigset_t previous;
   ::pthread_sigmask(SIG_BLOCK, &ending, &previous);
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   const int error = errno;
@@ -98,11 +96,24 @@ bool TOutputFile::Open(const std::string& path) {
   Temp = temp;
   Descriptor = fd;
   OwnDescriptor = true;
-  // mkstemp makes the file private; the result gets what any new file would.
+  return TakeModeOf(Target) || Fail(errno);
+}
+
+// mkstemp makes the file private. A file it replaces keeps its owner and permissions, as
+// writing into it would have kept them (a private file stays private); a new file gets what
+// any new file would.
+bool TOutputFile::TakeModeOf(const std::string& replaced) const {
+  struct stat old {};
+  if (::stat(replaced.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    // Only the owner or root may give a file away; the group may change to any of one's own.
+    // The owner first: a change of owner clears the permission bits it would make unsafe.
+    if (::fchown(Descriptor, old.st_uid, old.st_gid) != 0)
+      (void)!::fchown(Descriptor, static_cast<uid_t>(-1), old.st_gid);
+    return ::fchmod(Descriptor, old.st_mode & 0777) == 0;
+  }
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0) return Fail(errno);
-  return true;
+  return ::fchmod(Descriptor, 0666 & ~mask) == 0;
 }
 
 bool TOutputFile::Seekable() const {

@@ -4,8 +4,10 @@
 // through as it is; a regular file, or the file a symbolic link leads to, is replaced only
 // when the new one is complete: it is written beside the target, flushed to disk and
 // renamed over it, so the name holds the old file or the whole new one, never part of
-// either, and the link stays a link. The new file's mode follows the umask. Should the
-// program end before Commit (an error, SIGINT, SIGTERM), the temporary file is removed.
+// either, and the link stays a link. A replaced file keeps its permission bits (and its owner
+// and group where the system lets them be given); a new file's mode follows the umask. Should
+// the program end before Commit (an error, or any signal that ends it), the temporary file is
+// removed.
 
 #include <cstddef>
 #include <string>
@@ -34,6 +36,7 @@ class TOutputFile {
  private:
   bool Fail(int error);
   void Discard();
+  bool TakeModeOf(const std::string& replaced) const;
 
   int Descriptor = -1;
   bool OwnDescriptor = false;

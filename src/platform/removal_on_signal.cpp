@@ -1,7 +1,6 @@
 #include "platform/removal_on_signal.h"
 
 #include <limits.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +10,12 @@
 namespace ql {
 
 namespace {
+
+// Every signal whose default is to end the program and that a handler may catch: a hang-up
+// of the terminal, a reader that went away, a timer or a signal sent by hand ends the program
+// as surely as Ctrl-C.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE, SIGALRM,   SIGTERM,
+                                  SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 
 // A handler may only use what is safe in one: fixed slots of plain characters, each
 // published by a flag set after its name is complete.
@@ -22,11 +27,10 @@ struct TSlot {
 TSlot Slots[kSlots];
 std::mutex SlotsMutex;
 
-struct sigaction PreviousInterrupt = {};
-struct sigaction PreviousTerminate = {};
+struct sigaction Previous[NSIG] = {};
 
 extern "C" void RemoveAndPassOn(int signal) {
-  const struct sigaction& previous = signal == SIGINT ? PreviousInterrupt : PreviousTerminate;
+  const struct sigaction& previous = Previous[signal];
   // A handler of the program's own lets it wind down, and its cleanup removes the files.
   if (previous.sa_handler != SIG_DFL) {
     if (!(previous.sa_flags & SA_SIGINFO)) previous.sa_handler(signal);
@@ -50,15 +54,21 @@ void InstallOnce() {
     action.sa_handler = RemoveAndPassOn;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const auto& [signal, previous] :
-         {std::pair{SIGINT, &PreviousInterrupt}, std::pair{SIGTERM, &PreviousTerminate}}) {
-      ::sigaction(signal, nullptr, previous);
-      if (previous->sa_handler != SIG_IGN) ::sigaction(signal, &action, nullptr);
+    for (const int signal : kEndingSignals) {
+      ::sigaction(signal, nullptr, &Previous[signal]);
+      if (Previous[signal].sa_handler != SIG_IGN) ::sigaction(signal, &action, nullptr);
     }
   });
 }
 
 }  // namespace
+
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : kEndingSignals) sigaddset(&set, signal);
+  return set;
+}
 
 void RemoveOnSignal(const std::string& path) {
   if (path.empty() || path.size() >= PATH_MAX) return;

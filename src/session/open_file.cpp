@@ -1,11 +1,13 @@
 #include "session/open_file.h"
 
 #include <new>
+#include <optional>
 
 #include "import/midi_file_score.h"
 #include "midifile/merge_tracks.h"
 #include "midifile/midi_file_open.h"
 #include "platform/full_path.h"
+#include "platform/stream_copy.h"
 #include "platform/ui_services.h"
 #include "session/song_buffer.h"
 #include "songfile/open_song_file.h"
@@ -29,9 +31,11 @@ void FillEvents(TMidiSongEventBuf& events, F&& fill) {
   }
 }
 
-void OpenMidi(const std::string& path, const TOpenRequest& request, TOpenedFile& opened) {
+// Read from source; named path, which source is a copy of when path is a stream.
+void OpenMidi(const std::string& source, const std::string& path, const TOpenRequest& request,
+              TOpenedFile& opened) {
   TQLBusyCursor busy;
-  opened.Midi = OpenMidiFileData(path, nullptr, nullptr, request.Progress);
+  opened.Midi = OpenMidiFileData(source, nullptr, nullptr, request.Progress);
   if (opened.Midi && opened.Midi->Cancelled) {
     opened.Result = TOpenResult::Cancelled;
     return;
@@ -57,8 +61,9 @@ void OpenMidi(const std::string& path, const TOpenRequest& request, TOpenedFile&
   opened.Result = TOpenResult::Opened;
 }
 
-void OpenSong(const std::string& path, const TOpenRequest& request, TOpenedFile& opened) {
-  TOpenedSong song = OpenSongFile(path);
+void OpenSong(const std::string& source, const std::string& path, const TOpenRequest& request,
+              TOpenedFile& opened) {
+  TOpenedSong song = OpenSongFile(source, path);
   opened.Info = song.Info;
   opened.Repaired = song.Repaired;
   if (!song.Score) return;
@@ -67,6 +72,14 @@ void OpenSong(const std::string& path, const TOpenRequest& request, TOpenedFile&
   if (song.Score->MeasureNumberStyle != 0) song.Score->MeasureNumberInterval = kBarNumberInterval;
   opened.Score = std::move(song.Score);
   opened.Result = TOpenResult::Opened;
+}
+
+void CannotRead(const std::string& path, TOpenedFile& opened) {
+  if (opened.Kind == TFileKind::MidiFile)
+    Ui().ShowMessage("There was a problem reading the file!", FullPath(path),
+                     TMessageKind::Exclamation);
+  else
+    Ui().ShowMessage(FullPath(path), "Error - Could not open", TMessageKind::Plain);
 }
 
 }  // namespace
@@ -78,12 +91,22 @@ std::string StaffsLeftOutText(int shown, int leftOut) {
 
 TOpenedFile OpenFile(const std::string& path, const TOpenRequest& request) {
   TOpenedFile opened;
-  opened.Kind = FileKindOf(path);
+  // Every step below may read the file again, and a FIFO or a device gives its bytes once:
+  // it is read once, to its end, into a copy that they read instead.
+  std::optional<TStreamCopy> copy;
+  if (IsStreamInput(path)) copy.emplace(path);
+  if (copy && copy->path().empty()) {
+    opened.Kind = FileKindOf(std::string_view(), path);
+    CannotRead(path, opened);
+    return opened;
+  }
+  const std::string& source = copy ? copy->path() : path;
+  opened.Kind = FileKindOf(source);
   try {
     if (opened.Kind == TFileKind::MidiFile)
-      OpenMidi(path, request, opened);
+      OpenMidi(source, path, request, opened);
     else
-      OpenSong(path, request, opened);
+      OpenSong(source, path, request, opened);
   } catch (const std::bad_alloc&) {
     // A small file can ask for much (tens of thousands of tracks, notes held for hours):
     // what was built goes, and the song on screen stays.

@@ -59,6 +59,13 @@ TPlayStart TPlaySession::Play() {
   // Another program took the player between the question and the start: the engine's lock
   // decides, and this one lost.
   if (Manager.IsPlaying() != 0) return InUse();
+  // Without its lock the engine cannot keep a second program from playing over this one, so
+  // it refuses rather than risk it, and says why.
+  if (const std::string why = Manager.PlayRefusal(); !why.empty()) {
+    Ui().ShowMessage(why + " The song cannot be performed at this time.", "Play Not Possible",
+                     TMessageKind::Information);
+    return TPlayStart::NotPossible;
+  }
   return Failed({});
 }
 

@@ -23,7 +23,8 @@ class TPlayObserver {
 // that it cannot be ("Unable to load the MIDI utility library DLL!...").
 std::unique_ptr<TMidiManager> StartMidiManager(const std::string& libraryPath = "");
 
-enum class TPlayStart { Started, NothingToPlay, InUse, Failed };
+// InUse: another program plays; NotPossible: the engine cannot tell whether one does.
+enum class TPlayStart { Started, NothingToPlay, InUse, NotPossible, Failed };
 
 // The player client's play and stop: the song buffer handed to the engine through the
 // manager, its notices answered, a song repeated when asked. It keeps no thread and never
@@ -41,8 +42,8 @@ class TPlaySession {
   void SetRepeat(bool repeat) { Repeat = repeat; }
 
   // Play: from the beginning, ending a running performance first. A song buffer without a
-  // performance does nothing; the engine in use by another program, or a start that fails,
-  // is shown to the person.
+  // performance does nothing; the engine in use by another program, a play lock it cannot
+  // take, or a start that fails, is shown to the person.
   TPlayStart Play();
   // Stop: ends the performance; when none runs, silences every port instead.
   void Stop();

@@ -65,7 +65,8 @@ std::string CouldNotOpenReason(const std::string& path, int status) {
 
 }  // namespace
 
-TOpenedSong OpenSongFile(const std::string& path) {
+TOpenedSong OpenSongFile(const std::string& path, const std::string& shownPath) {
+  const std::string& shown = shownPath.empty() ? path : shownPath;
   TOpenedSong opened;
   opened.Score = LoadSong(path.c_str(), opened.Info);
 
@@ -73,7 +74,7 @@ TOpenedSong OpenSongFile(const std::string& path) {
   if ((status == kLoadNotSongFile || status == kLoadDamaged) &&
       LooksTextTransferred(path.c_str())) {
     const std::string question =
-        "File: " + FileNamePart(path) +
+        "File: " + FileNamePart(shown) +
         "\n\nThis binary file appears to have been improperly treated as an ASCII file. Would "
         "you like this program to attempt an automatic recovery of this file?";
     if (Ui().ShowMessage(question, "Improper File Translation", TMessageKind::Question)) {
@@ -96,7 +97,7 @@ TOpenedSong OpenSongFile(const std::string& path) {
   if (opened.Info.Status == kLoadNewerFormat)
     Ui().ShowMessage("File uses new format", VersionText(opened.Info), TMessageKind::Plain);
   else
-    Ui().ShowMessage(FullPath(path) + "\n" + CouldNotOpenReason(path, opened.Info.Status),
+    Ui().ShowMessage(FullPath(shown) + "\n" + CouldNotOpenReason(path, opened.Info.Status),
                      "Error - Could not open", TMessageKind::Plain);
   opened.Score.reset();
   return opened;

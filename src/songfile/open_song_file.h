@@ -19,7 +19,7 @@ struct TOpenedSong {
 
 // The player's way of opening a song file: load it, offer to repair a file damaged by a
 // text-mode transfer, and tell the person through the installed front end when it cannot
-// be used.
-TOpenedSong OpenSongFile(const std::string& path);
+// be used. The messages name shownPath when one is given (the stream that path is a copy of).
+TOpenedSong OpenSongFile(const std::string& path, const std::string& shownPath = {});
 
 }  // namespace ql

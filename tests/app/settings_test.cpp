@@ -8,8 +8,10 @@
 
 #include <QSettings>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "app/file_history.h"
@@ -255,6 +257,70 @@ TEST_F(SettingsTest, TwoRunningCopiesShareOneHistory) {
   EXPECT_EQ(history.Entries()[1].FileName, "/m/theirs.qlc");
   EXPECT_EQ(history.Entries()[2].FileName, "/m/mine.qlc");
   EXPECT_EQ(history.Count(), 3);
+}
+
+// Copies started together, each adding its own file: every one of them is in the list
+// afterwards, however many there are. Each round's time is printed, slowest copy first.
+TEST_F(SettingsTest, CopiesAddingAtOnceLoseNoEntry) {
+  using TClock = std::chrono::steady_clock;
+  std::printf("%7s %6s %12s %12s\n", "copies", "round", "all done ms", "entries");
+  for (const int copies : {2, 4, 8}) {
+    for (int round = 0; round < 3; ++round) {
+      std::remove(Home.SettingsPath().c_str());
+      const auto start = TClock::now();
+      std::vector<pid_t> running(static_cast<std::size_t>(copies));
+      for (int i = 0; i < copies; ++i) {
+        const std::string name = "/m/copy" + std::to_string(i) + ".qlc";
+        ASSERT_EQ(RunHelper({"add", name, "Copy " + std::to_string(i)},
+                            &running[static_cast<std::size_t>(i)]),
+                  0);
+      }
+      for (const pid_t pid : running) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      }
+      const auto ms =
+          std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count();
+      TSysInfo reader;
+      reader.SetIdentity("Quillor Software", "qlplayer.ini");
+      TFileHistory history(reader);
+      history.Load();
+      std::printf("%7d %6d %12lld %12d\n", copies, round, static_cast<long long>(ms),
+                  history.Count());
+      EXPECT_EQ(history.Count(), copies) << copies << " copies, round " << round;
+      for (int i = 0; i < copies; ++i) {
+        const std::string name = "/m/copy" + std::to_string(i) + ".qlc";
+        EXPECT_TRUE(std::any_of(history.Entries().begin(), history.Entries().end(),
+                                [&](const THistoryEntry& e) { return e.FileName == name; }))
+            << name << " is lost (" << copies << " copies, round " << round << ")";
+      }
+    }
+  }
+}
+
+// A path of 259 bytes is an entry as it stands; a longer one, cut to fit, would name another
+// file (here the folder it lies in), so it is left out, and a name that long written into the
+// file by hand is no entry either.
+TEST_F(SettingsTest, APathTooLongForAnEntryIsNeverStoredCut) {
+  const std::string fits = "/m/" + std::string(250, 'f') + "/a.qlc";
+  const std::string folder = "/m/" + std::string(256, 'g');
+  const std::string tooLong = folder + "/song.qlc";
+  ASSERT_EQ(fits.size(), 259u);
+  ASSERT_EQ(folder.size(), 259u);
+  TFileHistory history(Settings);
+  history.Add(fits, "Fits");
+  for (int open = 0; open < 3; ++open) history.Add(tooLong, "Too long");
+  ASSERT_EQ(history.Count(), 1);
+  EXPECT_EQ(history.Entries()[0].FileName, fits);
+
+  Home.WriteSettings("[FileHistory]\nName1=" + tooLong + "\nTitle1=By hand\nName2=/m/b.qlc\n");
+  TSysInfo later;
+  later.SetIdentity("Quillor Software", "qlplayer.ini");
+  TFileHistory reread(later);
+  reread.Load();
+  EXPECT_EQ(reread.Count(), 0);
+  EXPECT_EQ(reread.Entries()[0].FileName, "");
 }
 
 TEST_F(SettingsTest, AKillAtAnyMomentLeavesAWholeFile) {

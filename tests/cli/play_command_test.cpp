@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -212,6 +214,42 @@ TEST_F(PlayCommandTest, CtrlCStopsSilencesAndRefusesASecondPlayer) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back().Status, 0x8Fu);
   EXPECT_EQ(lines.back().Data1, 127u);
+}
+
+// Every signal that ends a play ends every note it started first, and the exit status says
+// which signal it was.
+TEST_F(PlayCommandTest, EachEndingSignalSilencesAndGivesItsExitStatus) {
+  WriteSong(Song, 2, 400, 60);  // minutes long
+  struct TCase {
+    int Signal;
+    int Exit;
+  };
+  for (const TCase& c : {TCase{SIGINT, 130}, TCase{SIGTERM, 143}, TCase{SIGHUP, 129}}) {
+    std::remove(Capture.c_str());
+    const pid_t player = Spawn({"play", Song});
+    ASSERT_GT(player, 0);
+    ASSERT_TRUE(WaitForCapture([](const auto& lines) { return NoteOns(lines) > 4; }))
+        << strsignal(c.Signal);
+    kill(player, c.Signal);
+    EXPECT_EQ(ExitOf(player), c.Exit) << strsignal(c.Signal);
+    const auto lines = test::ReadCaptureFile(Capture);
+    EXPECT_TRUE(test::NotesLeftOn(lines).empty()) << strsignal(c.Signal);
+  }
+}
+
+// A play lock that cannot be taken (a folder where its file goes) refuses the play with the
+// reason, rather than play unguarded beside another program.
+TEST_F(PlayCommandTest, APlayLockThatCannotBeTakenRefusesThePlay) {
+  WriteSong(Song, 1, 12, 400);
+  std::filesystem::create_directory(Dir.path() / "qlmid32b.lock");
+  const TRun run = RunTool("play " + Song, CaptureEnv(), Dir);
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_NE(run.Err.find("Play Not Possible: The MIDI player's lock file " + Dir.path().string() +
+                         "/qlmid32b.lock cannot be used: Is a directory. The song "
+                         "cannot be performed at this time."),
+            std::string::npos)
+      << run.Err;
+  EXPECT_EQ(NoteOns(test::ReadCaptureFile(Capture)), 0);
 }
 
 TEST_F(PlayCommandTest, RepeatStartsAgainFromTheBeginning) {

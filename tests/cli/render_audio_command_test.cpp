@@ -1,16 +1,30 @@
 // qlplayer-cli render-audio, run as the real tool on the example song.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "mixed_items.h"
+#include "signature_records_writer.h"
+#include "song_writer.h"
 #include "temp_dir.h"
 #include "tool_run.h"
+
+extern char** environ;
 
 namespace ql {
 namespace {
@@ -94,6 +108,79 @@ TEST(RenderAudioCommandTest, ShowsProgressOnlyOnATerminal) {
   const test::TRun piped = test::RunShell(render, dir.File("stderr.txt"));
   EXPECT_EQ(piped.Exit, 0);
   EXPECT_EQ(piped.Err, "");
+}
+
+// Item type codes of a tempo mark and a tempo change.
+constexpr int kTempoItem = 6, kTempoVarianceItem = 14;
+
+// Minutes of music on four staffs, which take the synth a while to render.
+void WriteLongSong(const std::string& path) {
+  test::TSongSpec song;
+  for (int s = 0; s < 4; ++s) {
+    test::TStaffSpec staff;
+    staff.Name = "Staff " + std::to_string(s);
+    staff.Channel = s;
+    test::TTempoFields slow;
+    slow.Tempo = 40;
+    staff.Items.push_back(test::TempoRecord(song.Revision, slow));
+    for (auto& item : test::MixedItems(song.Revision, 600, static_cast<unsigned>(s) + 1))
+      if (const int type = item[0] | item[1] << 8; type != kTempoItem && type != kTempoVarianceItem)
+        staff.Items.push_back(item);
+    song.Staffs.push_back(staff);
+  }
+  test::WriteFile(path, test::WriteSong(song));
+}
+
+// Any signal that ends the tool while it renders takes the hidden half-made output with it,
+// and the file it was to replace stays as it was; the tool ends as the signal ends it. SIGPIPE
+// is not one of them: the tool ignores it and meets a closed pipe as a failed write.
+TEST(RenderAudioCommandTest, AnEndingSignalLeavesNoHalfMadeOutput) {
+  if (access("/usr/share/sounds/sf2/TimGM6mb.sf2", R_OK) != 0)
+    GTEST_SKIP() << "TimGM6mb.sf2 is missing (Debian package timgm6mb-soundfont)";
+  test::TTempDir dir;
+  const std::string song = dir.File("long.qlc");
+  WriteLongSong(song);
+  std::filesystem::create_directory(dir.path() / "out");
+  const std::string out = dir.File("out/song.wav");
+  std::printf("%-6s %-10s %s\n", "signal", "ended by", "left in the folder");
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM}) {
+    std::ofstream(out) << "old";
+    std::vector<std::string> argv = {QLPLAYER_CLI,  "render-audio",
+                                     song,          out,
+                                     "--soundfont", "/usr/share/sounds/sf2/TimGM6mb.sf2"};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, QLPLAYER_CLI, &actions, nullptr, args.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // The signal comes once the hidden output is there, and has had some of the song.
+    bool rendering = false;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !rendering && std::chrono::steady_clock::now() < until;
+         std::this_thread::sleep_for(std::chrono::milliseconds(5)))
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "out"))
+        rendering = rendering || (entry.path().filename().string().starts_with(".song.wav.") &&
+                                  entry.file_size() > 0);
+    EXPECT_TRUE(rendering) << strsignal(signal);
+    kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    std::string left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "out"))
+      left += entry.path().filename().string() + " ";
+    std::printf("%-6s %-10s %s\n", sigabbrev_np(signal),
+                WIFSIGNALED(status) ? sigabbrev_np(WTERMSIG(status)) : "exit", left.c_str());
+    ASSERT_TRUE(WIFSIGNALED(status)) << strsignal(signal) << ": exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(left, "song.wav ") << strsignal(signal);
+    std::stringstream kept;
+    kept << std::ifstream(out).rdbuf();
+    EXPECT_EQ(kept.str(), "old") << strsignal(signal);
+  }
 }
 
 }  // namespace

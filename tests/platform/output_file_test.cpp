@@ -57,6 +57,38 @@ TEST(OutputFile, ANewFileGetsTheUmasksModeAndNothingElseIsLeft) {
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"new.mid"});
 }
 
+// A replaced file keeps its permission bits whatever the umask, as writing into it would: a
+// private file stays private. Only a new file follows the umask.
+TEST(OutputFile, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {
+  struct TCase {
+    int Existing;  // the mode of the file replaced; -1 for none
+    mode_t Umask;
+    int Expected;
+  };
+  const TCase cases[] = {
+      {0600, 022, 0600}, {0640, 077, 0640}, {0755, 022, 0755}, {0444, 022, 0444},
+      {-1, 022, 0644},   {-1, 077, 0600},   {-1, 002, 0664},
+  };
+  for (const TCase& c : cases) {
+    test::TTempDir dir;
+    const std::string path = dir.File("out.wav");
+    if (c.Existing >= 0) {
+      std::ofstream(path) << "old";
+      ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.Existing)), 0);
+    }
+    const mode_t previous = ::umask(c.Umask);
+    const bool written = WriteWhole(path, "new");
+    ::umask(previous);
+    ASSERT_TRUE(written) << std::oct << c.Existing;
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(c.Expected))
+        << std::oct << "existing " << c.Existing << " umask " << c.Umask;
+    EXPECT_EQ(info.st_uid, ::getuid());
+    EXPECT_EQ(ReadAll(path), "new");
+  }
+}
+
 // The link stays a link and what it leads to gets the new content, also when the link is
 // relative and leads into another folder, or leads to a name that does not exist yet.
 TEST(OutputFile, ASymbolicLinkIsFollowedAndKept) {
@@ -159,7 +191,7 @@ TEST(OutputFile, SameFileSeesThroughLinks) {
 // temporary file and a private copy alike. The child is killed as the signal would kill
 // it, so a parent sees how it ended.
 TEST(OutputFile, ASignalRemovesWhatWasBeingMade) {
-  for (const int signal : {SIGINT, SIGTERM}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM}) {
     test::TTempDir dir;
     std::ofstream(dir.File("kept.wav")) << "kept";
     ::setenv("TMPDIR", dir.path().c_str(), 1);

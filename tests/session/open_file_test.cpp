@@ -73,7 +73,7 @@ TEST(OpenFile, MessagesNameTheFileInFull) {
   TTempDir dir;
   std::filesystem::create_directories(dir.path() / "in");
   WriteFile(dir.File("in/trunc.qlc"), Bytes{});
-  const std::string full = std::filesystem::canonical(dir.path()).string() + "/in/";
+  const std::string full = dir.path().string() + "/in/";
   const std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   struct Case {

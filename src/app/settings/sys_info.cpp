@@ -1,15 +1,21 @@
 #include "app/settings/sys_info.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <QLockFile>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace ql {
 
@@ -24,6 +30,33 @@ int HexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// How long a change waits for another copy's: far longer than any write takes, and short of
+// a window frozen for good behind a copy that hangs while it holds the lock.
+constexpr auto kChangeLockWait = std::chrono::seconds(10);
+// A change takes milliseconds. A lock file older than this was left by a copy that was killed
+// before it could write its name into it, which QLockFile can tell only by the file's age.
+constexpr int kChangeLockStaleMs = 2000;
+constexpr auto kChangeLockPause = std::chrono::milliseconds(2);
+
+// What tells one version of the file from another: a new file is renamed over the old one
+// at every write, so its inode changes even when its size and time do not.
+std::string FileStamp(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {};
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" +
+         std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
+         std::to_string(info.st_mtim.tv_nsec);
+}
+
+// Asked often: QLockFile's own wait doubles its pause from a tenth of a second up, which
+// would keep a copy waiting long after the others are done.
+void TakeLock(QLockFile& lock) {
+  const auto until = std::chrono::steady_clock::now() + kChangeLockWait;
+  while (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(kChangeLockPause);
 }
 
 std::string ConfigHome() {
@@ -153,7 +186,57 @@ void TSysInfo::WriteBinary(const std::string& section, const std::string& key, c
 }
 
 void TSysInfo::Flush() {
-  if (QSettings* store = Store()) store->sync();
+  Change([] {});
+}
+
+void TSysInfo::Change(const std::function<void()>& change) {
+  QSettings* store = Store();
+  if (Changing || store == nullptr) {
+    change();
+    return;
+  }
+  const std::string path = SettingsPath();
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+  // QSettings locks "<file>.lock" for each write of its own, so this lock has its own name.
+  QLockFile lock(QString::fromStdString(path + ".change.lock"));
+  // Where no lock can be made (a folder that cannot be written) no write can be either.
+  lock.setStaleLockTime(kChangeLockStaleMs);
+  TakeLock(lock);
+  Changing = true;
+  try {
+    SyncAfresh(*store);
+    change();
+    SyncAfresh(*store);
+  } catch (...) {
+    Changing = false;
+    throw;
+  }
+  Changing = false;
+}
+
+// QSettings reads the file again only when its size or its time to the millisecond differ
+// from those it last saw, and copies writing within one tick of the file system's clock can
+// leave both alike. A file that is not the one this copy last saw gets its time moved on by a
+// millisecond past its own, which no earlier version can have, so that QSettings reads it.
+void TSysInfo::SyncAfresh(QSettings& store) {
+  const std::string path = SettingsPath();
+  const std::string stamp = FileStamp(path);
+  if (!stamp.empty() && stamp != SyncedStamp) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+      struct timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
+      constexpr long kMillisecond = 1000000;
+      times[1].tv_nsec = (times[1].tv_nsec / kMillisecond + 1) * kMillisecond;
+      if (times[1].tv_nsec >= 1000 * kMillisecond) {
+        times[1].tv_nsec -= 1000 * kMillisecond;
+        ++times[1].tv_sec;
+      }
+      ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+    }
+  }
+  store.sync();
+  SyncedStamp = FileStamp(path);
 }
 
 void TSysInfo::SetStatusShower(TStatusShower shower) {

@@ -15,8 +15,10 @@ namespace ql {
 // The one settings store of the program, the stack of status-bar texts and the system
 // version. Settings live in an INI file, $XDG_CONFIG_HOME/qlplayer/<file> (~/.config when
 // the variable is unset), read and written through QSettings: it writes a whole new file
-// and renames it over the old one, and locks the file against other running copies, so a
-// copy killed at any moment leaves the old file or the new one.
+// and renames it over the old one, so a copy killed at any moment leaves the old file or the
+// new one. Changes are made under a lock file beside it ("<file>.change.lock"), held from
+// the reading of the file to the writing of the change, so that of several running copies
+// changing it at once none loses what another wrote.
 class TSysInfo {
  public:
   TSysInfo();
@@ -51,6 +53,9 @@ class TSysInfo {
                    int length);
   // Writes what was changed and takes in what other copies wrote meanwhile.
   void Flush();
+  // Runs change with the file to this copy: other copies' changes wait, the file is read
+  // afresh before change reads it, and what change writes is on disk before they go on.
+  void Change(const std::function<void()>& change);
 
   // Status texts: the top of the stack is what the status bar shows.
   using TStatusShower = std::function<void(const std::string& text, bool repaintNow)>;
@@ -69,6 +74,7 @@ class TSysInfo {
  private:
   QSettings* Store();  // none when the file is left alone
   QVariant Value(const std::string& section, const std::string& key);
+  void SyncAfresh(QSettings& store);
   void ShowTop(bool repaintNow);
 
   std::string Company;
@@ -78,6 +84,9 @@ class TSysInfo {
 
   std::unique_ptr<QSettings> Settings;
   bool Ignored = false;
+  bool Changing = false;
+  // The file as this copy last wrote or read it; empty before the first change.
+  std::string SyncedStamp;
   std::vector<std::string> StatusStack;
   TStatusShower Shower;
 };

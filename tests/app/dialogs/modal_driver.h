@@ -11,9 +11,10 @@
 namespace ql::test {
 
 // Runs `act` on the next modal window of type T once it is up; for dialogs run with exec(),
-// whose loop the test cannot otherwise reach. Gives up after about five seconds.
+// whose loop the test cannot otherwise reach. Gives up after about a minute: a file dialog
+// on a loaded machine can take seconds to come up.
 template <typename T>
-void WhenModal(std::function<void(T*)> act, int triesLeft = 500) {
+void WhenModal(std::function<void(T*)> act, int triesLeft = 6000) {
   QTimer::singleShot(10, [act = std::move(act), triesLeft] {
     if (auto* window = dynamic_cast<T*>(QApplication::activeModalWidget())) {
       act(window);
