@@ -8,7 +8,6 @@
 #include <QStyle>
 
 #include <cstring>
-#include <filesystem>
 
 #include "app/dialogs/song_info_dialog.h"
 #include "app/header_line.h"
@@ -17,6 +16,7 @@
 #include "app/player_frame.h"
 #include "app/window_geometry.h"
 #include "notation/score.h"
+#include "platform/full_path.h"
 #include "platform/text_encoding.h"
 #include "platform/ui_services.h"
 #include "session/open_file.h"
@@ -37,11 +37,20 @@ class TCommandEvent : public QEvent {
   int Command;
 };
 
-// The overflow warning, shown once the song it is about is on screen.
+// The overflow warning and the one of staffs left out, shown once the song they are about
+// is on screen.
 class TOverflowEvent : public QEvent {
  public:
-  explicit TOverflowEvent(bool thenPlay) : QEvent(kOverflowEvent), ThenPlay(thenPlay) {}
+  TOverflowEvent(bool thenPlay, bool overflowed, int staffsShown, int staffsLeftOut)
+      : QEvent(kOverflowEvent),
+        ThenPlay(thenPlay),
+        Overflowed(overflowed),
+        StaffsShown(staffsShown),
+        StaffsLeftOut(staffsLeftOut) {}
   bool ThenPlay;  // Auto Play's command waits for the warning to be read
+  bool Overflowed;
+  int StaffsShown;
+  int StaffsLeftOut;
 };
 
 THeaderLine* MakeHeaderLine(QWidget* parent, int id, Qt::Alignment alignment) {
@@ -64,16 +73,9 @@ QFont HeaderFont(const TFontRecord& record, int pixels) {
   return font;
 }
 
-// The history keeps full paths: a name relative to where the program was started would not
-// open from the history of a later run started elsewhere.
-std::string FullPath(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path full = std::filesystem::absolute(path, error);
-  return error ? path : full.lexically_normal().string();
-}
-
+// A header line shows the text without its line ends and control characters.
 QString SongText(const char* text) {
-  return QString::fromStdString(TextToUtf8(text));
+  return QString::fromStdString(DisplayLine(TextToUtf8(text)));
 }
 
 }  // namespace
@@ -159,6 +161,7 @@ void TQLPlayerClient::Open(const std::optional<std::string>& path, bool autoPlay
   std::unique_ptr<TMusicScore> song;
   std::optional<TMidiNotation> notation;  // a converted MIDI file's
   bool overflowed = false;
+  int staffsLeftOut = 0;
   if (path) {
     // The buffer is filled only by a good open: a file that does not open, or a cancelled
     // conversion, leaves the song that was playable.
@@ -172,6 +175,7 @@ void TQLPlayerClient::Open(const std::optional<std::string>& path, bool autoPlay
     song = std::move(opened.Score);
     if (opened.Kind == TFileKind::MidiFile) notation = opened.Notation;
     overflowed = opened.Overflowed;
+    staffsLeftOut = opened.StaffsLeftOut;
   } else {
     // The default score's one empty staff has nothing to play, and Play does nothing for it.
     Buffer->Reset();
@@ -191,22 +195,26 @@ void TQLPlayerClient::Open(const std::optional<std::string>& path, bool autoPlay
   Copyright2->SetText(SongText(Score->Copyright2));
   App.SetCaption(path);
   Frame.ShowNotation(notation);
+  // A name relative to where the program was started would not open from a later run.
   if (path) App.AddToHistory(FullPath(*path), TextToUtf8(Score->Title));
   SetHeaderFonts();
 
   FocusTopView();
   const bool play = path && autoPlay && App.Options.AutoPlay;
-  if (overflowed) {
+  if (overflowed || staffsLeftOut > 0) {
     if (play) ++PendingPlays;
-    QCoreApplication::postEvent(this, new TOverflowEvent(play));
+    QCoreApplication::postEvent(
+        this, new TOverflowEvent(play, overflowed, Score->StaffCount(), staffsLeftOut));
   } else if (play) {
     PostCommand(kCmPlay);
   }
 }
 
-void TQLPlayerClient::WarnOfOverflow(bool thenPlay) {
+void TQLPlayerClient::WarnOfOverflow(bool thenPlay, bool overflowed, int staffsShown,
+                                     int staffsLeftOut) {
   Warning = true;
-  ShowOverflowWarning();
+  if (staffsLeftOut > 0) ShowStaffsLeftOutWarning(staffsShown, staffsLeftOut);
+  if (overflowed) ShowOverflowWarning();
   Warning = false;
   // What was asked meanwhile, or Auto Play, starts now that the warning has been read.
   const int plays = PlaysAfterWarning + (thenPlay ? 1 : 0);
@@ -305,7 +313,9 @@ bool TQLPlayerClient::event(QEvent* event) {
     return true;
   }
   if (event->type() == kOverflowEvent) {
-    WarnOfOverflow(static_cast<TOverflowEvent*>(event)->ThenPlay);
+    const auto* warning = static_cast<TOverflowEvent*>(event);
+    WarnOfOverflow(warning->ThenPlay, warning->Overflowed, warning->StaffsShown,
+                   warning->StaffsLeftOut);
     return true;
   }
   if (event->type() == kCommandEvent) {

@@ -88,7 +88,7 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
 
  private:
   void Open(const std::optional<std::string>& path, bool autoPlay);
-  void WarnOfOverflow(bool thenPlay);
+  void WarnOfOverflow(bool thenPlay, bool overflowed, int staffsShown, int staffsLeftOut);
   void PlayStarting() override;
   void PlayStopped() override;
   void SetSplit(int percent);

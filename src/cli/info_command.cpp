@@ -42,6 +42,12 @@ std::string Shown(const char* field) {
   return TerminalSafe(Text(field));
 }
 
+// A title, author or copyright line as the window's header shows it (no control
+// characters are left in it), in the text and the JSON alike.
+std::string HeaderText(const char* field) {
+  return DisplayLine(Text(field));
+}
+
 // Text padded to a column of the given width as a terminal shows it.
 std::string Column(const char* field, int width) {
   std::string text = Shown(field);
@@ -97,6 +103,7 @@ void WriteItems(TJsonWriter& json, const TMusicStaff& staff) {
 struct TMidiDescription {
   const TSMFData* Data = nullptr;
   TMidiNotation Notation = TMidiNotation::Exact;
+  int StaffsLeftOut = 0;  // past the most a score shows
 };
 
 // One line of JSON; fileKey, when set, is put first as "file", so that the lines of many
@@ -123,13 +130,13 @@ std::string JsonText(const TMusicScore& score, const TLoadInfo& info,
   json.Key("save_compressed");
   json.Bool(score.SaveCompressed());
   json.Key("title");
-  json.String(Text(score.Title));
+  json.String(HeaderText(score.Title));
   json.Key("author");
-  json.String(Text(score.Author));
+  json.String(HeaderText(score.Author));
   json.Key("copyright1");
-  json.String(Text(score.Copyright1));
+  json.String(HeaderText(score.Copyright1));
   json.Key("copyright2");
-  json.String(Text(score.Copyright2));
+  json.String(HeaderText(score.Copyright2));
   json.Key("comments");
   json.String(Text(score.Comments));
   json.Key("staffs");
@@ -188,6 +195,8 @@ std::string JsonText(const TMusicScore& score, const TLoadInfo& info,
     json.EndObject();
     json.Key("notation");
     json.String(MidiNotationName(midiFile.Notation));
+    json.Key("staffs_left_out");
+    json.Int(midiFile.StaffsLeftOut);
   }
   json.EndObject();
   return json.Text() + "\n";
@@ -228,15 +237,19 @@ std::string PlainText(const std::string& path, const TMusicScore& score, const T
             VersionText(info).c_str(), score.OlderRevision() ? " (older format revision)" : "");
     Appendf(text, "Compressed: %s\n", score.SaveCompressed() ? "yes" : "no");
   }
-  const std::pair<const char*, const char*> fields[] = {{"Title", score.Title},
-                                                        {"Author", score.Author},
-                                                        {"Copyright", score.Copyright1},
-                                                        {"Copyright", score.Copyright2},
-                                                        {"Comments", score.Comments}};
+  const std::pair<const char*, std::string> fields[] = {{"Title", HeaderText(score.Title)},
+                                                        {"Author", HeaderText(score.Author)},
+                                                        {"Copyright", HeaderText(score.Copyright1)},
+                                                        {"Copyright", HeaderText(score.Copyright2)},
+                                                        {"Comments", Shown(score.Comments)}};
   for (const auto& [label, value] : fields)
-    if (*value)
-      Appendf(text, "%-11s %s\n", (std::string(label) + ":").c_str(), Shown(value).c_str());
-  Appendf(text, "Staffs:     %d\n", score.StaffCount());
+    if (!value.empty())
+      Appendf(text, "%-11s %s\n", (std::string(label) + ":").c_str(), value.c_str());
+  if (midiFile.StaffsLeftOut > 0)
+    Appendf(text, "Staffs:     %d (%d more left out)\n", score.StaffCount(),
+            midiFile.StaffsLeftOut);
+  else
+    Appendf(text, "Staffs:     %d\n", score.StaffCount());
   for (int i = 0; i < score.StaffCount(); ++i) {
     const TMusicStaff& staff = *score.GetStaff(i);
     const TStaffSummary summary = Summarize(staff);
@@ -263,7 +276,7 @@ int DescribeFile(const std::string& path, const TInfoRequest& request, bool& des
   TOpenedFile opened = OpenForCommand(path, open);
   if (!opened.Opened()) return kExitUnusable;
   TMusicScore& score = *opened.Score;
-  const TMidiDescription midi{opened.Midi.get(), opened.Notation};
+  const TMidiDescription midi{opened.Midi.get(), opened.Notation, opened.StaffsLeftOut};
   TLoadInfo info = opened.Info;
   if (midi.Data) {
     // A converted song is described as one read completely and saved plain.

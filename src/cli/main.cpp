@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -126,5 +127,13 @@ int main(int argc, char** argv) {
   // reports and ends on with status 1 like any other output that cannot be written, instead
   // of being killed on the spot and leaving its temporary files behind.
   std::signal(SIGPIPE, SIG_IGN);
-  return Finished(Run(argc, argv));
+  int result = ql::cli::kExitUnusable;
+  try {
+    result = Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Opening a file says which one; this is for what comes after, such as a drawing.
+    ql::InstallUi(nullptr);
+    std::fputs("qlplayer-cli: out of memory\n", stderr);
+  }
+  return Finished(result);
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/full_path.h"
 #include "platform/ui_services.h"
 #include "session/file_kind.h"
 
@@ -65,14 +66,16 @@ class TFileMessages : public TUiServices {
   bool ShowMessage(const std::string& text, const std::string& caption,
                    TMessageKind kind) override {
     if (kind == TMessageKind::Question) return Terminal.ShowMessage(text, caption, kind);
-    // The player names the file in the caption or as the text (its first line, the reason
-    // below it); the other half is the message.
-    const std::string named = Path + "\n";
-    const std::string said = text == Path      ? caption
-                             : caption == Path ? text
+    // The player names the file in full in the caption or as the text (its first line, the
+    // reason below it); the other half is the message, and the file is named as typed.
+    const std::string full = FullPath(Path);
+    const auto isFile = [&](const std::string& s) { return s == Path || s == full; };
+    const auto firstLine = text.substr(0, text.find('\n'));
+    const std::string said = isFile(text)      ? caption
+                             : isFile(caption) ? text
                              : caption.empty() ? text
-                             : text.rfind(named, 0) == 0
-                                 ? text.substr(named.size()) + " (" + caption + ")"
+                             : isFile(firstLine) && firstLine.size() < text.size()
+                                 ? text.substr(firstLine.size() + 1) + " (" + caption + ")"
                                  : text + " (" + caption + ")";
     Held.push_back({"qlplayer-cli: " + Path + ": " + said, kind});
     return true;

@@ -49,8 +49,9 @@ constexpr int kMaxImportedStaffs = 254;
 
 // Appends one instruction per track with notes (per channel with splitByChannel), two
 // when the chords of those notes span more than spanLimit semitones: one staff for the
-// upper keys and one for the lower. Stops at kMaxImportedStaffs instructions in all.
-void BuildImportInstructions(const TSMFData& data, bool splitByChannel, int spanLimit,
-                             TImportInstructionList& list);
+// upper keys and one for the lower. Stops at kMaxImportedStaffs instructions in all and
+// answers how many staffs it left out past them, so that the cut can be told.
+int BuildImportInstructions(const TSMFData& data, bool splitByChannel, int spanLimit,
+                            TImportInstructionList& list);
 
 }  // namespace ql

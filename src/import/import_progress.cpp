@@ -6,8 +6,9 @@
 
 namespace ql {
 
-TImportProgress::TImportProgress(int instructions)
-    : TotalSteps(std::max(1, 4 * std::max(0, instructions))) {}
+TImportProgress::TImportProgress(int instructions, int firstPercent)
+    : TotalSteps(std::max(1, 4 * std::max(0, instructions))),
+      FirstPercent(std::clamp(firstPercent, 0, 100)) {}
 
 void TImportProgress::SetText(const std::string& text) {
   Ui().SetLongTaskText(text);
@@ -15,7 +16,8 @@ void TImportProgress::SetText(const std::string& text) {
 
 void TImportProgress::Step() {
   ++Done;
-  Ui().SetLongTaskProgress(std::min(100, static_cast<int>(Done * 100LL / TotalSteps)));
+  const auto share = static_cast<int>(Done * (100LL - FirstPercent) / TotalSteps);
+  Ui().SetLongTaskProgress(std::min(100, FirstPercent + share));
 }
 
 bool TImportProgress::Cancelled() {

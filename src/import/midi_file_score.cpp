@@ -17,6 +17,15 @@ constexpr int kConvertedStaffSpace = 6;
 constexpr int kBoxedMeasureNumbers = 3;
 constexpr int kMeasureNumberInterval = 3;
 
+// The long task's dialog is closed however the conversion ends, running out of memory too.
+class TLongTask {
+ public:
+  explicit TLongTask(const std::string& title) { Ui().BeginLongTask(title); }
+  ~TLongTask() { Ui().EndLongTask(); }
+  TLongTask(const TLongTask&) = delete;
+  TLongTask& operator=(const TLongTask&) = delete;
+};
+
 // The file name without its folder and extension. Only "/" separates folders here; the
 // name's bytes (UTF-8 on Linux) are kept as they are.
 std::string SongName(const std::string& path) {
@@ -30,21 +39,26 @@ std::string SongName(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<TMusicScore> ConvertMidiFileScore(const TSMFData& data, const std::string& path,
-                                                  const TMidiConversionOptions& options) {
+                                                  const TMidiConversionOptions& options,
+                                                  int* staffsLeftOut) {
   const bool readable = options.Notation == TMidiNotation::Readable;
   TQLBusyCursor busy;
   TImportInstructionList instructions;
-  if (!readable) BuildImportInstructions(data, true, kSpanLimit, instructions);
+  int leftOut = 0;
+  if (!readable) leftOut = BuildImportInstructions(data, true, kSpanLimit, instructions);
   busy.End();
 
-  Ui().BeginLongTask("Working");
-  std::unique_ptr<TMusicScore> score =
-      readable ? ConvertReadable(data) : ConvertToNotation(data, instructions);
-  const bool cancelled = Ui().LongTaskCancelled();
-  Ui().EndLongTask();
+  std::unique_ptr<TMusicScore> score;
+  bool cancelled = false;
+  {
+    const TLongTask task("Working");
+    score = readable ? ConvertReadable(data, &leftOut) : ConvertToNotation(data, instructions);
+    cancelled = Ui().LongTaskCancelled();
+  }
 
   busy.Start();
   if (cancelled) return nullptr;
+  if (staffsLeftOut) *staffsLeftOut = leftOut;
   if (!score->Title[0]) CopyFittedText(score->Title, SongName(path));
   score->DetachStaff(score->StaffCount() - 1);  // the conductor, which the formatting put last
   score->ViewStaffSpace = kConvertedStaffSpace;

@@ -14,7 +14,10 @@ class TSMFData;
 // "Working" (which the person may cancel), named after the file when it has no title,
 // without the conductor staff, and with the view options of a converted song. None when
 // the conversion was cancelled. The options choose the exact or the readable notation.
+// staffsLeftOut, when given, receives how many staffs the file has past the most a score
+// shows (kMaxImportedStaffs), which were not made.
 std::unique_ptr<TMusicScore> ConvertMidiFileScore(const TSMFData& data, const std::string& path,
-                                                  const TMidiConversionOptions& options = {});
+                                                  const TMidiConversionOptions& options = {},
+                                                  int* staffsLeftOut = nullptr);
 
 }  // namespace ql

@@ -113,9 +113,10 @@ class TTrackMerge {
     TSource& source = Sources[c];
     source = {};
     if (cursor.Index >= cursor.Events->Count()) return;
-    const TSingleMidiBuf& block = *cursor.Events->Block(cursor.Index / kMidiBlockEvents);
-    source.At = block.Events + cursor.Index % kMidiBlockEvents;
-    source.End = block.Events + block.Count;
+    const std::span<const TMidiEvent> block =
+        cursor.Events->BlockEvents(cursor.Index / kMidiBlockEvents);
+    source.At = block.data() + cursor.Index % kMidiBlockEvents;
+    source.End = block.data() + block.size();
     cursor.Index += static_cast<int>(source.End - source.At);
   }
 

@@ -21,7 +21,7 @@ void PutInt32(TQLTStream& out, uint32_t v) {
 
 }  // namespace
 
-TSMFTrackData::TSMFTrackData() : Events(kTrackGrowBy), TextEvents(kSMFSegmentSize) {
+TSMFTrackData::TSMFTrackData() : Events(kTrackGrowBy), TextEvents(kSMFTrackTextSegmentSize) {
   Events.Allocate(1);
 }
 

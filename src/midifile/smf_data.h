@@ -12,6 +12,9 @@
 namespace ql {
 
 constexpr uint16_t kSMFSegmentSize = 2048;
+// A track's texts are mostly a name or none, and a file may have tens of thousands of
+// tracks: their stream grows in small steps.
+constexpr uint16_t kSMFTrackTextSegmentSize = 64;
 constexpr int kSMFTicksPerQuarter = 192;
 
 // One track chunk, its times in program ticks.

@@ -72,9 +72,9 @@ TMidiSongEventBuf::TMidiSongEventBuf(TMidiSongEventBuf&& other) noexcept
 
 TMidiSongEventBuf& TMidiSongEventBuf::operator=(TMidiSongEventBuf&& other) noexcept {
   if (this == &other) return *this;
-  Blocks = std::move(other.Blocks);
+  Blocks = std::exchange(other.Blocks, {});
+  Handed = std::exchange(other.Handed, {});
   Waiting = std::move(other.Waiting);
-  LastAllocatedBlock = std::exchange(other.LastAllocatedBlock, -1);
   LastUsedBlock = std::exchange(other.LastUsedBlock, -1);
   EventCount = std::exchange(other.EventCount, 0);
   GrowByBlocks = other.GrowByBlocks;
@@ -83,37 +83,40 @@ TMidiSongEventBuf& TMidiSongEventBuf::operator=(TMidiSongEventBuf&& other) noexc
   return *this;
 }
 
-TMidiSongEventBuf::~TMidiSongEventBuf() {
-  FreeBlocks();
-}
-
-void TMidiSongEventBuf::FreeBlocks() {
-  for (int b = LastAllocatedBlock; b >= 0; --b) Blocks[b].reset();
-  LastAllocatedBlock = -1;
-}
+TMidiSongEventBuf::~TMidiSongEventBuf() = default;
 
 int TMidiSongEventBuf::AddBlocks(int count) {
-  int added = 0;
-  while (added < count && LastAllocatedBlock < kMidiMaxBlocks - 1) {
-    // A block that cannot be had counts as not added; the song is then cut shorter.
-    TSingleMidiBuf* block = new (std::nothrow) TSingleMidiBuf;
-    if (block == nullptr) break;
-    Blocks[++LastAllocatedBlock].reset(block);
-    ++added;
-  }
+  const int added = std::clamp(count, 0, kMidiMaxBlocks - static_cast<int>(Blocks.size()));
+  Blocks.resize(Blocks.size() + static_cast<std::size_t>(added));
   return added;
 }
 
+void TMidiSongEventBuf::TakeRoom(int block, int count) const {
+  std::vector<TMidiEvent>& events = Blocks[static_cast<std::size_t>(block)].Events;
+  const auto room = events.size();
+  if (room >= static_cast<std::size_t>(count)) return;
+  // Doubling keeps the copying of a growing block to about one block's worth.
+  constexpr std::size_t kFirstRoom = 4;
+  const std::size_t grown = std::clamp<std::size_t>(2 * room, kFirstRoom, kMidiBlockEvents);
+  events.resize(std::max(grown, static_cast<std::size_t>(count)));
+}
+
+void TMidiSongEventBuf::TakeRoomFor(int64_t count) const {
+  for (int b = 0; count > 0; ++b, count -= kMidiBlockEvents)
+    TakeRoom(b, static_cast<int>(std::min<int64_t>(count, kMidiBlockEvents)));
+}
+
 int TMidiSongEventBuf::Allocate(int blocks) {
-  FreeBlocks();
+  Blocks.clear();
+  Handed.clear();
   Waiting.clear();
   LastUsedBlock = -1;
   EventCount = 0;
-  return AddBlocks(std::clamp(blocks, 0, kMidiMaxBlocks));
+  return AddBlocks(blocks);
 }
 
 void TMidiSongEventBuf::Reset() {
-  for (int b = 0; b <= LastAllocatedBlock; ++b) Blocks[b]->Count = 0;
+  for (TEventBlock& block : Blocks) block.Count = 0;
   Waiting.clear();
   LastUsedBlock = -1;
   EventCount = 0;
@@ -121,9 +124,23 @@ void TMidiSongEventBuf::Reset() {
 }
 
 const TSingleMidiBuf* TMidiSongEventBuf::Block(int index) const {
-  if (index < 0 || index > LastAllocatedBlock) return nullptr;
+  if (index < 0 || index > LastAllocated()) return nullptr;
   Settle();
-  return Blocks[index].get();
+  if (Handed.size() <= static_cast<std::size_t>(index))
+    Handed.resize(static_cast<std::size_t>(index) + 1);
+  std::unique_ptr<TSingleMidiBuf>& handed = Handed[static_cast<std::size_t>(index)];
+  if (!handed) handed = std::make_unique<TSingleMidiBuf>();
+  const TEventBlock& block = Blocks[static_cast<std::size_t>(index)];
+  handed->Count = block.Count;
+  std::copy_n(block.Events.begin(), block.Count, handed->Events);
+  return handed.get();
+}
+
+std::span<const TMidiEvent> TMidiSongEventBuf::BlockEvents(int index) const {
+  if (index < 0 || index > LastAllocated()) return {};
+  Settle();
+  const TEventBlock& block = Blocks[static_cast<std::size_t>(index)];
+  return {block.Events.data(), static_cast<std::size_t>(block.Count)};
 }
 
 // Grows as adding the incoming events one by one would, a step whenever every allocated
@@ -144,21 +161,23 @@ void TMidiSongEventBuf::MakeRoom(int64_t incoming) {
 void TMidiSongEventBuf::InsertAt(int block, int slot, TMidiEvent carried) {
   for (;;) {
     if (block > LastUsedBlock) {
-      if (block > LastAllocatedBlock) {
+      if (block > LastAllocated()) {
         Overflow = true;  // carried sorts after every event held: the end of the song goes
         return;
       }
-      TSingleMidiBuf& fresh = *Blocks[block];
+      TakeRoom(block, 1);
+      TEventBlock& fresh = Blocks[static_cast<std::size_t>(block)];
       fresh.Events[0] = carried;
       fresh.Count = 1;
       LastUsedBlock = block;
       ++EventCount;
       return;
     }
-    TSingleMidiBuf& current = *Blocks[block];
+    TEventBlock& current = Blocks[static_cast<std::size_t>(block)];
     const int count = current.Count;
     if (count < kMidiBlockEvents) {
-      ShiftUp(current.Events, slot, count);
+      TakeRoom(block, count + 1);
+      ShiftUp(current.Events.data(), slot, count);
       current.Events[slot] = carried;
       current.Count = static_cast<int16_t>(count + 1);
       ++EventCount;
@@ -166,7 +185,7 @@ void TMidiSongEventBuf::InsertAt(int block, int slot, TMidiEvent carried) {
     }
     if (slot < count) {
       const TMidiEvent last = current.Events[count - 1];
-      ShiftUp(current.Events, slot, count - 1);
+      ShiftUp(current.Events.data(), slot, count - 1);
       current.Events[slot] = carried;
       carried = last;
     }
@@ -181,10 +200,10 @@ void TMidiSongEventBuf::AddSearching(const TMidiEvent& event) {
     InsertAt(0, 0, event);
     return;
   }
-  const TSingleMidiBuf& last = *Blocks[LastUsedBlock];
-  const int slot = SlotFor(last.Events, last.Count, event);
+  const TEventBlock& last = Blocks[static_cast<std::size_t>(LastUsedBlock)];
+  const int slot = SlotFor(last.Events.data(), last.Count, event);
   if (slot > 0 || LastUsedBlock == 0 ||
-      MidiSortKey(Blocks[LastUsedBlock - 1]->Events[kMidiBlockEvents - 1]) <= MidiSortKey(event)) {
+      MidiSortKey(Slot(int64_t{LastUsedBlock} * kMidiBlockEvents - 1)) <= MidiSortKey(event)) {
     InsertAt(LastUsedBlock, slot, event);
     return;
   }
@@ -211,14 +230,14 @@ void TMidiSongEventBuf::InsertAnywhere(const TMidiEvent& event) {
   int hi = LastUsedBlock;
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
-    const TSingleMidiBuf& b = *Blocks[mid];
-    if (MidiSortKey(b.Events[b.Count - 1]) > key)
+    const TEventBlock& b = Blocks[static_cast<std::size_t>(mid)];
+    if (MidiSortKey(b.Events[static_cast<std::size_t>(b.Count - 1)]) > key)
       hi = mid;
     else
       lo = mid + 1;
   }
-  const TSingleMidiBuf& target = *Blocks[lo];
-  InsertAt(lo, SlotFor(target.Events, target.Count, event), event);
+  const TEventBlock& target = Blocks[static_cast<std::size_t>(lo)];
+  InsertAt(lo, SlotFor(target.Events.data(), target.Count, event), event);
 }
 
 void TMidiSongEventBuf::AddSorted(std::span<const TMidiEvent> events) {
@@ -247,6 +266,7 @@ void TMidiSongEventBuf::MergeIn(std::span<const TMidiEvent> events) const {
   const int64_t total = EventCount + incoming;
   const int64_t capacity = Capacity();
   if (incoming == 0) return;
+  TakeRoomFor(std::min(total, capacity));
   if (EventCount == 0 || MidiSortKey(Slot(EventCount - 1)) <= MidiSortKey(events.front())) {
     // They all go at the end, as the merge of a file's tracks has it.
     const int64_t kept = std::min(total, capacity);
@@ -271,8 +291,9 @@ void TMidiSongEventBuf::MergeIn(std::span<const TMidiEvent> events) const {
   // The blocks before the last used one were full already.
   const int firstChanged = std::max(LastUsedBlock, 0);
   LastUsedBlock = (EventCount - 1) / kMidiBlockEvents;
-  for (int b = firstChanged; b < LastUsedBlock; ++b) Blocks[b]->Count = kMidiBlockEvents;
-  Blocks[LastUsedBlock]->Count =
+  for (int b = firstChanged; b < LastUsedBlock; ++b)
+    Blocks[static_cast<std::size_t>(b)].Count = kMidiBlockEvents;
+  Blocks[static_cast<std::size_t>(LastUsedBlock)].Count =
       static_cast<int16_t>(EventCount - LastUsedBlock * kMidiBlockEvents);
 }
 
@@ -367,9 +388,10 @@ void TMidiSongEventBuf::KeepFirst(int count) {
   if (count >= EventCount) return;
   EventCount = std::max(count, 0);
   LastUsedBlock = EventCount == 0 ? -1 : (EventCount - 1) / kMidiBlockEvents;
-  for (int b = std::max(LastUsedBlock, 0); b <= LastAllocatedBlock; ++b) Blocks[b]->Count = 0;
+  for (int b = std::max(LastUsedBlock, 0); b <= LastAllocated(); ++b)
+    Blocks[static_cast<std::size_t>(b)].Count = 0;
   if (LastUsedBlock >= 0)
-    Blocks[LastUsedBlock]->Count =
+    Blocks[static_cast<std::size_t>(LastUsedBlock)].Count =
         static_cast<int16_t>(EventCount - LastUsedBlock * kMidiBlockEvents);
 }
 
@@ -421,7 +443,7 @@ template <typename F>
 void TMidiSongEventBuf::ForEachMessage(F&& visit) const {
   Settle();
   for (int b = 0; b <= LastUsedBlock; ++b) {
-    const TSingleMidiBuf& block = *Blocks[b];
+    const TEventBlock& block = Blocks[static_cast<std::size_t>(b)];
     for (int i = 0; i < block.Count; ++i)
       if (block.Events[i].IsChannelMessage()) visit(block.Events[i]);
   }

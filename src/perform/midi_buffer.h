@@ -72,7 +72,7 @@ class TMidiSongEventBuf {
   TMidiEvent EventAt(int index) const {
     Settle();
     if (index < 0 || index >= EventCount) return TMidiEvent{};
-    return Blocks[index / kMidiBlockEvents]->Events[index % kMidiBlockEvents];
+    return Slot(index);
   }
   bool Overflowed() const { return Overflow; }
   // For events lost before they reached the buffer, as tracks a merge cannot take: the
@@ -83,13 +83,16 @@ class TMidiSongEventBuf {
   // still down, and ends them all there, so that nothing sounds on for ever.
   void EndCutNotes();
   int GrowBy() const { return GrowByBlocks; }
-  int LastAllocated() const { return LastAllocatedBlock; }
+  int LastAllocated() const { return static_cast<int>(Blocks.size()) - 1; }
   int LastUsed() const {
     Settle();
     return LastUsedBlock;
   }
-  // Null outside 0 to LastAllocated().
+  // The block as it stands, in the form the engine takes; null outside 0 to
+  // LastAllocated(). A copy, kept until the block is asked for again or the buffer goes.
   const TSingleMidiBuf* Block(int index) const;
+  // The events of a block in place, without a copy; empty outside 0 to LastAllocated().
+  std::span<const TMidiEvent> BlockEvents(int index) const;
 
   // Over the channel messages only.
   // Bit c set when channel c has a message of a type t whose bit t is set in typeMask.
@@ -108,13 +111,21 @@ class TMidiSongEventBuf {
   // How many events Add moves up, at most, to place one without a search.
   static constexpr int kNearEndEvents = 4;
 
-  int Capacity() const { return (LastAllocatedBlock + 1) * kMidiBlockEvents; }
+  // A block's events and, past its count, room already taken for more. The room grows as
+  // events come, up to a whole block: a buffer costs what it holds, not what it may hold
+  // (a MIDI file's track of one note holds two events, not 1024).
+  struct TEventBlock {
+    int16_t Count = 0;
+    std::vector<TMidiEvent> Events;
+  };
+
+  int Capacity() const { return static_cast<int>(Blocks.size()) * kMidiBlockEvents; }
   int64_t HeldEvents() const {
     return static_cast<int64_t>(EventCount) + static_cast<int64_t>(Waiting.size());
   }
   TMidiEvent& Slot(int64_t index) const {
     return Blocks[static_cast<std::size_t>(index / kMidiBlockEvents)]
-        ->Events[index % kMidiBlockEvents];
+        .Events[static_cast<std::size_t>(index % kMidiBlockEvents)];
   }
   // Events mostly come in order, or a few places early, as a file's note that ends where
   // the next one starts: Add puts those into the last block's free room by hand, inline,
@@ -123,9 +134,9 @@ class TMidiSongEventBuf {
   // does not sort after it. False, and nothing done, for any other event.
   bool AddNearEnd(const TMidiEvent& event) {
     if (LastUsedBlock < 0 || HeldEvents() >= Capacity()) return false;
-    TSingleMidiBuf& last = *Blocks[LastUsedBlock];
+    TEventBlock& last = Blocks[static_cast<std::size_t>(LastUsedBlock)];
     const int count = last.Count;
-    if (count >= kMidiBlockEvents) return false;
+    if (count >= static_cast<int>(last.Events.size())) return false;
     int slot = count;
     // A later time goes last whatever the ranks, which are then not worked out.
     if (last.Events[count - 1].Time >= event.Time) {
@@ -144,7 +155,10 @@ class TMidiSongEventBuf {
   }
   void AddSearching(const TMidiEvent& event);
   int AddBlocks(int count);
-  void FreeBlocks();
+  // Room in the block for count events: more taken as needed, never given back.
+  void TakeRoom(int block, int count) const;
+  // Room for the first count events of the buffer.
+  void TakeRoomFor(int64_t count) const;
   void MakeRoom(int64_t incoming);
   void InsertAt(int block, int slot, TMidiEvent carried);
   void InsertAnywhere(const TMidiEvent& event);
@@ -159,8 +173,8 @@ class TMidiSongEventBuf {
   template <typename F>
   void ForEachMessage(F&& visit) const;
 
-  std::array<std::unique_ptr<TSingleMidiBuf>, kMidiMaxBlocks> Blocks;
-  int LastAllocatedBlock = -1;
+  mutable std::vector<TEventBlock> Blocks;                      // the allocated ones
+  mutable std::vector<std::unique_ptr<TSingleMidiBuf>> Handed;  // what Block() gave out
   int GrowByBlocks = 0;
   bool Overflow = false;
   // What a merge of the waiting events changes.

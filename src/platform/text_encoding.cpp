@@ -138,6 +138,45 @@ int DisplayWidth(std::string_view utf8) {
   return width;
 }
 
+namespace {
+
+// The control character at i, if any, and how many bytes it takes (U+0080 to U+009F take
+// two in UTF-8).
+std::size_t ControlBytes(std::string_view utf8, std::size_t i) {
+  const auto byte = static_cast<unsigned char>(utf8[i]);
+  if (byte < 0x20 || byte == 0x7F) return 1;
+  if (byte == 0xC2 && i + 1 < utf8.size()) {
+    const auto next = static_cast<unsigned char>(utf8[i + 1]);
+    if (next >= 0x80 && next <= 0x9F) return 2;
+  }
+  return 0;
+}
+
+bool SeparatesWords(char c) {
+  return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+std::string DisplayLine(std::string_view utf8) {
+  std::string line;
+  line.reserve(utf8.size());
+  bool gap = false;  // a line break or tab since the last character kept
+  for (std::size_t i = 0; i < utf8.size();) {
+    if (const std::size_t control = ControlBytes(utf8, i)) {
+      gap |= SeparatesWords(utf8[i]);
+      i += control;
+      continue;
+    }
+    if (gap && !line.empty() && line.back() != ' ' && utf8[i] != ' ') line += ' ';
+    gap = false;
+    line += utf8[i++];
+  }
+  const auto first = line.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
+
 std::string TerminalSafe(std::string_view utf8) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string safe;

@@ -26,6 +26,12 @@ std::string_view FitText(std::string_view text, std::size_t maxBytes);
 // of East Asian scripts, none for combining marks.
 int DisplayWidth(std::string_view utf8);
 
+// UTF-8 text as one line for people to read, such as a song's title: blanks and control
+// characters trimmed from both ends (a MIDI file's copyright often ends in a line break),
+// each inner run of line breaks and tabs shown as one space, and the other control
+// characters (C0, DEL and C1) left out. For what is shown only; stored text stays as read.
+std::string DisplayLine(std::string_view utf8);
+
 // UTF-8 text safe to print on a terminal: each control character (C0, DEL and C1, which
 // could move the cursor, fake a line or set a colour) shows as \xHH instead.
 std::string TerminalSafe(std::string_view utf8);

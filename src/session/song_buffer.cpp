@@ -19,8 +19,7 @@ void PerformScore(TMusicScore& score, TMidiSongEventBuf& buffer) {
 }
 
 bool HasSomethingToPlay(const TMidiSongEventBuf& buffer) {
-  const TSingleMidiBuf* first = buffer.Block(0);
-  return !buffer.IsEmpty() && first != nullptr && first->Count >= 2;
+  return !buffer.IsEmpty() && buffer.BlockEvents(0).size() >= 2;
 }
 
 }  // namespace ql

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "notation/audit.h"
+#include "platform/full_path.h"
 #include "platform/temp_file.h"
 #include "platform/ui_services.h"
 #include "songfile/song_reader.h"
@@ -96,7 +97,7 @@ TOpenedSong OpenSongFile(const std::string& path, const std::string& shownPath) 
   if (opened.Info.Status == kLoadNewerFormat)
     Ui().ShowMessage("File uses new format", VersionText(opened.Info), TMessageKind::Plain);
   else
-    Ui().ShowMessage(shown + "\n" + CouldNotOpenReason(path, opened.Info.Status),
+    Ui().ShowMessage(FullPath(shown) + "\n" + CouldNotOpenReason(path, opened.Info.Status),
                      "Error - Could not open", TMessageKind::Plain);
   opened.Score.reset();
   return opened;

@@ -15,6 +15,7 @@
 #include "notation/bar_line.h"
 #include "note_records_writer.h"
 #include "signature_records_writer.h"
+#include "smf_writer.h"
 #include "song_writer.h"
 
 namespace ql::test {
@@ -165,6 +166,46 @@ TEST_F(AppTest, ExtensionsChooseTheMidiPathIgnoringCase) {
     }
     EXPECT_EQ(Client().CurrentScore(), App->DefaultScore.get()) << c.Name;
   }
+}
+
+// A MIDI file's texts often end in a line break, or hold one after the copyright's CR: the
+// header lines show them without it and without control characters, the song keeps them.
+TEST_F(AppTest, HeaderLinesShowTextWithoutLineEndsOrControls) {
+  Start();
+  TSmfTrackWriter conductor;
+  conductor.Text(0, 3, "Night Song\r\n").Text(0, 2, "(c) 2001 Someone\r\nAll rights\x07 reserved");
+  conductor.Tempo(0, 500000).EndOfTrack();
+  TSmfTrackWriter melody;
+  melody.NoteOn(0, 0, 60, 90).NoteOff(96, 0, 60).EndOfTrack();
+  const std::string path = File("night.mid");
+  WriteFile(path, WriteSmf(1, 96, {conductor.bytes(), melody.bytes()}));
+  Client().OpenSong(path);
+  EXPECT_EQ(Client().HeaderLine(101)->text(), "Night Song");
+  EXPECT_EQ(Client().HeaderLine(103)->text(), "(c) 2001 Someone");
+  EXPECT_EQ(Client().HeaderLine(104)->text(), "All rights reserved");
+  EXPECT_STREQ(Client().CurrentScore()->Copyright2, "\nAll rights\x07 reserved");
+}
+
+// A MIDI file of more staffs than a score shows says so, as an overflow of its events does.
+TEST_F(AppTest, AMidiFileOfMoreStaffsThanShowSaysSo) {
+  Start();
+  std::vector<SmfBytes> tracks;
+  for (int i = 0; i < 300; ++i) {
+    TSmfTrackWriter t;
+    t.NoteOn(0, i % 16, 60, 90).NoteOff(96, i % 16, 60);
+    tracks.push_back(t.bytes());
+  }
+  const std::string path = File("wide.mid");
+  WriteFile(path, WriteSmf(1, 96, tracks));
+  Client().OpenSong(path);
+  EXPECT_EQ(Client().CurrentScore()->StaffCount(), 254);
+  EXPECT_TRUE(Messages.Messages.empty());  // not yet: the song is not on screen
+  // The tracks past the 256th do not play either: both warnings, the staffs' first.
+  ASSERT_TRUE(WaitUntil([&] { return Messages.Saw("Midi Play Warning"); }));
+  ASSERT_EQ(Messages.Messages.size(), 2u);
+  EXPECT_EQ(Messages.Messages[0].Caption, "Midi Display Warning");
+  EXPECT_EQ(Messages.Messages[0].Text,
+            "Too Many Staffs Detected. Only 254 of the 300 staffs will show.");
 }
 
 TEST_F(AppTest, FilesThatDoNotOpenLeaveTheSongOnScreen) {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "smf_writer.h"
 #include "song_writer.h"
 #include "temp_dir.h"
 #include "tool_run.h"
@@ -94,25 +95,46 @@ TEST_F(InfoCommand, DescribesASongAsJson) {
 
 // Control characters in what the file says cannot act on the terminal or fake a line of the
 // report; JSON escapes them its own way. A standard output that takes nothing is a failure.
+// The player names a file that does not open in full; the tool names it as it was typed.
+TEST_F(InfoCommand, AFileThatDoesNotOpenIsNamedAsTyped) {
+  std::filesystem::create_directories(Dir.path() / "in");
+  Song("in/trunc.qlc", Bytes{});
+  const TRun run =
+      test::RunShell("cd " + Dir.path().string() + " && " + QLPLAYER_CLI + " info in/trunc.qlc",
+                     Dir.File("stderr.txt"));
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_EQ(run.Err, "qlplayer-cli: in/trunc.qlc: The file is empty (Error - Could not open)\n");
+}
+
 TEST_F(InfoCommand, TerminalOutputIsSafeAndMustBeWritten) {
   TSongSpec spec = ChoirSong();
   spec.Title = "Ave\x1B[2J\r\nStaffs:     99";
   const std::string path = Song("ave.qlc", test::WriteSong(spec));
   TRun text = Run("info " + path);
   ASSERT_EQ(text.Exit, 0) << text.Err;
-  EXPECT_NE(text.Out.find("Title:      Ave\\x1b[2J\\x0d\\x0aStaffs:     99\n"), std::string::npos)
-      << text.Out;
+  // The title shows as the window's header shows it, on one line and without its controls.
+  EXPECT_NE(text.Out.find("Title:      Ave[2J Staffs:     99\n"), std::string::npos) << text.Out;
   EXPECT_EQ(text.Out.find('\x1B'), std::string::npos);
   TRun json = Run("info " + path + " --json");
-  EXPECT_NE(json.Out.find("\"title\":\"Ave\\u001b[2J\\r\\nStaffs:"), std::string::npos) << json.Out;
+  EXPECT_NE(json.Out.find("\"title\":\"Ave[2J Staffs:     99\""), std::string::npos) << json.Out;
 
-  for (const std::string command : {"info ", "info --json ", "events "}) {
-    TRun full = Run(command + path + " >/dev/full");
+  // Output far beyond stdio's buffer fails in a write before the last flush: the reason
+  // is still the disk's.
+  std::vector<test::SmfBytes> tracks;
+  for (int i = 0; i < 40; ++i) {
+    test::TSmfTrackWriter t;
+    for (int n = 0; n < 100; ++n) t.NoteOn(0, i % 16, 60, 90).NoteOff(24, i % 16, 60);
+    tracks.push_back(t.bytes());
+  }
+  const std::string big = Song("big.mid", test::WriteSmf(1, 96, tracks));
+  for (const std::string& command : {"info " + path, "info --json " + path, "events " + path,
+                                     "info --json --items " + big, "events " + big}) {
+    TRun full = Run(command + " >/dev/full");
     EXPECT_EQ(full.Exit, 1) << command;
     EXPECT_NE(full.Err.find("qlplayer-cli: standard output: No space left on device"),
               std::string::npos)
         << command << full.Err;
-    TRun closed = Run(command + path + " >&-");
+    TRun closed = Run(command + " >&-");
     EXPECT_EQ(closed.Exit, 1) << command;
     EXPECT_NE(closed.Err.find("qlplayer-cli: standard output: Bad file descriptor"),
               std::string::npos)

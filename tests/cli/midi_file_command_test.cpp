@@ -111,6 +111,61 @@ TEST(MidiFileCommands, TracksThatAreNotPlayedAreReported) {
   EXPECT_NE(events.Out.find("# events 102656 overflow 1\n"), std::string::npos);
 }
 
+// The header texts of a MIDI file show without the line break after a copyright's CR, in
+// the text and the JSON, as the window shows them.
+TEST(MidiFileCommands, HeaderTextsShowWithoutLineEnds) {
+  test::TTempDir dir;
+  test::TSmfTrackWriter conductor;
+  conductor.Text(0, 3, "Night Song\r\n").Text(0, 2, "(c) 2001\r\nAll rights reserved\r\n");
+  conductor.EndOfTrack();
+  const std::string path = dir.File("night.mid");
+  test::WriteFile(path, test::WriteSmf(1, 96, {conductor.bytes()}));
+  const TRun text = RunTool(dir, "info " + path);
+  EXPECT_NE(text.Out.find("Title:      Night Song\nCopyright:  (c) 2001\n"
+                          "Copyright:  All rights reserved\n"),
+            std::string::npos)
+      << text.Out;
+  const TRun json = RunTool(dir, "info --json " + path);
+  EXPECT_NE(json.Out.find("\"title\":\"Night Song\",\"author\":\"\",\"copyright1\":\"(c) "
+                          "2001\",\"copyright2\":\"All rights reserved\""),
+            std::string::npos)
+      << json.Out;
+}
+
+// 300 tracks of one note each make more staffs than a score shows: the tool says so as it
+// says it of a full buffer, and the description counts those left out.
+TEST(MidiFileCommands, StaffsLeftOutAreReported) {
+  test::TTempDir dir;
+  std::vector<test::SmfBytes> tracks;
+  for (int i = 0; i < 300; ++i) {
+    test::TSmfTrackWriter t;
+    t.NoteOn(0, i % 16, 60, 90).NoteOff(96, i % 16, 60);
+    tracks.push_back(t.bytes());
+  }
+  const std::string path = dir.File("wide.mid");
+  test::WriteFile(path, test::WriteSmf(1, 96, tracks));
+  const std::string said = "qlplayer-cli: " + path +
+                           ": Too Many Staffs Detected. Only 254 of the 300 staffs will show. "
+                           "(Midi Display Warning)\n";
+  for (const char* mode : {"", " --readable"}) {
+    SCOPED_TRACE(mode);
+    TRun run = RunTool(dir, "info " + path + " --json" + mode);
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(run.Err, said);
+    EXPECT_NE(run.Out.find("\"staffs_left_out\":46}"), std::string::npos) << run.Out;
+    run = RunTool(dir, "info " + path + mode);
+    EXPECT_NE(run.Out.find("Staffs:     254 (46 more left out)\n"), std::string::npos) << run.Out;
+  }
+  const TRun render = RunTool(dir, "render " + path + " " + dir.File("wide.png"));
+  EXPECT_EQ(render.Exit, 0) << render.Err;
+  EXPECT_EQ(render.Err, said);
+  // A file within the limit has none left out.
+  test::WriteFile(dir.File("two.mid"), TwoNoteSong());
+  const TRun described = RunTool(dir, "info " + dir.File("two.mid") + " --json");
+  EXPECT_NE(described.Out.find("\"staffs_left_out\":0}"), std::string::npos) << described.Out;
+  EXPECT_TRUE(described.Err.empty()) << described.Err;
+}
+
 // A header's track count above 32767 is a count, not a negative number, and the tracks
 // it promises are read.
 TEST(MidiFileCommands, AHeaderOf40000TracksIsReadAsSuch) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "import/midi_file_score.h"
 #include "import_test_support.h"
 #include "notation_checks.h"
 
@@ -97,6 +99,39 @@ TEST(BadMidiInput, StaffsStopAtTheLimit) {
   ASSERT_EQ(static_cast<int>(list.size()), kMaxImportedStaffs);
   EXPECT_EQ(list.back().Track, kMaxImportedStaffs - 1);
   EXPECT_EQ(ConvertToNotation(*data, list)->StaffCount(), kMaxImportedStaffs + 1);
+}
+
+// The staffs past the limit are counted, in either notation, so that the cut can be told: a
+// track of chords wider than the span limit wants two.
+TEST(BadMidiInput, StaffsPastTheLimitAreCounted) {
+  struct Case {
+    int OneNoteTracks;
+    bool WideChords;
+    int LeftOut;
+  };
+  for (const Case c :
+       {Case{254, false, 0}, Case{255, false, 1}, Case{300, false, 46}, Case{253, true, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.OneNoteTracks << (c.WideChords ? " and wide chords" : ""));
+    std::vector<SmfBytes> tracks;
+    for (int i = 0; i < c.OneNoteTracks; ++i) tracks.push_back(Melody({{0, 60, 96}}).bytes());
+    if (c.WideChords) {
+      TSmfTrackWriter chord;
+      chord.NoteOn(0, 0, 40, 90).NoteOn(0, 0, 70, 90).NoteOff(96, 0, 40).NoteOff(0, 0, 70);
+      tracks.push_back(chord.EndOfTrack().bytes());
+    }
+    auto data = ParseSmf(WriteSmf(1, 192, tracks));
+    TImportInstructionList list;
+    EXPECT_EQ(BuildImportInstructions(*data, true, 16, list), c.LeftOut);
+    for (const TMidiNotation notation : {TMidiNotation::Exact, TMidiNotation::Readable}) {
+      if (c.WideChords && notation == TMidiNotation::Readable) continue;  // hands split otherwise
+      int leftOut = -1;
+      const auto score = ConvertMidiFileScore(*data, "song.mid", {notation}, &leftOut);
+      ASSERT_TRUE(score);
+      EXPECT_EQ(leftOut, c.LeftOut) << MidiNotationName(notation);
+      EXPECT_EQ(score->StaffCount(),
+                std::min(kMaxImportedStaffs, c.OneNoteTracks + (c.WideChords ? 2 : 0)));
+    }
+  }
 }
 
 }  // namespace

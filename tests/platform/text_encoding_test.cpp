@@ -57,5 +57,29 @@ TEST(TextEncoding, TerminalSafeEscapesControlCharacters) {
   for (const Case& c : cases) EXPECT_EQ(TerminalSafe(c.In), c.Out) << c.In;
 }
 
+TEST(TextEncoding, DisplayLineTrimsLineEndsAndLeavesOutControls) {
+  struct Case {
+    std::string_view In, Out;
+  };
+  const Case cases[] = {
+      {"(c) 2001\r\n", "(c) 2001"},
+      {"\nAll rights reserved", "All rights reserved"},  // after a copyright's CR
+      {"  Title \t", "Title"},
+      {"One\r\nTwo", "One Two"},
+      {"One \r\n Two", "One  Two"},  // inner blanks are the text's own
+      {"bell\x07"
+       "ed\x1B[31m",
+       "belled[31m"},
+      {"csi \xC2\x9B"
+       "2J",
+       "csi 2J"},
+      {"nbsp\xC2\xA0", "nbsp\xC2\xA0"},
+      {"B\xE2\x99\xAD Clarinet", "B\xE2\x99\xAD Clarinet"},
+      {"\r\n\t ", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DisplayLine(c.In), c.Out) << c.In;
+}
+
 }  // namespace
 }  // namespace ql

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <filesystem>
+
 #include "../import/import_test_support.h"
 #include "perform/midi_buffer.h"
 #include "platform/terminal_ui.h"
@@ -63,6 +65,34 @@ TEST(OpenFile, TheReadableNotationIsAskedForAndReported) {
   EXPECT_EQ(readable.Score->StaffCount(), 1);
   // Either way the file plays its own events.
   EXPECT_EQ(EventsOf(readableEvents), EventsOf(exactEvents));
+}
+
+// A file that does not open is named in full, however it was given: "in/trunc.qlc" says
+// little in a box that the person reads long after typing it.
+TEST(OpenFile, MessagesNameTheFileInFull) {
+  TTempDir dir;
+  std::filesystem::create_directories(dir.path() / "in");
+  WriteFile(dir.File("in/trunc.qlc"), Bytes{});
+  const std::string full = dir.path().string() + "/in/";
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  struct Case {
+    std::string Path;
+    std::string Named;
+  };
+  for (const Case& c :
+       {Case{"in/trunc.qlc", full + "trunc.qlc"}, Case{"./in/../in/trunc.qlc", full + "trunc.qlc"},
+        Case{"in/gone.mid", full + "gone.mid"}}) {
+    SCOPED_TRACE(c.Path);
+    TRecordingUi ui;
+    EXPECT_EQ(OpenFile(c.Path).Result, TOpenResult::Unusable);
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    const bool midi = c.Path.ends_with(".mid");
+    // A song file's text names the file on its first line, the reason below it.
+    const std::string& named = midi ? ui.Messages[0].Caption : ui.Messages[0].Text;
+    EXPECT_EQ(named.substr(0, named.find('\n')), c.Named);
+  }
+  std::filesystem::current_path(here);
 }
 
 TEST(OpenFile, UnreadableAndCancelledMidiFiles) {

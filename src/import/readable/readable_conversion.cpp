@@ -67,15 +67,30 @@ bool HasKeySignature(const TSMFData& data) {
   return false;
 }
 
+// The readable stages take most of the time, reading each part most of that; the exact
+// conversion that ends them has the rest of the bar.
+constexpr int kPartsCollectedPercent = 5;
+constexpr int kPartsReadPercent = 80;
+constexpr int kPreparedPercent = 90;
+
+int PartsReadPercent(std::size_t read, std::size_t parts) {
+  const auto span = static_cast<std::size_t>(kPartsReadPercent - kPartsCollectedPercent);
+  return kPartsCollectedPercent + static_cast<int>(span * read / std::max<std::size_t>(parts, 1));
+}
+
 // The staffs to make, in order: a part on its own, or the two hands of a keyboard, from two
 // neighbouring parts that are its hands or from one part that holds both.
 std::vector<TStaffPart> StaffParts(const TSMFData& data, std::vector<TFilePart>& parts,
-                                   const TFileBeats& beats) {
+                                   const TFileBeats& beats, int& staffsLeftOut) {
   const TFileMeters meters = FileMeters(data);
   std::vector<TStaffPart> staffs;
   std::vector<TPassageGrids> grids;
   std::vector<TTripletSpans> triplets;
+  std::size_t partsRead = 0;
+  int shown = -1;  // a file may have tens of thousands of parts: the bar is told when it moves
   for (TFilePart& part : parts) {
+    const int percent = PartsReadPercent(partsRead++, parts.size());
+    if (percent != shown) Ui().SetLongTaskProgress(shown = percent);
     const bool percussion = part.Channel == kPercussionChannel;
     if (percussion)
       for (TFileNote& note : part.Notes) note.Key = PercussionLineKey(note.Key);
@@ -126,6 +141,7 @@ std::vector<TStaffPart> StaffParts(const TSMFData& data, std::vector<TFilePart>&
     add(p, std::move(lower), kStaffLowerGrand);
   }
   if (staffs.size() > static_cast<std::size_t>(kMaxImportedStaffs)) {
+    staffsLeftOut = static_cast<int>(staffs.size()) - kMaxImportedStaffs;
     staffs.resize(static_cast<std::size_t>(kMaxImportedStaffs));
     // An upper hand cut off from its lower one stands alone.
     if (staffs.back().Style == kStaffUpperGrand) staffs.back().Style = kStaffStandard;
@@ -237,10 +253,16 @@ std::vector<std::string> StaffBases(const TSMFData& data, const std::vector<TFil
 
 }  // namespace
 
-std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data) {
+std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data, int* staffsLeftOut) {
+  Ui().SetLongTaskText(kConvertingText);
   std::vector<TFilePart> parts = CollectFileParts(data);
-  const std::vector<TStaffPart> staffs = StaffParts(data, parts, TFileBeats(data));
+  Ui().SetLongTaskProgress(kPartsCollectedPercent);
+  int leftOut = 0;
+  const std::vector<TStaffPart> staffs = StaffParts(data, parts, TFileBeats(data), leftOut);
+  if (staffsLeftOut) *staffsLeftOut = leftOut;
+  Ui().SetLongTaskProgress(kPartsReadPercent);
   const std::unique_ptr<TSMFData> prepared = PreparedData(data, staffs, parts);
+  Ui().SetLongTaskProgress(kPreparedPercent);
 
   TImportInstructionList instructions;
   for (std::size_t i = 0; i < staffs.size(); ++i) {
@@ -254,7 +276,7 @@ std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data) {
     instruction.TripletSpans = staffs[i].Triplets;
     instructions.push_back(instruction);
   }
-  std::unique_ptr<TMusicScore> score = ConvertToNotation(*prepared, instructions);
+  std::unique_ptr<TMusicScore> score = ConvertToNotation(*prepared, instructions, kPreparedPercent);
   if (Ui().LongTaskCancelled()) return score;
 
   const std::vector<std::string> bases = StaffBases(data, parts, staffs);

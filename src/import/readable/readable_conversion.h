@@ -13,6 +13,7 @@ class TSMFData;
 // percussion staffs, chromatic spelling by direction and staff names from the instruments.
 // Progress and cancel are those of the conversion; after a cancel the score is partial and
 // the caller discards it. The conductor is the last staff, as the exact conversion leaves it.
-std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data);
+// staffsLeftOut, when given, receives how many staffs were left out past kMaxImportedStaffs.
+std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data, int* staffsLeftOut = nullptr);
 
 }  // namespace ql

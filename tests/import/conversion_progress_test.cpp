@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "import/midi_file_score.h"
+#include "import_test_support.h"
+#include "recording_ui.h"
+
+namespace ql::test {
+namespace {
+
+// What the long task's dialog was told, in order.
+class TProgressUi : public TRecordingUi {
+ public:
+  void SetLongTaskText(const std::string& text) override {
+    if (Percents.empty()) TextBeforeBar = text;
+  }
+  void SetLongTaskProgress(int percent) override { Percents.push_back(percent); }
+
+  std::string TextBeforeBar;
+  std::vector<int> Percents;
+};
+
+// The readable notation spends most of its time reading the parts before it makes any
+// staff: the bar moves through that reading, a step a part, instead of standing at 0%
+// until the staffs are made.
+TEST(ConversionProgress, TheReadableReadingMovesTheBar) {
+  std::vector<SmfBytes> tracks;
+  for (int t = 0; t < 8; ++t) {
+    std::vector<TPlayedNote> notes;
+    for (int n = 0; n < 40; ++n) notes.push_back({0, 60 + n % 7, 96});
+    tracks.push_back(Melody(notes, t).bytes());
+  }
+  const auto data = ParseSmf(WriteSmf(1, 192, tracks));
+  for (const TMidiNotation notation : {TMidiNotation::Exact, TMidiNotation::Readable}) {
+    SCOPED_TRACE(MidiNotationName(notation));
+    TProgressUi ui;
+    ASSERT_TRUE(ConvertMidiFileScore(*data, "song.mid", {notation}));
+    EXPECT_EQ(ui.TextBeforeBar, "Converting MIDI data to notation");
+    ASSERT_FALSE(ui.Percents.empty());
+    for (std::size_t i = 1; i < ui.Percents.size(); ++i)
+      EXPECT_LE(ui.Percents[i - 1], ui.Percents[i]) << "step " << i;
+    EXPECT_EQ(ui.Percents.back(), 100);
+    if (notation == TMidiNotation::Readable) {
+      // Five percent once the parts are collected, then one step for each of the eight.
+      std::vector<int> reading(ui.Percents.begin(), ui.Percents.begin() + 10);
+      EXPECT_EQ(reading, (std::vector<int>{5, 5, 14, 23, 33, 42, 51, 61, 70, 80}));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ql::test
