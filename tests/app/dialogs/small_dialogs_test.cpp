@@ -131,12 +131,16 @@ TEST(OptionsDialog, TheSoundFontIsTypedOrChosenAndEmptyMeansTheInstalledOne) {
   const std::string chosen = dir.filePath("piano.sf2").toStdString();
   std::ofstream(chosen) << "x";
   TOptionsChoice choice;
-  choice.SoundFont = "/gone/old.sf2";
+  // The chooser opens in the folder of the SoundFont set, gone as that file may be. The answer
+  // is typed as a person would: selectFile() leaves the name field alone while it has the
+  // focus, and the chooser's file list fills in the background, so it may select nothing yet.
+  choice.SoundFont = dir.filePath("old.sf2").toStdString();
   test::WhenModal<TOptionsDlg>([&](TOptionsDlg* dialog) {
     auto* edit = dialog->findChild<QLineEdit*>("soundFont");
-    EXPECT_EQ(edit->text(), "/gone/old.sf2");
+    EXPECT_EQ(edit->text().toStdString(), choice.SoundFont);
     test::WhenModal<QFileDialog>([&](QFileDialog* chooser) {
-      chooser->selectFile(QString::fromStdString(chosen));
+      EXPECT_EQ(chooser->directory().absolutePath(), dir.path());
+      chooser->findChild<QLineEdit*>("fileNameEdit")->setText(QStringLiteral("piano.sf2"));
       static_cast<QDialog*>(chooser)->accept();
     });
     Button(dialog, "Browse...")->click();
