@@ -256,7 +256,20 @@ void DrawNoteGroup(TStaffDrawInfo& info, TClip clip, const TLayoutEntry& first, 
   }
 }
 
-TSlurSpan SlurSpan(TMusicStaff* staff, int noteIndex) {
+int VoiceSide(const TStaffDrawInfo& info) {
+  if (!info.Owner) return 0;
+  const TScoreDrawInfo& view = *info.Owner;
+  if (!view.StartsRow(info.ViewIndex)) return -1;
+  const int next = info.ViewIndex + 1;
+  return next < view.ShownStaffCount && !view.StartsRow(next) ? 1 : 0;
+}
+
+bool TieBendsDown(const TStaffDrawInfo& info, const TMusicNote& note, bool inChord) {
+  const int side = inChord || note.HasAttribute(TSongNote::TieDirectionSet) ? 0 : VoiceSide(info);
+  return side == 0 ? note.TieDown : side < 0;
+}
+
+TSlurSpan SlurSpan(TMusicStaff* staff, int noteIndex, int voiceSide) {
   TSlurSpan span;
   const TNotatedItem* item = staff ? staff->GetItem(noteIndex) : nullptr;
   if (!item || !item->IsDurational()) return span;
@@ -270,7 +283,12 @@ TSlurSpan SlurSpan(TMusicStaff* staff, int noteIndex) {
   const TNotatedItem* startItem = staff->GetItem(span.Start);
   const auto* leader =
       static_cast<const TSongNote*>(startItem && startItem->IsDurational() ? startItem : item);
-  span.Direction = leader->SlurDown ? -1 : 1;
+  // The notes derive a slur's side from the stem, away from it; two voices on one staff
+  // have their stems point outward, so each voice's slurs go to its own side instead.
+  if (voiceSide != 0 && !leader->HasAttribute(TSongNote::SlurDirectionSet))
+    span.Direction = voiceSide;
+  else
+    span.Direction = leader->SlurDown ? -1 : 1;
 
   int height = 1000 * span.Direction;
   for (int i = span.Start; i <= span.End; ++i) {
@@ -291,7 +309,7 @@ TSlurShape SlurShape(const TStaffDrawInfo& info, const TLayoutEntry& entry, int 
   if (!item || !info.Staff) return shape;
   const TMusicFonts& painter = info.Painter();
   const TMusicStaff& staff = *info.Staff;
-  const TSlurSpan span = SlurSpan(info.Staff, entry.ItemIndex);
+  const TSlurSpan span = SlurSpan(info.Staff, entry.ItemIndex, VoiceSide(info));
   const int start = span.Start;
   const int end = span.End;
 
