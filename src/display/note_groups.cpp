@@ -121,11 +121,18 @@ int GroupRise(const TGroupShape& shape, const TMusicFonts& painter, int stemSign
   const int reach = 7 * painter.Space / 2;
   const bool farOut = shape.NeedsLedgerLines && ((stemSign > 0 && origin + reach < shape.BottomY) ||
                                                  (stemSign < 0 && shape.TopY < origin - reach));
-  if (Sign(smallest) != Sign(largest) ||
-      std::max(std::abs(smallest), std::abs(largest)) * (members - 1) >
-          std::abs(rise / (painter.Space / 2) * 4 / 3) ||
-      farOut)
-    rise = 0;
+  if (Sign(smallest) != Sign(largest) || farOut) return 0;
+  if (std::max(std::abs(smallest), std::abs(largest)) * (members - 1) >
+      std::abs(rise / (painter.Space / 2) * 4 / 3)) {
+    // The rule would lay the beam level over any group with a large step in it, even one
+    // whose every step rises (or every step falls). Against the rule, such a group keeps a
+    // gentle slant, as engravers give it: half its rise, at most a staff space. A group
+    // with a level step in it, or moving less than a space overall, stays level.
+    const bool throughout = shape.SmallestStep != 0 && shape.LargestStep != 0;
+    rise = throughout && std::abs(rise) >= painter.Space
+               ? Sign(rise) * std::min(std::abs(rise) / 2, painter.Space)
+               : 0;
+  }
   // Engraving keeps a beam's slant moderate whatever the leap: at most a staff space over
   // the group, and no more than a third of its run when the members stand close together.
   const int run = std::abs(shape.End.X - shape.Start.X);
