@@ -192,10 +192,14 @@ void SpaceForLyrics(TStaffDrawInfo& info) {
   for (TLyricCursor& cursor : info.LyricCursors) {
     TLayoutEntry* pending = nullptr;
     std::string pendingText;
+    bool pendingJoined = false;
     long run = 0;
+    // A hyphen to the next syllable stands in a gap of its own width on either side, or it
+    // would touch the syllables where they stand close.
     const auto settle = [&] {
       if (!pending) return;
-      const long need = painter.TextWidth(kFontStaffLyric, pendingText) + hyphen - run;
+      const long after = pendingJoined ? 3 * hyphen : hyphen;
+      const long need = painter.TextWidth(kFontStaffLyric, pendingText) + after - run;
       if (need > 0) pending->Width = ClampWidth(pending->Width + need);
     };
     for (int e = 0; e < info.EntryCount; ++e) {
@@ -211,6 +215,10 @@ void SpaceForLyrics(TStaffDrawInfo& info) {
           }
           pending = &entry;
           pendingText = cursor.SyllableText();
+          TLyricCursor next = cursor;
+          next.NextSyllable();
+          pendingJoined = next.HasSyllable() && next.SyllableSeparator() == kSyllableHyphen &&
+                          next.SyllableNumber() != cursor.SyllableNumber();
           run = 0;
         } else {
           pending = nullptr;
