@@ -17,7 +17,7 @@ mkdir -p "$out"
 export QT_QPA_PLATFORM=offscreen
 label_font=$(fc-match -f "%{file}" sans)
 
-# name | song | --at ticks | --space | crop WxH+X+Y | what to look at
+# name | song[#group] | --at ticks | --space | crop WxH+X+Y | what to look at
 places() {
   cat <<'TABLE'
 etude-top|examples/little-etude.qlc|0|12|1000x330+0+0|tempo mark whole; bar 1 stems on the correct side
@@ -35,17 +35,24 @@ bach|@bach-850.mid|0|12|1400x500+0+0|beam slopes of two-note beams and leaps
 debussy|@debussy-childrens-corner-4.mid|0|12|1400x500+0+0|beams and ties
 sor|@sor-fantaisie-2.mid|0|12|1400x500+0+0|two voices: rests and stems
 album-late|@the-album.mid|400000|12|1400x500+0+0|courtesy clef and key at a later start
+etude-rest|examples/little-etude.qlc|0|20|700x400+1000+380|bar 2: the rest below the other voice's stem
+etude-run|examples/little-etude.qlc|0|20|600x300+550+80|bar 1: the rising sixteenths slant
+canon-voices|examples/evening-canon.qlc|0|20|1600x300+450+180|upper voice slurs and ties above; hyphens clear
+canon-strings|examples/evening-canon.qlc#Strings|0|20|1000x800+0+80|patch change and controller not printed
+repeats-ending|examples/repeats-and-signs.qlc|1536|20|500x400+1100+0|the first ending shut at its repeat
 TABLE
 }
 
 crops=""
 places | while IFS='|' read -r name song at space crop what; do
+  group=""
+  case "$song" in *'#'*) group=${song#*#}; song=${song%%#*} ;; esac
   case "$song" in
     @*) song="$corpus/${song#@}"; [ -f "$song" ] || { echo "skipped $name: no corpus" >&2; continue; } ;;
     *) song="$here/$song" ;;
   esac
   "$cli" render "$song" "$out/$name.png" --space "$space" --at "$at" --width 1600 --height 1000 \
-    2>/dev/null
+    ${group:+--group "$group"} 2>/dev/null
   convert "$out/$name.png" -crop "$crop" +repage -bordercolor '#888' -border 1 \
     -gravity North -background white -splice 0x24 -font "$label_font" -pointsize 16 \
     -annotate +0+4 "$name: $what" "$out/$name-crop.png"

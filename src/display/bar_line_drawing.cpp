@@ -211,19 +211,39 @@ void TSpecialEnding::Draw(TStaffDrawInfo& info, const TLayoutEntry& entry, int x
   TMusicFonts& painter = info.Painter();
   // The bracket reaches from the ending to the next bar line on the line.
   int reach = 0;
+  const TBarLineData* closing = nullptr;
+  int closingWidth = 0;
   const int at = LineEntryIndex(info, entry);
   if (at >= 0)
     for (int e = at; e < LineEntryCount(info); ++e) {
       const TLayoutEntry& next = info.Entries[static_cast<std::size_t>(e)];
-      if (e > at && next.Kind == kEntryBarLine) break;
+      if (e > at && next.Kind == kEntryBarLine) {
+        const TNotatedItem* item = next.Hidden ? nullptr : ItemOfEntry(info, next);
+        if (item && item->GetItemType() == kBarLineItem) {
+          closing = static_cast<const TBarLineData*>(item);
+          closingWidth = item->MeasureWidth(info, next);
+        }
+        break;
+      }
       reach += next.Width;
     }
   const int b = info.Staff->BoundaryTop;
   painter.DrawStaffText(kFontStaffBold, x, b + 3, Label());
   const int lineY = painter.PositionY(b + 1);
   // The hook is two spaces long but stops at the first ledger line above the staff.
-  painter.DrawVLine(x, painter.PositionY(b + 1 > -9 ? -6 : b + 5), lineY);
-  painter.DrawLine(x, lineY, x + reach - painter.Space, lineY);
+  const int hookY = painter.PositionY(b + 1 > -9 ? -6 : b + 5);
+  painter.DrawVLine(x, hookY, lineY);
+  // An ending that closes with a repeat is shut over the repeat's last stroke, so that the
+  // reader sees where to go back from; one that the music leaves open stops a space short.
+  const bool repeats = closing && (closing->BarStyle == kBarLocalRepeatClose ||
+                                   closing->BarStyle == kBarMasterRepeatClose);
+  if (!repeats) {
+    painter.DrawLine(x, lineY, x + reach - painter.Space, lineY);
+    return;
+  }
+  const int end = x + reach + closingWidth - painter.LineWeight;
+  painter.DrawLine(x, lineY, end, lineY);
+  painter.DrawVLine(end, hookY, lineY);
 }
 
 }  // namespace ql

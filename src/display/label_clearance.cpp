@@ -215,7 +215,7 @@ int LabelPositionOffSlurs(const TStaffDrawInfo& info, const TLayoutEntry& entry,
     const TLayoutEntry& candidate = info.Entries[static_cast<std::size_t>(e)];
     const TSongNote* note = candidate.LineStart ? nullptr : SongNoteOf(info, candidate);
     if (note && Slurred(*note) && candidate.ItemIndex > slurEnd) {
-      const TSlurSpan span = SlurSpan(info.Staff, candidate.ItemIndex);
+      const TSlurSpan span = SlurSpan(info.Staff, candidate.ItemIndex, VoiceSide(info));
       slurEnd = std::max(span.End, static_cast<int>(candidate.ItemIndex));
       if (!candidate.Hidden && span.Start >= 0 &&
           Covers(span.Start, span.End, entry.ItemIndex, standing))
@@ -227,7 +227,7 @@ int LabelPositionOffSlurs(const TStaffDrawInfo& info, const TLayoutEntry& entry,
 }
 
 TLabelRange LabelPositionRange(const TMusicFonts& painter, TMusicStaff* staff, int index,
-                               int position, TLabelReach reach) {
+                               int position, TLabelReach reach, int voiceSide) {
   TLabelRange range{position, position};
   if (!staff) return range;
   const int standing = StandingNote(*staff, index);
@@ -244,7 +244,7 @@ TLabelRange LabelPositionRange(const TMusicFonts& painter, TMusicStaff* staff, i
       break;
     if (!Slurred(*item)) continue;
     ++candidates;
-    const TSlurSpan span = SlurSpan(staff, k);
+    const TSlurSpan span = SlurSpan(staff, k, voiceSide);
     if (span.Start < 0 || !Covers(std::min(span.Start, k), span.End, index, standing)) continue;
     const TBand band =
         StrokeBand(painter, span.Position, span.Direction, 0, painter.MaxSlurArcHeight());

@@ -46,6 +46,6 @@ struct TLabelRange {
   int Lowest = 0;
 };
 TLabelRange LabelPositionRange(const TMusicFonts& painter, TMusicStaff* staff, int index,
-                               int position, TLabelReach reach);
+                               int position, TLabelReach reach, int voiceSide);
 
 }  // namespace ql

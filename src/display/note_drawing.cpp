@@ -4,6 +4,7 @@
 
 #include "display/layout_entries.h"
 #include "display/note_glyphs.h"
+#include "display/note_groups.h"
 #include "display/tie_partners.h"
 #include "notation/chord.h"
 
@@ -149,7 +150,9 @@ void DrawNote(TStaffDrawInfo& info, const TMusicNote& note, const TLayoutEntry& 
 
   if (note.HasAttribute(TSongNote::TieIn)) {
     const TTieOrigin origin = FindTieOrigin(info, entry, p);
-    if (!origin.OnLine) painter.DrawTieArc(p, note.TieDown, x, x - origin.Distance, false);
+    if (!origin.OnLine)
+      painter.DrawTieArc(p, TieBendsDown(info, note, chord != nullptr), x, x - origin.Distance,
+                         false);
   }
 
   if (note.HeadShifted) x += w;
@@ -190,7 +193,7 @@ void DrawNote(TStaffDrawInfo& info, const TMusicNote& note, const TLayoutEntry& 
       from += gap;
       to -= gap;
     }
-    painter.DrawTieArc(p, note.TieDown, from, to, target.OnLine);
+    painter.DrawTieArc(p, TieBendsDown(info, note, chord != nullptr), from, to, target.OnLine);
   }
 
   if (note.IsDotted()) {

@@ -121,11 +121,18 @@ int GroupRise(const TGroupShape& shape, const TMusicFonts& painter, int stemSign
   const int reach = 7 * painter.Space / 2;
   const bool farOut = shape.NeedsLedgerLines && ((stemSign > 0 && origin + reach < shape.BottomY) ||
                                                  (stemSign < 0 && shape.TopY < origin - reach));
-  if (Sign(smallest) != Sign(largest) ||
-      std::max(std::abs(smallest), std::abs(largest)) * (members - 1) >
-          std::abs(rise / (painter.Space / 2) * 4 / 3) ||
-      farOut)
-    rise = 0;
+  if (Sign(smallest) != Sign(largest) || farOut) return 0;
+  if (std::max(std::abs(smallest), std::abs(largest)) * (members - 1) >
+      std::abs(rise / (painter.Space / 2) * 4 / 3)) {
+    // The rule would lay the beam level over any group with a large step in it, even one
+    // whose every step rises (or every step falls). Against the rule, such a group keeps a
+    // gentle slant, as engravers give it: half its rise, at most a staff space. A group
+    // with a level step in it, or moving less than a space overall, stays level.
+    const bool throughout = shape.SmallestStep != 0 && shape.LargestStep != 0;
+    rise = throughout && std::abs(rise) >= painter.Space
+               ? Sign(rise) * std::min(std::abs(rise) / 2, painter.Space)
+               : 0;
+  }
   // Engraving keeps a beam's slant moderate whatever the leap: at most a staff space over
   // the group, and no more than a third of its run when the members stand close together.
   const int run = std::abs(shape.End.X - shape.Start.X);
@@ -256,7 +263,20 @@ void DrawNoteGroup(TStaffDrawInfo& info, TClip clip, const TLayoutEntry& first, 
   }
 }
 
-TSlurSpan SlurSpan(TMusicStaff* staff, int noteIndex) {
+int VoiceSide(const TStaffDrawInfo& info) {
+  if (!info.Owner) return 0;
+  const TScoreDrawInfo& view = *info.Owner;
+  if (!view.StartsRow(info.ViewIndex)) return -1;
+  const int next = info.ViewIndex + 1;
+  return next < view.ShownStaffCount && !view.StartsRow(next) ? 1 : 0;
+}
+
+bool TieBendsDown(const TStaffDrawInfo& info, const TMusicNote& note, bool inChord) {
+  const int side = inChord || note.HasAttribute(TSongNote::TieDirectionSet) ? 0 : VoiceSide(info);
+  return side == 0 ? note.TieDown : side < 0;
+}
+
+TSlurSpan SlurSpan(TMusicStaff* staff, int noteIndex, int voiceSide) {
   TSlurSpan span;
   const TNotatedItem* item = staff ? staff->GetItem(noteIndex) : nullptr;
   if (!item || !item->IsDurational()) return span;
@@ -270,7 +290,12 @@ TSlurSpan SlurSpan(TMusicStaff* staff, int noteIndex) {
   const TNotatedItem* startItem = staff->GetItem(span.Start);
   const auto* leader =
       static_cast<const TSongNote*>(startItem && startItem->IsDurational() ? startItem : item);
-  span.Direction = leader->SlurDown ? -1 : 1;
+  // The notes derive a slur's side from the stem, away from it; two voices on one staff
+  // have their stems point outward, so each voice's slurs go to its own side instead.
+  if (voiceSide != 0 && !leader->HasAttribute(TSongNote::SlurDirectionSet))
+    span.Direction = voiceSide;
+  else
+    span.Direction = leader->SlurDown ? -1 : 1;
 
   int height = 1000 * span.Direction;
   for (int i = span.Start; i <= span.End; ++i) {
@@ -291,7 +316,7 @@ TSlurShape SlurShape(const TStaffDrawInfo& info, const TLayoutEntry& entry, int 
   if (!item || !info.Staff) return shape;
   const TMusicFonts& painter = info.Painter();
   const TMusicStaff& staff = *info.Staff;
-  const TSlurSpan span = SlurSpan(info.Staff, entry.ItemIndex);
+  const TSlurSpan span = SlurSpan(info.Staff, entry.ItemIndex, VoiceSide(info));
   const int start = span.Start;
   const int end = span.End;
 

@@ -18,7 +18,17 @@ struct TSlurSpan {
   int Position = 0;
   int Direction = 1;
 };
-TSlurSpan SlurSpan(TMusicStaff* staff, int noteIndex);
+// voiceSide is the side the staff's voice takes in a row of layered staffs (VoiceSide): a
+// slur whose direction the song leaves to the notes bends that way.
+TSlurSpan SlurSpan(TMusicStaff* staff, int noteIndex, int voiceSide = 0);
+
+// The side the voice of a staff layered with others takes: +1 for the upper layer, whose
+// stems, slurs and ties go up, -1 for a lower layer, whose go down; 0 for a staff alone in
+// its row, where each note's own stem decides.
+int VoiceSide(const TStaffDrawInfo& info);
+// Whether a single note's tie bends down: as the song says when it sets the direction, else
+// toward the voice's side in a layered row, else as the notes derive it.
+bool TieBendsDown(const TStaffDrawInfo& info, const TMusicNote& note, bool inChord);
 
 // Where the slur through the item of entry at x runs: its first and last items, the x of
 // its ends, the staff position of its ends and the side it bends to (> 0 up). Start is

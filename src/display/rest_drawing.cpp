@@ -1,6 +1,9 @@
 // The drawing slots of rests and rest-chords.
+#include <algorithm>
+
 #include "display/note_glyphs.h"
 #include "notation/chord.h"
+#include "notation/item_clearance.h"
 
 namespace ql {
 
@@ -17,9 +20,19 @@ namespace {
 
 constexpr int kLowerLayerRestDrop = 4;
 
+// Positions from a rest's own position to the edge of its glyph toward its notes, with a
+// step to spare: a quarter rest is the tallest of those that take part in chords.
+int RestHalfHeight(const TRestNote& rest) {
+  return rest.DurationCode == kDurationQuarter ? 4 : 3;
+}
+
 // How far a rest-chord's rest moves to clear the notes it stands with: below them for a
-// stem down (s <= 0), above them otherwise, unless they are far enough away already.
+// stem down (s <= 0), above them otherwise, unless they are far enough away already. The
+// notes' stem counts as well when it points at the rest: a rest kept clear of the heads
+// alone would have the stem run through it, where engravers move the rest of the other
+// voice out past the stem's end.
 int RestChordOffset(const TRestNote& rest, const TMusicNote& part, int position) {
+  const bool stem = part.DurationCode != kDurationWhole && !part.HasSplitStem();
   if (rest.StemSign() <= 0) {
     const TMusicNote* lowest = part.FirstNote();
     if (!lowest) return 0;
@@ -27,12 +40,16 @@ int RestChordOffset(const TRestNote& rest, const TMusicNote& part, int position)
     if (rest.DurationCode == kDurationQuarter) f += 1;
     if (rest.DurationCode == kDurationThirtysecond || rest.DurationCode == kDurationSixtyfourth)
       f += 2;
-    return f < -4 ? 0 : f + 5;
+    const int offset = f < -4 ? 0 : f + 5;
+    if (!stem || part.StemSign() > 0) return offset;
+    return std::max(offset, ItemClearance(part, 1) + RestHalfHeight(rest) - position);
   }
   const TMusicNote* highest = part.LastNote();
   if (!highest) return 0;
   const int f = highest->Position;
-  return f - position > 4 ? 0 : f - position - 5;
+  const int offset = f - position > 4 ? 0 : f - position - 5;
+  if (!stem || part.StemSign() <= 0) return offset;
+  return std::min(offset, ItemClearance(part, -1) - RestHalfHeight(rest) - position);
 }
 
 void DrawRest(TStaffDrawInfo& info, const TRestNote& rest, const TMusicNote* part,

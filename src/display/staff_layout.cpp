@@ -6,12 +6,14 @@
 #include <string>
 
 #include "display/courtesy_header.h"
+#include "display/layout_entries.h"
 #include "display/layout_steps.h"
 #include "display/music_fonts.h"
 #include "display/score_layout.h"
 #include "notation/bar_line.h"
 #include "notation/expressions.h"
 #include "notation/score.h"
+#include "notation/signatures.h"
 #include "notation/song_note.h"
 #include "notation/staff.h"
 
@@ -47,6 +49,13 @@ int KindSpacing(int previous, int next, int n) {
     return 3 * n / 2;
   }
   return 0;
+}
+
+bool OpensWithStrokes(const TStaffDrawInfo& info, const TLayoutEntry& entry) {
+  const TNotatedItem* item = ItemOfEntry(info, entry);
+  if (!item || item->GetItemType() != kClefItem) return false;
+  const int type = static_cast<const TClefData*>(item)->ClefType;
+  return type == kClefAlto || type == kClefTenor;
 }
 
 }  // namespace
@@ -110,8 +119,12 @@ void AddKindSpacing(TStaffDrawInfo& info, int newEntry) {
     TLayoutEntry& previous = info.Entries[static_cast<std::size_t>(e)];
     if (previous.Hidden || (previous.Kind == kEntryFree && previous.Width == 0)) continue;
     const int n = info.Painter().GlyphWidth(kGlyphFilledHead);
-    previous.Width =
-        ClampWidth(static_cast<long>(previous.Width) + KindSpacing(previous.Kind, added.Kind, n));
+    int spacing = KindSpacing(previous.Kind, added.Kind, n);
+    // A C clef opens with two strokes of its own; the half head the rule leaves after a bar
+    // line makes them read as more strokes of the bar line, so it gets a whole head.
+    if (previous.Kind == kEntryBarLine && added.Kind == kEntryClef && OpensWithStrokes(info, added))
+      spacing = n;
+    previous.Width = ClampWidth(static_cast<long>(previous.Width) + spacing);
     return;
   }
 }
@@ -179,10 +192,14 @@ void SpaceForLyrics(TStaffDrawInfo& info) {
   for (TLyricCursor& cursor : info.LyricCursors) {
     TLayoutEntry* pending = nullptr;
     std::string pendingText;
+    bool pendingJoined = false;
     long run = 0;
+    // A hyphen to the next syllable stands in a gap of its own width on either side, or it
+    // would touch the syllables where they stand close.
     const auto settle = [&] {
       if (!pending) return;
-      const long need = painter.TextWidth(kFontStaffLyric, pendingText) + hyphen - run;
+      const long after = pendingJoined ? 3 * hyphen : hyphen;
+      const long need = painter.TextWidth(kFontStaffLyric, pendingText) + after - run;
       if (need > 0) pending->Width = ClampWidth(pending->Width + need);
     };
     for (int e = 0; e < info.EntryCount; ++e) {
@@ -198,6 +215,10 @@ void SpaceForLyrics(TStaffDrawInfo& info) {
           }
           pending = &entry;
           pendingText = cursor.SyllableText();
+          TLyricCursor next = cursor;
+          next.NextSyllable();
+          pendingJoined = next.HasSyllable() && next.SyllableSeparator() == kSyllableHyphen &&
+                          next.SyllableNumber() != cursor.SyllableNumber();
           run = 0;
         } else {
           pending = nullptr;

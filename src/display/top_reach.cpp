@@ -9,6 +9,7 @@
 #include "display/bar_line_drawing.h"
 #include "display/label_clearance.h"
 #include "display/music_fonts.h"
+#include "display/note_groups.h"
 #include "display/score_layout.h"
 #include "notation/bar_line.h"
 #include "notation/expressions.h"
@@ -23,7 +24,8 @@ namespace {
 
 // The highest y (relative to the middle line, negative upward) an item of the top staff
 // draws at, or 0 for an item that draws nothing above the staff.
-int ItemTop(const TMusicFonts& painter, const TMusicScore& score, TMusicStaff& staff, int index) {
+int ItemTop(const TMusicFonts& painter, const TMusicScore& score, TMusicStaff& staff, int index,
+            int voiceSide) {
   const TNotatedItem& item = *staff.GetItem(index);
   const int boundaryTop = staff.BoundaryTop;
   const int half = painter.Space / 2;
@@ -49,7 +51,8 @@ int ItemTop(const TMusicFonts& painter, const TMusicScore& score, TMusicStaff& s
     // A label at a slurred note may be lifted clear of the slur's arc.
     const TLabelReach reach = LabelReach(painter, expression);
     const int lifted =
-        LabelPositionRange(painter, &staff, index, expression.ExpressionPosition, reach).Highest;
+        LabelPositionRange(painter, &staff, index, expression.ExpressionPosition, reach, voiceSide)
+            .Highest;
     if (lifted < expression.ExpressionPosition)
       top = std::min(top, lifted * painter.Space / 2 - reach.Above);
     return top;
@@ -82,8 +85,9 @@ int LoweredLabelReach(const TStaffDrawInfo& info) {
     if (!item || !item->IsExpression() || !item->IsVisible(info.ViewIndex == 0)) continue;
     const auto& expression = static_cast<const TNtnGeneralExpression&>(*item);
     const TLabelReach reach = LabelReach(painter, expression);
-    const int lowered =
-        LabelPositionRange(painter, &staff, i, expression.ExpressionPosition, reach).Lowest;
+    const int lowered = LabelPositionRange(painter, &staff, i, expression.ExpressionPosition, reach,
+                                           VoiceSide(info))
+                            .Lowest;
     if (lowered > expression.ExpressionPosition)
       bottom = std::max(bottom, lowered * painter.Space / 2 + reach.Below);
   }
@@ -99,7 +103,7 @@ int TopMarkReach(const TStaffDrawInfo& info) {
   for (int i = 0; i < staff.ItemCount(); ++i) {
     const TNotatedItem* item = staff.GetItem(i);
     if (!item || !item->IsVisible(true)) continue;
-    top = std::min(top, ItemTop(painter, score, staff, i));
+    top = std::min(top, ItemTop(painter, score, staff, i, VoiceSide(info)));
   }
   return -top;
 }

@@ -54,6 +54,7 @@ TEST_F(NoteGroupsTest, BeamSlantsOnlyWhenTheNotesMoveOneWay) {
       {{4, 2, 0, -2}, true},      // rising by steps, six positions in all
       {{2, 0, 4, 2}, false},      // up and down again
       {{4, -2, -2, -2}, false},   // a leap and then level: the steps outweigh the rise
+      {{1, 0, -1, -3}, true},     // every step rises, the last a leap: a gentle slant all the same
       {{5, -5}, true},            // a leap of ten steps: a space at most
       {{3, 2}, true},             // a step: a third of the run at most
       {{12, 12, 12, 12}, false},  // far below: the beam still reaches the middle line

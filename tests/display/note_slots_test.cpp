@@ -390,9 +390,12 @@ TEST_F(NoteSlotsTest, RestChordMovesItsRestClearOfItsNotes) {
   };
   const Case cases[] = {
       {kStemDown, 2, 2 + 1 + 5},  // below a low note: a quarter rest one further
-      {kStemDown, -6, 0},         // the note is above the staff: the rest keeps its place
-      {kStemUp, 3, 3 - 5},        // above the note
-      {kStemUp, 6, 0},            // the note is far enough below
+      // The stem points at the rest: the rest moves past the stem's end (its reach, a step
+      // beyond the tip) by its own half height, as a second voice's rest does.
+      {kStemDown, -6, -6 + 8 + 4},  // the stem from above the staff reaches position 1
+      {kStemUp, 3, 3 - 8 - 4},      // the stem rises to position -4
+      {kStemUp, 6, 6 - 8 - 4},      // a note below the staff: its stem still crosses the rest
+      {kStemDown, -12, 1 + 4},      // a stem from far above still reaches the middle line
   };
   for (const Case& c : cases) {
     auto& restChord = Builder.Make<TRestChord>(kDurationQuarter);

@@ -284,7 +284,8 @@ TEST_F(ScoreLayoutTest, LongSyllablesWidenTheirNotes) {
   EXPECT_EQ(EntryOf(0, 1)->Number, 1);
   EXPECT_EQ(EntryOf(0, 1)->Width, 70 + hyphen);
   EXPECT_EQ(EntryOf(0, 2)->Width, 20);  // "a" and its hyphen fit in the note's own width
-  EXPECT_EQ(EntryOf(0, 3)->Width, 70 + hyphen);
+  // Joined to the next syllable: its hyphen gets a hyphen's width of room on either side.
+  EXPECT_EQ(EntryOf(0, 3)->Width, 70 + 3 * hyphen);
   // The last syllable of the bar is settled at the bar line, whose own room counts.
   EXPECT_GE(EntryOf(0, 4)->Width + EntryOf(0, 5)->Width, 3 * 7 + hyphen);
   EXPECT_EQ(EntryOf(0, 6)->Number, 5);  // a note past the last syllable: the line stops
@@ -297,6 +298,8 @@ TEST_F(ScoreLayoutTest, LongSyllablesWidenTheirNotes) {
   EXPECT_EQ(texts[4].Text, "men");
   const int end = texts[2].X1 + 70;
   EXPECT_EQ(texts[3].X1, (end + texts[4].X1) / 2 - hyphen / 2);
+  EXPECT_GE(texts[3].X1, end + hyphen);  // touching neither syllable
+  EXPECT_LE(texts[3].X1 + hyphen, texts[4].X1 - hyphen);
   EXPECT_EQ(texts[4].X1, Info->Shown(0).ItemX(4));
   EXPECT_EQ(texts[4].Y1, Fonts.PositionY(kLyricPosition) - 7);  // centred on its line
 }

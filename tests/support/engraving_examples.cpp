@@ -221,15 +221,15 @@ TExampleSong EveningCanon() {
     }
     return staff;
   };
+  // The patch change and the controller play but do not print: their own default keeps
+  // them off the page, as an editor leaves them.
   TStaffSpec violin = strings("Violin", 0, 0, 2, -1);
-  violin.Items.insert(
-      violin.Items.begin() + 3,
-      PatchRecord(kRev, {.Head = {.ItemFlags = kAlwaysVisible, .Position = -10}, .Program = 41}));
+  violin.Items.insert(violin.Items.begin() + 3,
+                      PatchRecord(kRev, {.Head = {.Position = -10}, .Program = 41}));
   TStaffSpec viola = strings("Viola", 2, 0, 3, 1);
   TStaffSpec cello = strings("Cello", 1, 0, 4, 0);
-  cello.Items.insert(
-      cello.Items.begin() + 3,
-      GenericControlRecord(kRev, {.Head = {.ItemFlags = kAlwaysVisible, .Position = 10}}));
+  cello.Items.insert(cello.Items.begin() + 3,
+                     GenericControlRecord(kRev, {.Head = {.Position = 10}}));
   song.Staffs = {soprano, alto, violin, viola, cello};
   return {"evening-canon.qlc", song};
 }
