@@ -130,7 +130,7 @@ int PlayThrough(TMidiManager& manager, const TMidiSongEventBuf& song, bool repea
     terminal.Tick();
     if (code) session.OnNotice(*code);
   }
-  return kExitOk;
+  return session.Failure().empty() ? kExitOk : kExitUnusable;
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ QPushButton* Button(QWidget* dialog, const QString& text) {
 }
 
 TEST(OptionsDialog, CancelChangesNothingAndOkStoresEveryBox) {
-  TOptionsChoice choice{true, false, false, "", ""};
+  TOptionsChoice choice{true, false, false, "", "", ""};
   test::WhenModal<TOptionsDlg>([](TOptionsDlg* dialog) {
     dialog->findChild<QCheckBox*>("autoRepeat")->click();
     dialog->findChild<QCheckBox*>("readableMidi")->click();
