@@ -65,8 +65,20 @@ bool PulseAudioRuns() {
   return SocketAnswers(InRuntimeDir("pulse/native")) || SocketAnswers("/run/pulse/native");
 }
 
-// Never starts a server: a musician's JACK runs already or is not wanted.
+// Where a JACK server of this user listens: JACK 1 and JACK 2 name it differently.
+bool JackSocketThere() {
+  std::string server = Environment("JACK_DEFAULT_SERVER");
+  if (server.empty()) server = "default";
+  const std::string uid = std::to_string(getuid());
+  return access(("/dev/shm/jack-" + uid + "/" + server + "/jack_0").c_str(), F_OK) == 0 ||
+         access(("/dev/shm/jack_" + server + "_" + uid + "_0").c_str(), F_OK) == 0;
+}
+
+// Never starts a server: a musician's JACK runs already or is not wanted. JACK's library is
+// asked only where a server's socket is, since it runs the server program to learn its
+// folders even when told not to start one.
 bool JackRuns() {
+  if (!JackSocketThere()) return false;
   // libjack tells stderr of every server it did not find.
   static bool quiet = (jack_set_error_function(QuietJack), jack_set_info_function(QuietJack), true);
   (void)quiet;

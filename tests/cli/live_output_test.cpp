@@ -197,5 +197,42 @@ TEST_F(LiveOutputTest, AServerThatGoesAwayStopsPlayingWithTheReasonAndComesBackS
   ExpectTheSong(played, captured);
 }
 
+// A staff on the second output port sounds through the built-in synth too, on channels of its
+// own: it reaches the device with its port, and the server hears both staffs.
+TEST_F(LiveOutputTest, ASecondPortsStaffSoundsThroughTheSameOutput) {
+  test::TSongSpec song;
+  for (int port = 0; port < 2; ++port) {
+    test::TStaffSpec staff;
+    staff.Device = port;
+    staff.Program = port == 0 ? 0 : 73;  // piano, then a flute on the same channel number
+    // Each note a second after the other port's, so that each follows a quiet spell.
+    const auto rests = [&](int count) {
+      for (int r = 0; r < count; ++r)
+        staff.Items.push_back(test::RestNoteRecord(song.Revision, test::TRestFields{}));
+    };
+    if (port == 1) rests(4);
+    for (int n = 0; n < 2; ++n) {
+      staff.Items.push_back(test::MusicNoteRecord(song.Revision, n, 0, 2));
+      rests(7);
+    }
+    song.Staffs.push_back(staff);
+  }
+  test::WriteFile(Song, test::WriteSong(song));
+  const auto captured = CapturedNotes();
+  int onsByPort[2] = {0, 0};
+  for (const auto& c : captured)
+    if ((c.Status & 0xF0) == 0x90 && c.Data2 > 0 && c.Port < 2) ++onsByPort[c.Port];
+  EXPECT_EQ(onsByPort[0], 2);
+  EXPECT_EQ(onsByPort[1], 2);
+
+  if (!StartPulseAudio()) GTEST_SKIP() << "no PulseAudio server (install pulseaudio)";
+  TRun run;
+  const auto samples = Record(std::string(QLPLAYER_CLI) + " play " + Song, run);
+  EXPECT_EQ(run.Exit, 0) << run.Err;
+  const test::TRecordingShape shape = test::ShapeOf(samples);
+  ASSERT_GT(shape.Peak, 300);
+  EXPECT_EQ(shape.OnsetsMs.size(), 4u) << "both staffs, each note after a quiet spell";
+}
+
 }  // namespace
 }  // namespace ql

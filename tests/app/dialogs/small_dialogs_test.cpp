@@ -85,7 +85,7 @@ TEST(OptionsDialog, EveryMnemonicIsItsOwn) {
     EXPECT_FALSE(seen.count(key)) << text.toStdString() << " and " << seen[key].toStdString();
     seen[key] = text;
   }
-  EXPECT_EQ(marked, 6);  // three boxes, two labels and Browse
+  EXPECT_EQ(marked, 7);  // three boxes, three labels and Browse
 }
 
 TEST(OptionsDialog, OffersTheDevicesAndKeepsOneThatIsNotThereNow) {
