@@ -354,14 +354,15 @@ void TQLPlayerFrame::CmHistory() {
 
 void TQLPlayerFrame::CmOptions() {
   TPlayerOptions& options = App.Options;
-  TOptionsChoice choice{options.AutoPlay, options.AutoRepeat, options.ReadableMidi,
-                        options.Output.Device, options.Output.SoundFont};
+  TOptionsChoice choice{options.AutoPlay,         options.AutoRepeat,
+                        options.ReadableMidi,     options.Output.Device,
+                        options.Output.SoundFont, options.Output.AudioDriver};
   if (!RunOptionsDialog(this, choice, OutputDeviceNames(App.MidiManager().Devices()))) return;
   const bool notationChanged = choice.ReadableMidi != options.ReadableMidi;
   options.AutoPlay = choice.AutoPlay;
   options.AutoRepeat = choice.AutoRepeat;
   options.ReadableMidi = choice.ReadableMidi;
-  options.Output = {choice.OutputDevice, choice.SoundFont};
+  options.Output = {choice.OutputDevice, choice.SoundFont, choice.AudioDriver};
   if (notationChanged) PlayerClient->ReconvertMidiFile();
 }
 

@@ -19,6 +19,7 @@ void TPlayerOptions::Read(TSysInfo& settings) {
   ReadableMidi = settings.ReadInt("Options", "ReadableMidi", 0) != 0;
   Output.Device = settings.ReadString("Options", "OutputDevice", "", kSettingSize);
   Output.SoundFont = settings.ReadString("Options", "SoundFont", "", kSettingSize);
+  Output.AudioDriver = settings.ReadString("Options", "AudioDriver", "", kSettingSize);
 }
 
 void TPlayerOptions::Write(TSysInfo& settings) const {
@@ -27,6 +28,7 @@ void TPlayerOptions::Write(TSysInfo& settings) const {
   settings.WriteInt("Options", "ReadableMidi", ReadableMidi ? 1 : 0);
   settings.WriteString("Options", "OutputDevice", Output.Device);
   settings.WriteString("Options", "SoundFont", Output.SoundFont);
+  settings.WriteString("Options", "AudioDriver", Output.AudioDriver);
   settings.Flush();
 }
 

@@ -14,7 +14,9 @@ int DevicesCommand(const std::vector<std::string>& args) {
       .Arguments = "",
       .Help =
           "the MIDI output devices, one a line: the id and the name that play --device takes,\n"
-          "  then, after a tab, why the device would not play when that is known\n",
+          "  then, after a tab, why the device would not play when that is known; then the\n"
+          "  audio output the built-in synth plays through (\"audio: pulseaudio, ...\") and,\n"
+          "  where there is no ALSA sequencer, why (\"no ALSA sequencer: ...\")\n",
       .Options = {},
       .MinFiles = 0,
       .MaxFiles = 0};
@@ -30,6 +32,9 @@ int DevicesCommand(const std::vector<std::string>& args) {
     std::printf("%d\t%s%s%s\n", id, caps.Name.c_str(), problem.empty() ? "" : "\t",
                 problem.c_str());
   }
+  std::printf("audio: %s\n", devices.AudioOutput().c_str());
+  if (const std::string problem = devices.SequencerProblem(); !problem.empty())
+    std::printf("%s\n", problem.c_str());
   return kExitOk;
 }
 

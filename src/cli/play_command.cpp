@@ -130,7 +130,7 @@ int PlayThrough(TMidiManager& manager, const TMidiSongEventBuf& song, bool repea
     terminal.Tick();
     if (code) session.OnNotice(*code);
   }
-  return kExitOk;
+  return session.Failure().empty() ? kExitOk : kExitUnusable;
 }
 
 // The songs in the order given, each opened just before it plays, so that a long list starts

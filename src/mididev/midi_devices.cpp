@@ -20,6 +20,10 @@ TMidiDevices::TMidiDevices(void* library) {
   LastError = Resolve<decltype(LastError)>(library, "QLmidiLastError");
   GetDevProblem = Resolve<decltype(GetDevProblem)>(library, "QLmidiOutGetDevProblem");
   SetSoundFont = Resolve<decltype(SetSoundFont)>(library, "QLmidiSetSoundFont");
+  SetAudioDriver = Resolve<decltype(SetAudioDriver)>(library, "QLmidiSetAudioDriver");
+  GetAudioOutput = Resolve<decltype(GetAudioOutput)>(library, "QLmidiAudioOutput");
+  GetPlayFailure = Resolve<decltype(GetPlayFailure)>(library, "QLmidiPlayFailure");
+  GetSequencerProblem = Resolve<decltype(GetSequencerProblem)>(library, "QLmidiSequencerProblem");
 }
 
 int TMidiDevices::OutCount() const {
@@ -51,6 +55,29 @@ std::string TMidiDevices::OutProblem(int id) const {
 
 bool TMidiDevices::ChooseSoundFont(const std::string& path) const {
   return SetSoundFont != nullptr && SetSoundFont(path.c_str()) == 0;
+}
+
+bool TMidiDevices::ChooseAudioDriver(const std::string& driver) const {
+  return SetAudioDriver != nullptr && SetAudioDriver(driver.c_str()) == 0;
+}
+
+std::string TMidiDevices::AudioOutput() const {
+  if (GetAudioOutput == nullptr) return "none: the engine cannot tell";
+  char text[512] = {};
+  if (GetAudioOutput(text, sizeof text) != 0) return "none: the engine cannot tell";
+  return text;
+}
+
+std::string TMidiDevices::PlayFailure() const {
+  const char* text = GetPlayFailure != nullptr ? GetPlayFailure() : nullptr;
+  return text != nullptr ? text : "";
+}
+
+std::string TMidiDevices::SequencerProblem() const {
+  if (GetSequencerProblem == nullptr) return {};
+  char text[512] = {};
+  if (GetSequencerProblem(text, sizeof text) != 0) return {};
+  return text;
 }
 
 }  // namespace ql

@@ -35,6 +35,15 @@ class TMidiDevices {
   // The SoundFont the built-in synth loads from its next open on (below QLMID_SOUNDFONT);
   // empty: the usual places. False when the library takes no choice.
   bool ChooseSoundFont(const std::string& path) const;
+  // The audio driver the built-in synth opens from its next open on (below
+  // QLMID_AUDIO_DRIVER); empty: the first that works. False when the library takes no choice.
+  bool ChooseAudioDriver(const std::string& driver) const;
+  // What the built-in synth plays through now, or "none: " and why.
+  std::string AudioOutput() const;
+  // Why the last performance stopped before its end; empty when it did not.
+  std::string PlayFailure() const;
+  // Why no ALSA sequencer port is listed; empty when the sequencer opens.
+  std::string SequencerProblem() const;
 
  private:
   uint16_t (*GetNumDevs)() = nullptr;
@@ -42,6 +51,10 @@ class TMidiDevices {
   const char* (*LastError)() = nullptr;
   uint16_t (*GetDevProblem)(int16_t, char*, uint32_t) = nullptr;
   uint16_t (*SetSoundFont)(const char*) = nullptr;
+  uint16_t (*SetAudioDriver)(const char*) = nullptr;
+  uint16_t (*GetAudioOutput)(char*, uint32_t) = nullptr;
+  const char* (*GetPlayFailure)() = nullptr;
+  uint16_t (*GetSequencerProblem)(char*, uint32_t) = nullptr;
 };
 
 }  // namespace ql

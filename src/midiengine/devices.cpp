@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
+#include "midiengine/audio_output.h"
 #include "midiengine/synth.h"
 
 namespace ql::midiengine {
@@ -22,12 +24,24 @@ const char* CapturePath() {
 // ALSA prints to stderr on its own; a machine without a sequencer is no error of ours.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
-snd_seq_t* OpenSequencer() {
+constexpr char kSequencerDevice[] = "/dev/snd/seq";
+
+snd_seq_t* OpenSequencer(std::string* why = nullptr) {
   static bool quiet = (snd_lib_error_set_handler(QuietAlsa), true);
   (void)quiet;
-  if (access("/dev/snd/seq", F_OK) != 0) return nullptr;
+  if (access(kSequencerDevice, F_OK) != 0) {
+    if (why != nullptr)
+      *why = std::string(kSequencerDevice) +
+             " is not there (the kernel's snd-seq module is not loaded, or this container has "
+             "no sound devices)";
+    return nullptr;
+  }
   snd_seq_t* seq = nullptr;
-  if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0) return nullptr;
+  if (const int result = snd_seq_open(&seq, "default", SND_SEQ_OPEN_OUTPUT, 0); result < 0) {
+    if (why != nullptr)
+      *why = std::string(kSequencerDevice) + " cannot be opened: " + snd_strerror(result);
+    return nullptr;
+  }
   return seq;
 }
 
@@ -82,22 +96,31 @@ class TCaptureDevice : public TOutDevice {
   FILE* File;
 };
 
+// How long the audio thread may go without asking for sound before its server counts as gone:
+// far beyond any period a driver asks for, and short enough that playing stops at once.
+constexpr auto kServerSilence = std::chrono::milliseconds(1500);
+
 class TSynthDevice : public TOutDevice {
  public:
   explicit TSynthDevice(int id) : TOutDevice(id) {}
   ~TSynthDevice() override {
     Close();
-    if (Driver != nullptr) delete_fluid_audio_driver(Driver);
+    if (Output.Driver != nullptr) delete_fluid_audio_driver(Output.Driver);
   }
   bool Open(std::string& error) {
-    if (!Core.Open(FindSoundFont(), 44100.0, error)) return false;
-    Driver = new_fluid_audio_driver(Core.Settings(), Core.Synth());
-    if (Driver == nullptr) {
-      const std::string why = LastFluidSynthError();
-      error = "No audio output for the built-in synth" + (why.empty() ? "" : ": " + why);
-      return false;
-    }
-    return true;
+    if (!Core.Open(FindSoundFont(), kAudioSampleRate, error)) return false;
+    Rendered = TClock::now().time_since_epoch().count();
+    std::string why;
+    Output = OpenAudioOutput(Core.Settings(), Render, this, why);
+    if (Output.Driver == nullptr) error = "No audio output for the built-in synth: " + why + ".";
+    return Output.Driver != nullptr;
+  }
+  // A driver whose server went away ends its audio thread without a word: the thread no
+  // longer asking for sound is the sign.
+  std::string Failure() const override {
+    const TClock::time_point last{TClock::duration(Rendered.load())};
+    if (TClock::now() - last < kServerSilence) return {};
+    return "The sound output stopped: the " + Output.Name + " server no longer takes sound.";
   }
 
  protected:
@@ -107,8 +130,15 @@ class TSynthDevice : public TOutDevice {
   }
 
  private:
+  static int Render(void* data, int len, int nfx, float* fx[], int nout, float* out[]) {
+    auto* self = static_cast<TSynthDevice*>(data);
+    self->Rendered = TClock::now().time_since_epoch().count();
+    return fluid_synth_process(self->Core.Synth(), len, nfx, fx, nout, out);
+  }
+
   TSynthCore Core;
-  fluid_audio_driver_t* Driver = nullptr;
+  TAudioOutput Output;
+  std::atomic<TClock::rep> Rendered{0};
 };
 
 class TAlsaDevice : public TOutDevice {
@@ -189,6 +219,14 @@ std::vector<TDeviceInfo> ListOutDevices() {
   return devices;
 }
 
+std::string SequencerProblem() {
+  std::string why;
+  snd_seq_t* seq = OpenSequencer(&why);
+  if (seq == nullptr) return "no ALSA sequencer: " + why;
+  snd_seq_close(seq);
+  return {};
+}
+
 int MapperTarget(const std::vector<TDeviceInfo>& devices) {
   const char* named = std::getenv("QLMID_MAPPER");
   if (named == nullptr || *named == '\0') return 0;
@@ -222,7 +260,7 @@ void TOutDevice::Track(uint32_t message) {
   const unsigned status = message & 0xFF;
   const unsigned data1 = (message >> 8) & 0x7F;
   const unsigned data2 = (message >> 16) & 0x7F;
-  const unsigned channel = status & 0x0F;
+  const unsigned channel = ((message >> 24) & 0xFF) % kPorts * 16 + (status & 0x0F);
   switch (status & 0xF0) {
     case 0x80:
       KeysDown.reset(channel * 128 + data1);
@@ -244,10 +282,12 @@ void TOutDevice::Track(uint32_t message) {
 void TOutDevice::Silence() {
   std::lock_guard guard(Lock);
   if (Closed) return;
-  for (uint32_t channel = 0; channel < 16; ++channel) {
+  for (uint32_t channel = 0; channel < kPorts * 16; ++channel) {
+    const uint32_t port = (channel / 16) << 24;
     for (uint32_t key = 0; key < 128; ++key)
-      if (KeysDown.test(channel * 128 + key)) Deliver((0x80 | channel) | (key << 8), Epoch);
-    if (PedalDown.test(channel)) Deliver((0xB0 | channel) | (64u << 8), Epoch);
+      if (KeysDown.test(channel * 128 + key))
+        Deliver((0x80 | channel % 16) | (key << 8) | port, Epoch);
+    if (PedalDown.test(channel)) Deliver((0xB0 | channel % 16) | (64u << 8) | port, Epoch);
   }
   KeysDown.reset();
   PedalDown.reset();

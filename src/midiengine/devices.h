@@ -29,6 +29,9 @@ constexpr char kCaptureName[] = "Capture";
 // The output devices in id order: the built-in synth, every ALSA sequencer port that takes
 // writes, and the capture device while QLMID_CAPTURE names a file.
 std::vector<TDeviceInfo> ListOutDevices();
+// Why no ALSA sequencer port can be listed ("no ALSA sequencer: ..."); empty when the
+// sequencer opens, whether or not it has ports.
+std::string SequencerProblem();
 // The device the mapper plays to, or -1 when there is none.
 int MapperTarget(const std::vector<TDeviceInfo>& devices);
 // Why device id (-1 = the mapper) would not open, as far as is known without opening it: a
@@ -52,6 +55,8 @@ class TOutDevice {
   void Silence();
   // Silences, then takes no more messages.
   void Close();
+  // Why the device stopped taking sound (its server went away); empty while it works.
+  virtual std::string Failure() const { return {}; }
   // Capture times count from the performance's start while one runs, else from the open.
   void BeginPerformance(TClock::time_point start);
   void EndPerformance();
@@ -66,8 +71,10 @@ class TOutDevice {
   bool Closed = false;
   TClock::time_point Opened;
   TClock::time_point Epoch;
-  std::bitset<16 * 128> KeysDown;
-  std::bitset<16> PedalDown;
+  // By port and channel: the built-in synth keeps each port's channels apart.
+  static constexpr unsigned kPorts = 16;
+  std::bitset<kPorts * 16 * 128> KeysDown;
+  std::bitset<kPorts * 16> PedalDown;
 };
 
 // Opens device id (-1 = the mapper); null with the reason in error when it cannot.

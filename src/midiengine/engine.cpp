@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "midiengine/audio_output.h"
 #include "midiengine/devices.h"
 #include "midiengine/play_lock.h"
 #include "midiengine/qlmid32b.h"
@@ -26,7 +27,20 @@ constexpr uint32_t kInstMagic = 0x514C4D49;  // "QLMI"
 // nothing more to give (a song whose last block is exactly full).
 constexpr auto kLastBlockGrace = std::chrono::milliseconds(500);
 
+// How often a waiting performance looks whether its devices still take sound.
+constexpr auto kDeviceCheck = std::chrono::milliseconds(100);
+
 using TBlock = std::vector<TMidiEvent>;
+
+// Why the last performance ended before its time. Apart from the engine's lock, which a Play
+// holds while it joins the performance that keeps this.
+std::mutex FailureLock;
+std::string PlayFailure;
+
+void KeepPlayFailure(const std::string& text) {
+  std::lock_guard guard(FailureLock);
+  PlayFailure = text;
+}
 
 TBlock CopyBlock(const TSingleMidiBuf& block) {
   const int count = std::clamp<int>(block.Count, 0, kMidiBlockEvents);
@@ -100,7 +114,10 @@ class TPlayer {
       Finished = true;
       Lock.Release();
     }
-    if (ended) Post(kQLMidiSeqEnded);
+    if (Failed)
+      Post(kQLMidiSeqFailed);
+    else if (ended)
+      Post(kQLMidiSeqEnded);
   }
 
   // True when the song played to its end, false when it was stopped.
@@ -122,18 +139,39 @@ class TPlayer {
       const TMidiEvent event = Current[index];
       LimitTick = event.Time;
       const auto due = Start + std::chrono::microseconds(Clock.TimeOf(event.Time));
-      if (Wake.wait_until(guard, due, [&] { return Stopping; })) break;
+      if (WaitUntil(guard, due)) break;
       Clock.Apply(event);
       FinalTick = std::max<int64_t>(FinalTick, event.Time);
       ++index;
       if (!event.IsChannelMessage()) continue;
-      const auto& port = Ports[static_cast<std::size_t>(event.Port())];
+      // A port with no device of its own plays through the first port's: the built-in synth
+      // keeps its channels apart, an external device takes them as they are.
+      const auto& own = Ports[static_cast<std::size_t>(event.Port())];
+      const auto& port = own ? own : Ports.front();
       if (!port) continue;
       guard.unlock();
       port->Send(PackMessage(event));
       guard.lock();
     }
     return !Stopping;
+  }
+
+  // Waits for due, looking in on the devices meanwhile: one whose server went away ends the
+  // performance with the reason. True when the performance ends.
+  bool WaitUntil(std::unique_lock<std::mutex>& guard, TClock::time_point due) {
+    for (;;) {
+      const auto wake = std::min(due, TClock::now() + kDeviceCheck);
+      if (Wake.wait_until(guard, wake, [&] { return Stopping; })) return true;
+      for (const auto& port : Ports) {
+        if (!port) continue;
+        if (std::string failure = port->Failure(); !failure.empty()) {
+          KeepPlayFailure(failure);
+          Failed = true;
+          return true;
+        }
+      }
+      if (wake == due) return false;
+    }
   }
 
   // A block that is not full is the song's last, so only a full one asks for another.
@@ -155,6 +193,7 @@ class TPlayer {
   int64_t FinalTick = 0;
   bool Stopping = false;
   bool Finished = false;
+  bool Failed = false;
   mutable std::mutex Mutex;
   std::condition_variable Wake;
   TPlayLock Lock;
@@ -335,6 +374,7 @@ uint16_t Play(TQLMidiInst* inst, const TQLNotifySink* sink, const TQLPlayParams*
   auto player = std::make_unique<TPlayer>(sink != nullptr ? *sink : noSink, std::move(ports),
                                           CopyBlock(*block));
   engine.LastError = player->Refusal();
+  KeepPlayFailure({});
   if (!player->Started()) return 0;  // another program plays, or nothing could tell
   engine.Player = std::move(player);
   return 1;
@@ -425,4 +465,34 @@ const char* QLmidiLastError() {
   thread_local std::string copy;
   copy = engine.LastError;
   return copy.c_str();
+}
+
+const char* QLmidiPlayFailure() {
+  thread_local std::string copy;
+  std::lock_guard guard(FailureLock);
+  copy = PlayFailure;
+  return copy.c_str();
+}
+
+uint16_t QLmidiSetAudioDriver(const char* driver) {
+  ChooseAudioDriver(driver != nullptr ? driver : "");
+  return kQLMidiOk;
+}
+
+uint16_t QLmidiAudioOutput(char* text, uint32_t size) {
+  if (text == nullptr || size == 0) return kQLMidiInvalidParam;
+  const std::string output = DescribeAudioOutput();
+  const std::size_t n = std::min<std::size_t>(output.size(), size - 1);
+  std::memcpy(text, output.data(), n);
+  text[n] = '\0';
+  return kQLMidiOk;
+}
+
+uint16_t QLmidiSequencerProblem(char* text, uint32_t size) {
+  if (text == nullptr || size == 0) return kQLMidiInvalidParam;
+  const std::string problem = SequencerProblem();
+  const std::size_t n = std::min<std::size_t>(problem.size(), size - 1);
+  std::memcpy(text, problem.data(), n);
+  text[n] = '\0';
+  return kQLMidiOk;
 }

@@ -65,8 +65,8 @@ TRenderResult RenderSong(std::span<const TMidiEvent> events, const TRenderOption
 
   TRenderer renderer(synth, sink);
   TSongClock clock;
-  std::bitset<16 * 128> down;
-  std::bitset<16> pedal;
+  std::bitset<kSynthPorts * 16 * 128> down;
+  std::bitset<kSynthPorts * 16> pedal;
   int64_t lastUs = 0;
   const auto frameOf = [&](int64_t us) { return us * options.SampleRate / 1000000; };
   int permilleTold = -1;
@@ -83,17 +83,18 @@ TRenderResult RenderSong(std::span<const TMidiEvent> events, const TRenderOption
     if (!event.IsChannelMessage()) continue;
     const uint32_t message = PackMessage(event);
     synth.Send(message);
-    const unsigned channel = event.Channel();
+    const unsigned channel = event.Port() % kSynthPorts * 16 + event.Channel();
     if (event.IsNoteStart()) down.set(channel * 128 + event.Data1());
     if (event.IsNoteEnd()) down.reset(channel * 128 + event.Data1());
     if ((event.Status() & 0xF0) == 0xB0 && event.Data1() == 64)
       pedal.set(channel, event.Data2() >= 64);
   }
   // As the live player does at the end: nothing may ring on but the release.
-  for (unsigned channel = 0; channel < 16; ++channel) {
+  for (unsigned channel = 0; channel < kSynthPorts * 16; ++channel) {
+    const uint32_t port = (channel / 16) << 24;
     for (unsigned key = 0; key < 128; ++key)
-      if (down.test(channel * 128 + key)) synth.Send((0x80 | channel) | (key << 8));
-    if (pedal.test(channel)) synth.Send((0xB0 | channel) | (64u << 8));
+      if (down.test(channel * 128 + key)) synth.Send((0x80 | channel % 16) | (key << 8) | port);
+    if (pedal.test(channel)) synth.Send((0xB0 | channel % 16) | (64u << 8) | port);
   }
   result.SongFrames = frameOf(lastUs);
   const int64_t maxTail = static_cast<int64_t>(options.MaxReleaseSeconds * options.SampleRate);

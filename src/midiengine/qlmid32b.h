@@ -25,7 +25,8 @@ enum : uint16_t {
 
 // What the notifications are posted under, and their codes.
 constexpr char kQLMidiSeqMessage[] = "QLCMidiSeq";
-enum : uint32_t { kQLMidiSeqNextBlock = 1, kQLMidiSeqEnded = 2 };
+// Failed: a device stopped taking sound mid-song; QLmidiPlayFailure says why.
+enum : uint32_t { kQLMidiSeqNextBlock = 1, kQLMidiSeqEnded = 2, kQLMidiSeqFailed = 3 };
 
 // The program's instance of the engine: the manager zeroes it and sets Size; the library keeps
 // its mark in the rest.
@@ -110,3 +111,15 @@ QLMID_EXPORT uint16_t QLmidiOutGetDevProblem(int16_t deviceId, char* text, uint3
 // The SoundFont the built-in synth loads from its next open on, unless QLMID_SOUNDFONT names
 // one; null or empty goes back to the usual places.
 QLMID_EXPORT uint16_t QLmidiSetSoundFont(const char* path);
+// Why the last performance stopped before its end (a sound server that went away), in words
+// for a person; empty when it did not.
+QLMID_EXPORT const char* QLmidiPlayFailure();
+// The audio driver the built-in synth opens from its next open on, unless QLMID_AUDIO_DRIVER
+// names one: "pipewire", "pulseaudio", "jack" or "alsa"; null or empty: the first that works.
+QLMID_EXPORT uint16_t QLmidiSetAudioDriver(const char* driver);
+// What the built-in synth plays through now ("pulseaudio, 256 frames x 2 = 11.6 ms"), or
+// "none: " and why, into text (truncated to size - 1 bytes).
+QLMID_EXPORT uint16_t QLmidiAudioOutput(char* text, uint32_t size);
+// Why no ALSA sequencer port is listed ("no ALSA sequencer: ..."), into text (truncated to
+// size - 1 bytes); empty when the sequencer opens.
+QLMID_EXPORT uint16_t QLmidiSequencerProblem(char* text, uint32_t size);

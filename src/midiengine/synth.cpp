@@ -104,11 +104,15 @@ bool TSynthCore::Open(const std::string& soundFont, double sampleRate, std::stri
   // A little below FluidSynth's own 0.2, which takes a full orchestral MIDI file to within
   // 1 dB of full scale: this leaves such songs about 3 dB of headroom.
   fluid_settings_setnum(SettingsPtr, "synth.gain", kSynthGain);
+  fluid_settings_setint(SettingsPtr, "synth.midi-channels", 16 * kSynthPorts);
   SynthPtr = new_fluid_synth(SettingsPtr);
   if (SynthPtr == nullptr) {
     error = "The synthesizer could not be set up.";
     return false;
   }
+  // General MIDI's percussion channel is the tenth of every port, not only of the first.
+  for (int port = 1; port < kSynthPorts; ++port)
+    fluid_synth_set_channel_type(SynthPtr, port * 16 + 9, CHANNEL_TYPE_DRUM);
   if (fluid_synth_sfload(SynthPtr, soundFont.c_str(), 1) == FLUID_FAILED) {
     error = "The SoundFont cannot be loaded: " + soundFont;
     return false;
@@ -120,7 +124,8 @@ void TSynthCore::Send(uint32_t message) {
   const int status = static_cast<int>(message & 0xFF);
   const int data1 = static_cast<int>((message >> 8) & 0x7F);
   const int data2 = static_cast<int>((message >> 16) & 0x7F);
-  const int channel = status & 0x0F;
+  const int port = static_cast<int>((message >> 24) & 0xFF) % kSynthPorts;
+  const int channel = port * 16 + (status & 0x0F);
   switch (status & 0xF0) {
     case 0x80:
       fluid_synth_noteoff(SynthPtr, channel, data1);

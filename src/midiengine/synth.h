@@ -17,6 +17,10 @@ std::string NoSoundFontMessage();
 // it. For the whole process, as the device list is.
 void ChooseSoundFont(const std::string& path);
 
+// The output ports the synth keeps apart: each has its own 16 channels, so a staff on the
+// second port never plays with the instrument of the first port's channel.
+constexpr int kSynthPorts = 16;
+
 // A FluidSynth synthesizer with one SoundFont loaded; with no audio driver of its own, so the
 // offline renderer and the live device share it.
 class TSynthCore {
@@ -27,6 +31,7 @@ class TSynthCore {
   ~TSynthCore();
 
   bool Open(const std::string& soundFont, double sampleRate, std::string& error);
+  // A packed message; its port byte picks the port's channels.
   void Send(uint32_t message);
   fluid_settings_t* Settings() const { return SettingsPtr; }
   fluid_synth_t* Synth() const { return SynthPtr; }

@@ -57,6 +57,7 @@ std::string UseOutputSettings(TMidiManager& manager, const TOutputSettings& sett
   else
     manager.ListPort(device);
   manager.Devices().ChooseSoundFont(ChosenSoundFont(settings.SoundFont, notice));
+  manager.Devices().ChooseAudioDriver(settings.AudioDriver);
   return notice;
 }
 

@@ -15,6 +15,9 @@ class TMidiManager;
 struct TOutputSettings {
   std::string Device;     // a name as `devices` lists it; empty or the mapper's: the mapper
   std::string SoundFont;  // a SoundFont file; empty: the usual places
+  // The built-in synth's audio driver ("pipewire", "pulseaudio", "jack", "alsa"); empty: the
+  // first that works. QLMID_AUDIO_DRIVER, when set, wins.
+  std::string AudioDriver;
 };
 
 // The output devices by name in the order `devices` lists them, the mapper first.

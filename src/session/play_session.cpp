@@ -38,6 +38,7 @@ TPlayStart InUse() {
 
 TPlayStart TPlaySession::Play() {
   if (!HasSomethingToPlay(Song)) return TPlayStart::NothingToPlay;
+  FailureText.clear();
   if (IsPlaying) {
     StopPlay();
   } else if (Manager.IsPlaying() != 0) {
@@ -90,6 +91,13 @@ void TPlaySession::OnNotice(uint32_t code) {
       Play();
     else
       StopPlay();
+  } else if (code == kQLMidiSeqFailed) {
+    // No repeat: the next Play opens the output afresh, when the person is ready for it.
+    StopPlay();
+    FailureText = Manager.Devices().PlayFailure();
+    if (FailureText.empty()) FailureText = "The sound output stopped.";
+    Ui().ShowMessage(FailureText + " Playing has stopped.", "Play Stopped",
+                     TMessageKind::Information);
   }
 }
 

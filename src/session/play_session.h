@@ -38,6 +38,9 @@ class TPlaySession {
   TPlaySession& operator=(const TPlaySession&) = delete;
 
   bool Playing() const { return IsPlaying; }
+  // Why the last performance stopped before its end (its sound server went away); empty
+  // when it did not.
+  const std::string& Failure() const { return FailureText; }
   // At the end of the song, start it again from the beginning.
   void SetRepeat(bool repeat) { Repeat = repeat; }
 
@@ -62,6 +65,7 @@ class TPlaySession {
   TPlayObserver* Observer;
   bool IsPlaying = false;
   bool Repeat = false;
+  std::string FailureText;
 };
 
 }  // namespace ql

@@ -148,7 +148,7 @@ TEST_F(AppTest, TheChosenDevicePlaysAndOneThatIsGoneGivesWayWithOneStatusLine) {
   // so the box says exactly that.
   const std::string notSoundFont = File("notes.sf2");
   std::ofstream(notSoundFont) << "not a SoundFont\n";
-  App->Options.Output = {"Unplugged Keyboard", notSoundFont};
+  App->Options.Output = {"Unplugged Keyboard", notSoundFont, ""};
   Client().CmPlay();
   EXPECT_FALSE(Client().Playing());
   EXPECT_EQ(App->Frame().statusBar()->currentMessage().toStdString(),

@@ -72,8 +72,8 @@ TEST_F(SettingsTest, ValuesReachTheFileInProfileForm) {
 
 TEST_F(SettingsTest, OptionsComeBackInALaterRunEachOnItsOwn) {
   for (const TPlayerOptions& written :
-       {TPlayerOptions{false, false, true, {"Midi Through:Midi Through Port-0", ""}},
-        TPlayerOptions{true, true, false, {"", "/home/me/sounds, old/Grand Piano.sf2"}}}) {
+       {TPlayerOptions{false, false, true, {"Midi Through:Midi Through Port-0", "", "jack"}},
+        TPlayerOptions{true, true, false, {"", "/home/me/sounds, old/Grand Piano.sf2", ""}}}) {
     written.Write(Settings);
     TSysInfo later;
     later.SetIdentity("Quillor Software", "qlplayer.ini");
@@ -84,11 +84,13 @@ TEST_F(SettingsTest, OptionsComeBackInALaterRunEachOnItsOwn) {
     EXPECT_EQ(read.ReadableMidi, written.ReadableMidi);
     EXPECT_EQ(read.Output.Device, written.Output.Device);
     EXPECT_EQ(read.Output.SoundFont, written.Output.SoundFont);
+    EXPECT_EQ(read.Output.AudioDriver, written.Output.AudioDriver);
   }
   const std::string text = Home.ReadSettings();
   EXPECT_NE(text.find("ReadableMidi=0\n"), std::string::npos) << text;
   EXPECT_NE(text.find("OutputDevice="), std::string::npos) << text;
   EXPECT_NE(text.find("SoundFont="), std::string::npos) << text;
+  EXPECT_NE(text.find("AudioDriver="), std::string::npos) << text;
 }
 
 TEST_F(SettingsTest, MissingValueDeletesTheKeyAndMissingKeyTheSection) {

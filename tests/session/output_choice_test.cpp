@@ -71,7 +71,7 @@ TEST_F(OutputChoiceTest, AChosenDeviceIsPlayedToAndOneThatIsGoneGivesWayToTheMap
       setenv("QLMID_MAPPER", c.Mapper, 1);
     else
       unsetenv("QLMID_MAPPER");
-    const TOutputSettings settings{c.Device, ""};
+    const TOutputSettings settings{c.Device, "", ""};
     EXPECT_EQ(UseOutputSettings(Manager, settings), c.Notice);
     ASSERT_EQ(Manager.PortCount(), 1);
     EXPECT_EQ(Manager.PortName(0), c.Listed);
@@ -79,7 +79,7 @@ TEST_F(OutputChoiceTest, AChosenDeviceIsPlayedToAndOneThatIsGoneGivesWayToTheMap
   }
   // The chosen capture device opens and takes messages.
   unsetenv("QLMID_MAPPER");
-  UseOutputSettings(Manager, {"Capture", ""});
+  UseOutputSettings(Manager, {"Capture", "", ""});
   Manager.OpenPorts(true);
   EXPECT_NE(Manager.PortHandle(0), 0u);
   Manager.ResetPorts();
@@ -90,25 +90,25 @@ TEST_F(OutputChoiceTest, AChosenDeviceIsPlayedToAndOneThatIsGoneGivesWayToTheMap
 TEST_F(OutputChoiceTest, TheChosenSoundFontReachesTheSynthUnlessItIsGoneOrTheEnvironmentNamesOne) {
   const std::string chosen = Dir.File("choir.sf2");
   std::ofstream(chosen) << "no SoundFont at all\n";
-  EXPECT_EQ(UseOutputSettings(Manager, {"", chosen}), "");
+  EXPECT_EQ(UseOutputSettings(Manager, {"", chosen, ""}), "");
   EXPECT_EQ(SynthOpenError(),
             "The MIDI output \"Built-in Synth (FluidSynth)\" cannot be opened: The file is not a "
             "SoundFont: " +
                 chosen);
 
   const std::string gone = Dir.File("gone.sf2");
-  EXPECT_EQ(UseOutputSettings(Manager, {"", gone}),
+  EXPECT_EQ(UseOutputSettings(Manager, {"", gone, ""}),
             "The SoundFont \"" + gone + "\" is not there; using the first one installed.");
   EXPECT_EQ(SynthOpenError().find(gone), std::string::npos);
 
   // Both gone: one line says both.
-  EXPECT_EQ(UseOutputSettings(Manager, {"Unplugged Keyboard", gone}),
+  EXPECT_EQ(UseOutputSettings(Manager, {"Unplugged Keyboard", gone, ""}),
             "The output device \"Unplugged Keyboard\" is not there; playing to the MIDI Mapper. "
             "The SoundFont \"" +
                 gone + "\" is not there; using the first one installed.");
 
   setenv("QLMID_SOUNDFONT", chosen.c_str(), 1);
-  EXPECT_EQ(UseOutputSettings(Manager, {"", gone}), "");
+  EXPECT_EQ(UseOutputSettings(Manager, {"", gone, ""}), "");
   EXPECT_NE(SynthOpenError().find("The file is not a SoundFont: " + chosen), std::string::npos);
 }
 

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   ok &= Save(info, dir, "song-information");
 
   TOptionsDlg options(
-      nullptr, {true, false, false, "", ""},
+      nullptr, {true, false, false, "", "", ""},
       {"MIDI Mapper", "Built-in Synth (FluidSynth)", "Midi Through:Midi Through Port-0"});
   ok &= Save(options, dir, "options");
 

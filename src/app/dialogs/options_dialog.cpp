@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace ql {
 
@@ -29,11 +30,13 @@ TOptionsDlg::TOptionsDlg(QWidget* owner, const TOptionsChoice& choice,
       AutoRepeat(new QCheckBox("Auto &Repeat")),
       ReadableMidi(new QCheckBox("Readable &MIDI notation")),
       Device(new QComboBox),
+      AudioDriver(new QComboBox),
       SoundFont(new QLineEdit) {
   AutoPlay->setObjectName("autoPlay");
   AutoRepeat->setObjectName("autoRepeat");
   ReadableMidi->setObjectName("readableMidi");
   Device->setObjectName("outputDevice");
+  AudioDriver->setObjectName("audioDriver");
   SoundFont->setObjectName("soundFont");
   AutoPlay->setChecked(choice.AutoPlay);
   AutoRepeat->setChecked(choice.AutoRepeat);
@@ -52,6 +55,23 @@ TOptionsDlg::TOptionsDlg(QWidget* owner, const TOptionsChoice& choice,
     }
     Device->setCurrentIndex(index);
   }
+  // Stored by FluidSynth's name for the driver; shown by the server's.
+  const std::pair<const char*, const char*> drivers[] = {{"", "The first that works"},
+                                                         {"pipewire", "PipeWire"},
+                                                         {"pulseaudio", "PulseAudio"},
+                                                         {"jack", "JACK (when its server runs)"},
+                                                         {"alsa", "ALSA (the sound card itself)"}};
+  for (const auto& [name, caption] : drivers)
+    AudioDriver->addItem(QString::fromUtf8(caption), QString::fromUtf8(name));
+  if (int index = AudioDriver->findData(Text(choice.AudioDriver)); index >= 0) {
+    AudioDriver->setCurrentIndex(index);
+  } else {
+    AudioDriver->addItem(Text(choice.AudioDriver), Text(choice.AudioDriver));
+    AudioDriver->setCurrentIndex(AudioDriver->count() - 1);
+  }
+  AudioDriver->setToolTip(QStringLiteral(
+      "Where the built-in synth sends its sound. The first that works tries PipeWire, "
+      "PulseAudio, JACK (only a server that runs already) and ALSA, in that order."));
   SoundFont->setText(Text(choice.SoundFont));
   SoundFont->setPlaceholderText(QStringLiteral("The first one installed"));
   SoundFont->setMinimumWidth(fontMetrics().averageCharWidth() * 40);
@@ -73,7 +93,10 @@ TOptionsDlg::TOptionsDlg(QWidget* owner, const TOptionsChoice& choice,
   deviceLabel->setBuddy(Device);
   auto* soundFontLabel = new QLabel(QStringLiteral("&SoundFont:"));
   soundFontLabel->setBuddy(SoundFont);
+  auto* driverLabel = new QLabel(QStringLiteral("&Audio output:"));
+  driverLabel->setBuddy(AudioDriver);
   sound->addRow(deviceLabel, Device);
+  sound->addRow(driverLabel, AudioDriver);
   sound->addRow(soundFontLabel, soundFontRow);
 
   auto* layout = new QVBoxLayout(this);
@@ -103,9 +126,12 @@ void TOptionsDlg::BrowseSoundFont() {
 }
 
 TOptionsChoice TOptionsDlg::Choice() const {
-  return {AutoPlay->isChecked(), AutoRepeat->isChecked(), ReadableMidi->isChecked(),
+  return {AutoPlay->isChecked(),
+          AutoRepeat->isChecked(),
+          ReadableMidi->isChecked(),
           Device->currentData().toString().toStdString(),
-          SoundFont->text().trimmed().toStdString()};
+          SoundFont->text().trimmed().toStdString(),
+          AudioDriver->currentData().toString().toStdString()};
 }
 
 bool RunOptionsDialog(QWidget* owner, TOptionsChoice& choice,

@@ -17,12 +17,13 @@ struct TOptionsChoice {
   bool ReadableMidi = false;
   std::string OutputDevice;  // empty: the first of the devices offered (the mapper)
   std::string SoundFont;     // empty: the first one installed
+  std::string AudioDriver;   // the built-in synth's; empty: the first that works
 };
 
-// "Options": Auto Play, Auto Repeat, the readable MIDI notation, the output device and the
-// SoundFont. devices are the names offered, the mapper first; a chosen device that is not
-// among them is offered too, so that OK keeps it. Choice() is what the controls show; the
-// caller keeps it only when the dialog was accepted, so Cancel changes nothing.
+// "Options": Auto Play, Auto Repeat, the readable MIDI notation, the output device, the
+// built-in synth's audio output and the SoundFont. devices are the names offered, the mapper first;
+// a chosen device that is not among them is offered too, so that OK keeps it. Choice() is what the
+// controls show; the caller keeps it only when the dialog was accepted, so Cancel changes nothing.
 class TOptionsDlg : public TPlayerDialog {
  public:
   TOptionsDlg(QWidget* owner, const TOptionsChoice& choice,
@@ -36,6 +37,7 @@ class TOptionsDlg : public TPlayerDialog {
   QCheckBox* AutoRepeat;
   QCheckBox* ReadableMidi;
   QComboBox* Device;
+  QComboBox* AudioDriver;
   QLineEdit* SoundFont;
 };
 

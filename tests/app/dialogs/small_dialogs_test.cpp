@@ -37,7 +37,7 @@ QPushButton* Button(QWidget* dialog, const QString& text) {
 }
 
 TEST(OptionsDialog, CancelChangesNothingAndOkStoresEveryBox) {
-  TOptionsChoice choice{true, false, false, "", ""};
+  TOptionsChoice choice{true, false, false, "", "", ""};
   test::WhenModal<TOptionsDlg>([](TOptionsDlg* dialog) {
     dialog->findChild<QCheckBox*>("autoRepeat")->click();
     dialog->findChild<QCheckBox*>("readableMidi")->click();
@@ -85,7 +85,7 @@ TEST(OptionsDialog, EveryMnemonicIsItsOwn) {
     EXPECT_FALSE(seen.count(key)) << text.toStdString() << " and " << seen[key].toStdString();
     seen[key] = text;
   }
-  EXPECT_EQ(marked, 6);  // three boxes, two labels and Browse
+  EXPECT_EQ(marked, 7);  // three boxes, three labels and Browse
 }
 
 TEST(OptionsDialog, OffersTheDevicesAndKeepsOneThatIsNotThereNow) {
