@@ -17,9 +17,11 @@ for preset in release asan; do
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset tests"
   # Real-time timing is measured alone, after the rest, so that no other test competes
-  # for the processors while it runs.
-  ctest --preset "$preset" -j "$jobs" -E 'OnTime$'
-  ctest --preset "$preset" -R 'OnTime$'
+  # for the processors while it runs: the engine's own timing, and sound servers heard live,
+  # whose clocks drift from the engine's on a loaded machine.
+  realtime='OnTime$|^LiveOutput'
+  ctest --preset "$preset" -j "$jobs" -E "$realtime"
+  ctest --preset "$preset" -R "$realtime"
 done
 
 echo "== tidy"
