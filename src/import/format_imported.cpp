@@ -74,6 +74,10 @@ bool Steps(TMusicStaff& staff, const TMusicStaff& conductor,
   }
   if (!isConductor && staff.CountOfType(kKeyItem) == 0)
     InsertAtTimes(staff, SignatureCopies(conductor, kKeyItem), false);
+  // Signatures that a tempo or a patch kept apart on the conductor meet here when they
+  // stand at one time. The first would last for nothing, yet the bar lines would still
+  // end a bar short for it, and its later removal would leave that bar line standing.
+  RemoveRedundantSignatures(staff);
   if (progress.Cancelled()) return false;
 
   InsertClef(staff);

@@ -174,6 +174,33 @@ TEST(Formatting, SignaturesAtBarLines) {
   }
 }
 
+// Two time signatures at one time that a tempo keeps apart on the conductor: the first
+// lasts for nothing and must not end a bar, even where it alone would have ended one.
+TEST(Formatting, SignaturesAtOneTimeApartOnTheConductor) {
+  const struct {
+    const char* Name;
+    int Beats;  // of the second signature, in quarters
+    const char* Staff;
+  } kCases[] = {
+      {"4/4 again after a moment of 1/4", 4, "C T n0:384~ n0:96~ n0:288 | n0:768"},
+      {"3/4 after a moment of 1/4", 3,
+       "C T n0:384~ n0:96~ T n0:96~ | n0:192 n0:384~ | n0:384 r192"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    TSmfTrackWriter conductor;
+    TimeSignature(conductor, 0, 4, 2);
+    TimeSignature(conductor, 480, 1, 2);
+    conductor.Tempo(0, 500000);
+    TimeSignature(conductor, 0, c.Beats, 2);
+    conductor.EndOfTrack();
+    TFormatted formatted =
+        Format({conductor.bytes(), Melody({{0, 71, 768}, {0, 71, 768}}).bytes()});
+    EXPECT_EQ(Describe(formatted.Staff()), c.Staff);
+    EXPECT_EQ(BarProblem(formatted.Staff()), "");
+  }
+}
+
 TEST(Formatting, BoundariesFollowTheExtents) {
   // C7 stands far above the staff: its head reaches -17, its stem crosses down to 1.
   TFormatted high =
