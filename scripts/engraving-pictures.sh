@@ -40,6 +40,9 @@ etude-run|examples/little-etude.qlc|0|20|600x300+550+80|bar 1: the rising sixtee
 canon-voices|examples/evening-canon.qlc|0|20|1600x300+450+180|upper voice slurs and ties above; hyphens clear
 canon-strings|examples/evening-canon.qlc#Strings|0|20|1000x800+0+80|patch change and controller not printed
 repeats-ending|examples/repeats-and-signs.qlc|1536|20|500x400+1100+0|the first ending shut at its repeat
+etude-ped|examples/little-etude.qlc|0|20|500x260+450+380|Ped. clear of the chord's stem
+hymn-organ|examples/old-hundredth.qlc#Organ|0|20|800x600+0+150|the left hand's mp clear of the stem
+canon-mp|examples/evening-canon.qlc|0|20|400x200+350+80|mp clear of the stem and of con brio
 TABLE
 }
 

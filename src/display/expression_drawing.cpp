@@ -96,7 +96,9 @@ void TNtnGeneralExpression::Draw(TStaffDrawInfo& info, const TLayoutEntry& entry
   }
   const TLabelReach reach = LabelReach(info.Painter(), *this);
   at = LabelXOffJoiningBars(info, entry, x, at, label, ExpressionPosition, reach);
-  DrawLabel(info, at, LabelPositionOffSlurs(info, entry, x, at, label, ExpressionPosition, reach));
+  const int position = LabelPositionOffSlurs(info, entry, x, at, label, ExpressionPosition, reach);
+  const TLabelPlace place = LabelPlaceOffNotes(info, entry, x, *this, {at, position});
+  DrawLabel(info, place.X, place.Position);
 }
 
 int TNtnGeneralExpression::MeasureLabel(const TStaffDrawInfo& info) const {

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "display/bar_line_drawing.h"
+#include "display/bounds_draw_context.h"
 #include "display/layout_entries.h"
 #include "display/music_fonts.h"
 #include "display/note_glyphs.h"
@@ -118,6 +122,124 @@ int LineStartX(const TStaffDrawInfo& info, int at, int entryX) {
   return entryX;
 }
 
+// Draws nothing and keeps what the marks drawn would cover: the ink of text and lines
+// together, and apart the lines that run up and down, which a note draws as its stems from
+// the head on, each without the length beside its head (`headReach` pixels from the line's
+// first end, where the stem leaves the head's middle): what stands there is the head's,
+// which a label keeps off where it stands.
+// It measures on the context it stands in for.
+class TInkRecorder : public TDrawContext {
+ public:
+  TInkRecorder(TDrawContext& inner, int headReach) : Inner(&inner), HeadReach(headReach) {}
+
+  void SelectFont(const TFontDesc& font) override { Inner->SelectFont(font); }
+  std::string SelectedFontFace() override { return Inner->SelectedFontFace(); }
+  void SetTextColor(TColorRef color) override { Inner->SetTextColor(color); }
+  void SelectPen(const TPenDesc& pen) override {
+    PenWidth = std::max(pen.Width, 1);
+    Inner->SelectPen(pen);
+  }
+  void SetTextAlign(TTextAlign align) override {
+    Align = align;
+    Inner->SetTextAlign(align);
+  }
+  void TextOut(int x, int y, std::string_view text) override {
+    if (!text.empty()) Cover(All, Inner->TextInkBox(x, y, text, Align));
+  }
+  TSize TextExtent(std::string_view text) override { return Inner->TextExtent(text); }
+  int CharBlackBoxWidth(unsigned char c) override { return Inner->CharBlackBoxWidth(c); }
+  TRect TextInkBox(int x, int y, std::string_view text, TTextAlign align) override {
+    return Inner->TextInkBox(x, y, text, align);
+  }
+  void Line(int x1, int y1, int x2, int y2) override {
+    const int half = (PenWidth + 1) / 2;
+    const TRect box{std::min(x1, x2) - half, std::min(y1, y2), std::max(x1, x2) + half + 1,
+                    std::max(y1, y2) + 1};
+    Cover(All, box);
+    if (x1 != x2 || std::abs(y2 - y1) <= HeadReach) return;
+    TRect stem = box;
+    if (y1 < y2)
+      stem.Top = y1 + HeadReach;
+    else
+      stem.Bottom = y1 - HeadReach + 1;
+    Stems.push_back(stem);
+  }
+  void Arc(const TRect& box, TPoint, TPoint) override { Cover(All, box); }
+  void Ellipse(const TRect& box) override { Cover(All, box); }
+  void Rectangle(const TRect& box) override { Cover(All, box); }
+
+  TRect All;
+  std::vector<TRect> Stems;
+
+ private:
+  static void Cover(TRect& into, const TRect& box) {
+    if (into.Right <= into.Left) {
+      into = box;
+      return;
+    }
+    into = {std::min(into.Left, box.Left), std::min(into.Top, box.Top),
+            std::max(into.Right, box.Right), std::max(into.Bottom, box.Bottom)};
+  }
+
+  TDrawContext* Inner;
+  int HeadReach;
+  TTextAlign Align = TTextAlign::LeftBaseline;
+  int PenWidth = 1;
+};
+
+// What the marks drawn by `draw` would cover, drawn nowhere; nothing without a context to
+// measure on (a layout pass).
+template <typename TDraw>
+TInkRecorder InkOf(TMusicFonts& painter, TDraw draw) {
+  TDrawContext* drawing = painter.DrawDC;
+  TNullDrawContext none;
+  TInkRecorder ink(drawing ? *drawing : none, painter.Space);
+  if (!drawing) return ink;
+  painter.DrawDC = &ink;
+  draw();
+  painter.DrawDC = drawing;
+  painter.SelectColor(painter.CurrentColor);
+  return ink;
+}
+
+bool IsEmpty(const TRect& box) {
+  return box.Right <= box.Left || box.Bottom <= box.Top;
+}
+
+bool Meets(const TRect& a, const TRect& b, int gap) {
+  return a.Left < b.Right + gap && b.Left < a.Right + gap && a.Top < b.Bottom + gap &&
+         b.Top < a.Bottom + gap;
+}
+
+TRect Lowered(TRect box, int pixels) {
+  box.Top += pixels;
+  box.Bottom += pixels;
+  return box;
+}
+
+// The first of the boxes the label's box meets, or none.
+const TRect* FirstMet(const std::vector<TRect>& boxes, const TRect& label, int gap) {
+  for (const TRect& box : boxes)
+    if (Meets(box, label, gap)) return &box;
+  return nullptr;
+}
+
+// The position the label whose box at `position` is `label` moves to so as to clear every
+// stem: away from the first one it meets, the way its middle stands from that stem's (from
+// its tip, past which it then stands). Where so many positions do not clear them it stays
+// where it was.
+int ClearOfStems(const TMusicFonts& painter, const std::vector<TRect>& stems, const TRect& label,
+                 int position, int gap) {
+  const TRect* first = FirstMet(stems, label, gap);
+  if (!first) return position;
+  const int step = label.Top + label.Bottom < first->Top + first->Bottom ? -1 : 1;
+  for (int moved = 1; moved <= kMostPositionsMoved; ++moved) {
+    const TRect at = Lowered(label, PixelsOf(painter, step * moved));
+    if (!FirstMet(stems, at, gap)) return position + step * moved;
+  }
+  return position;
+}
+
 }  // namespace
 
 int TextHalfHeight(const TMusicFonts& painter) {
@@ -224,6 +346,49 @@ int LabelPositionOffSlurs(const TStaffDrawInfo& info, const TLayoutEntry& entry,
     ex += candidate.Width;
   }
   return position;
+}
+
+TLabelPlace LabelPlaceOffNotes(TStaffDrawInfo& info, const TLayoutEntry& entry, int entryX,
+                               const TNtnGeneralExpression& expression, TLabelPlace place) {
+  TMusicFonts& painter = info.Painter();
+  const int at = LineEntryIndex(info, entry);
+  // The label's box as the other rules see it: its width, and its reach about its position
+  // (the ink of the music font's signs is not known closely enough to go by).
+  const TLabelReach reach = LabelReach(painter, expression);
+  const int y = painter.PositionY(place.Position);
+  TRect label{place.X, y - reach.Above, place.X + expression.MeasureLabel(info), y + reach.Below};
+  if (at < 0 || IsEmpty(label) || !painter.DrawDC) return place;
+  const int gap = painter.Space / 4;
+
+  // The stems drawn across the label's width. A beamed note's stem is drawn with its group's
+  // beams, which the label's own position keeps clear of.
+  std::vector<TRect> stems;
+  int ex = LineStartX(info, at, entryX);
+  for (int e = 0; e < LineEntryCount(info) && ex <= label.Right + gap; ++e) {
+    const TLayoutEntry& candidate = info.Entries[static_cast<std::size_t>(e)];
+    TNotatedItem* item =
+        candidate.LineStart || candidate.Hidden ? nullptr : ItemOfEntry(info, candidate);
+    if (item && item->IsDurational() && !item->AsRest()) {
+      for (const TRect& stem : InkOf(painter, [&] { item->Draw(info, candidate, ex); }).Stems)
+        if (stem.Left < label.Right + gap && label.Left < stem.Right + gap) stems.push_back(stem);
+    }
+    ex += candidate.Width;
+  }
+
+  const int position = ClearOfStems(painter, stems, label, place.Position, gap);
+  if (position != place.Position) {
+    label = Lowered(label, PixelsOf(painter, position - place.Position));
+    place.Position = position;
+    // Moved, it keeps off the labels before it that it now stands beside.
+    if (const TRect* before = FirstMet(info.DrawnLabels, label, gap)) {
+      const int shift = before->Right + painter.Space / 2 - label.Left;
+      label.Left += shift;
+      label.Right += shift;
+      place.X += shift;
+    }
+  }
+  info.DrawnLabels.push_back(label);
+  return place;
 }
 
 TLabelRange LabelPositionRange(const TMusicFonts& painter, TMusicStaff* staff, int index,

@@ -38,6 +38,18 @@ int LabelXOffJoiningBars(const TStaffDrawInfo& info, const TLayoutEntry& entry, 
 int LabelPositionOffSlurs(const TStaffDrawInfo& info, const TLayoutEntry& entry, int entryX, int x,
                           int width, int position, TLabelReach reach);
 
+// Where a label meant to stand at x on position stands so that its ink keeps a quarter
+// space clear of the ink of the notes around it (heads, stems, flags, ledger lines): moved
+// away from the notes it meets, the way it stands from them, and then, where that brings it
+// against a label drawn before it on the line, on past that label's end. The label's box
+// is kept for the labels after it.
+struct TLabelPlace {
+  int X = 0;
+  int Position = 0;
+};
+TLabelPlace LabelPlaceOffNotes(TStaffDrawInfo& info, const TLayoutEntry& entry, int entryX,
+                               const TNtnGeneralExpression& expression, TLabelPlace place);
+
 // The highest and the lowest position LabelPositionOffSlurs can give the label of the
 // expression at index, standing at position, on any line: what the room above and below a
 // staff must allow for.

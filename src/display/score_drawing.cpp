@@ -161,6 +161,7 @@ void TStaffDrawInfo::DrawStaff(TClip clip, int x0, int y0) {
   painter.StaffOrigin = y0 + StaffY;
   const int staffColor = StaffColorIndex();
   painter.SelectColor(staffColor);
+  DrawnLabels.clear();
 
   int x1 = x0;
   for (int e = 0; e < EntryCount; ++e) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/draw_context.h"
 #include "notation/cursors.h"
 #include "notation/lyrics.h"
 
@@ -103,6 +104,8 @@ struct TStaffDrawInfo {
   // it are the line's lead-in.
   int LeadInEnd = 0;
   std::vector<TLyricCursor> LyricCursors;
+  // The ink boxes of the labels drawn so far on the line, which a later label keeps off.
+  std::vector<TRect> DrawnLabels;
 };
 
 // The shown staffs a brace joins: an upper grand staff and the first lower one after it.

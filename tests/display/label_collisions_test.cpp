@@ -176,3 +176,47 @@ TEST(LabelCollisionsTest, ATextKeepsOffABarLineThatJoinsStaffs) {
 
 }  // namespace
 }  // namespace ql
+
+namespace ql {
+namespace {
+
+// A dynamic at the tip of its note's stem moves on past the tip, away from the head; one
+// clear of the stem stays where it stood.
+TEST(LabelCollisionsTest, ADynamicKeepsOffTheStemOfItsNote) {
+  const struct {
+    const char* What;
+    int Stem;
+    int LabelPosition;
+    bool Moves;
+  } cases[] = {
+      {"above an up stem's tip", kStemUp, -10, true},
+      {"below a down stem's tip", kStemDown, 10, true},
+      {"far above the stem", kStemUp, -16, false},
+  };
+  for (const auto& c : cases) {
+    TDrawnLine line;
+    TStaffBuilder& staff = line.AddStaff();
+    auto& dynamic = staff.Make<TDynamicLevelData>(3);
+    dynamic.SetStaffPosition(c.LabelPosition);
+    dynamic.PreserveWidth = false;
+    staff.Note(c.Stem == kStemUp ? -2 : 2);
+    staff.Note(0);
+    for (int i = 0; i <= staff.Last(); ++i)
+      if (auto* note = dynamic_cast<TSongNote*>(staff.Staff->GetItem(i)))
+        note->StemDirection = static_cast<uint8_t>(c.Stem);
+    line.Open(kSpace);
+    line.View->DrawScoreLine(TClip{}, 0, TDrawnLine::kOrigin);
+
+    const TDrawOp label = LabelOp(line, "mp");
+    const int stood = line.TextY(kFontStaffItalic, c.LabelPosition);
+    if (!c.Moves) {
+      EXPECT_EQ(label.Y1, stood) << c.What;
+      continue;
+    }
+    EXPECT_EQ(label.Y1 < stood, c.Stem == kStemUp) << c.What << ": away from the head";
+    EXPECT_LE(std::abs(label.Y1 - stood), 3 * kSpace) << c.What << ": near its note";
+  }
+}
+
+}  // namespace
+}  // namespace ql
