@@ -50,6 +50,23 @@ void Listen(pa_simple* recorder) {
   }
 }
 
+// Sends a note and answers how long until the monitor heard it, in ms; -1 if it did not.
+double TimeNote(uint32_t synth) {
+  HeardNs = 0;
+  Waiting = true;
+  const auto sent = Clock::now();
+  QLmidiOutShortMsg(synth, 0x90 | 60U << 8 | 100U << 16);
+  while (Waiting && Clock::now() - sent < 2s) std::this_thread::sleep_for(100us);
+  QLmidiOutShortMsg(synth, 0x80 | 60U << 8);
+  std::this_thread::sleep_for(1200ms);  // the release dies away before the next note
+  if (HeardNs == 0) {
+    std::fprintf(stderr, "play_latency: nothing heard within 2 s (peak %d)\n", Peak.load());
+    return -1;
+  }
+  const auto heard = Clock::time_point(std::chrono::nanoseconds(HeardNs.load()));
+  return std::chrono::duration<double, std::milli>(heard - sent).count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,33 +95,17 @@ int main(int argc, char** argv) {
   // The piano's samples load when its preset is chosen, not at the first note.
   QLmidiOutShortMsg(synth, 0xC0);
   std::thread listener(Listen, recorder);
-  // The stream settles, and a first note, not timed, takes what happens only once.
-  std::this_thread::sleep_for(1s);
-  QLmidiOutShortMsg(synth, 0x90 | 60U << 8 | 100U << 16);
-  std::this_thread::sleep_for(300ms);
-  QLmidiOutShortMsg(synth, 0x80 | 60U << 8);
-  std::this_thread::sleep_for(1200ms);
+  std::this_thread::sleep_for(1s);  // the stream settles
+  // The first note after the synth opens pays for what happens only once: told apart.
+  const double first = TimeNote(synth);
   std::vector<double> ms;
-  for (int round = 0; round < rounds; ++round) {
-    HeardNs = 0;
-    Waiting = true;
-    const auto sent = Clock::now();
-    QLmidiOutShortMsg(synth, 0x90 | 60U << 8 | 100U << 16);
-    while (Waiting && Clock::now() - sent < 2s) std::this_thread::sleep_for(100us);
-    QLmidiOutShortMsg(synth, 0x80 | 60U << 8);
-    if (HeardNs == 0) {
-      std::fprintf(stderr, "play_latency: round %d: nothing heard within 2 s (peak %d)\n",
-                   round + 1, Peak.load());
-    } else {
-      const auto heard = Clock::time_point(std::chrono::nanoseconds(HeardNs.load()));
-      ms.push_back(std::chrono::duration<double, std::milli>(heard - sent).count());
-    }
-    std::this_thread::sleep_for(1200ms);  // the release dies away before the next note
-  }
+  for (int round = 0; round < rounds; ++round)
+    if (const double taken = TimeNote(synth); taken >= 0) ms.push_back(taken);
   Done = true;
   listener.join();
   QLmidiOutClose(synth);
   pa_simple_free(recorder);
+  std::printf("the first note after the synth opened: %.1f ms\n", first);
   if (ms.empty()) return 1;
   std::sort(ms.begin(), ms.end());
   std::printf(

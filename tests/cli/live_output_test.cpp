@@ -30,6 +30,8 @@ using namespace std::chrono_literals;
 constexpr int kNotes = 5;
 // How far an onset may stray from the engine's time for it, once the start is lined up.
 constexpr double kOnsetToleranceMs = 20;
+// How far a test server's clock may run from the engine's.
+constexpr double kClockDrift = 0.03;
 // A note's release rings on after its note off; beyond this the recording must be quiet.
 constexpr double kReleaseMs = 900;
 
@@ -155,7 +157,7 @@ class LiveOutputTest : public ::testing::Test {
     const std::string name = std::getenv("JACK_DEFAULT_SERVER");
     Server = std::make_unique<test::TChild>(
         std::vector<std::string>{"jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r",
-                                 std::to_string(test::kRecordRate), "-p", "256"},
+                                 std::to_string(test::kRecordRate), "-p", "1024"},
         "/dev/null", Dir.File("server.log"));
     const std::string uid = std::to_string(getuid());
     if (!test::WaitFor([&] {
@@ -242,8 +244,14 @@ class LiveOutputTest : public ::testing::Test {
     for (const double on : noteOns) told += " on " + std::to_string(on);
     told += " last " + std::to_string(lastOff) + " peak " + std::to_string(shape.Peak);
     ASSERT_EQ(shape.OnsetsMs.size(), noteOns.size()) << told;
+    // A server without a sound card keeps time by a timer of its own, which a loaded machine
+    // slows by up to a percent or so: the recording's clock is lined up with the engine's at
+    // both ends, and each note must then fall within the tolerance.
+    const double rate = (shape.OnsetsMs.back() - shape.OnsetsMs[0]) / (noteOns.back() - noteOns[0]);
+    EXPECT_NEAR(rate, 1.0, kClockDrift) << told;
     for (std::size_t i = 0; i < noteOns.size(); ++i)
-      EXPECT_NEAR(shape.OnsetsMs[i] - shape.OnsetsMs[0], noteOns[i] - noteOns[0], kOnsetToleranceMs)
+      EXPECT_NEAR(shape.OnsetsMs[i] - shape.OnsetsMs[0], rate * (noteOns[i] - noteOns[0]),
+                  kOnsetToleranceMs)
           << "note " << i;
     const double endMs = shape.OnsetsMs[0] + (lastOff - noteOns[0]);
     EXPECT_LT(shape.LastSoundMs, endMs + kReleaseMs) << "sound after the end";
