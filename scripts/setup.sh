@@ -13,7 +13,7 @@ packages=(
   python3-fonttools nodejs npm
   libfluidsynth-dev libasound2-dev libsndfile1-dev libjack-dev timgm6mb-soundfont
   # the sound servers the live-output tests start, and their recorders
-  pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber jackd1 sox
+  pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon jackd1 sox
   librsvg2-bin desktop-file-utils shared-mime-info libglib2.0-bin strace appstream man-db
   xvfb xauth xdotool imagemagick
 )
