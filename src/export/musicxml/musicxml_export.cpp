@@ -1,0 +1,149 @@
+#include "export/musicxml/musicxml_export.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "export/musicxml/writer_steps.h"
+#include "export/musicxml/zip_archive.h"
+#include "platform/output_file.h"
+
+namespace ql {
+
+namespace {
+
+using musicxml::TXml;
+
+// A bar rest that fills a measure a part has no bar for, so that every part has as many
+// measures as the longest.
+void WriteFillerMeasure(TXml& xml, int ticks) {
+  xml.OpenElement("note");
+  xml.OpenElement("rest");
+  xml.PushAttribute("measure", "yes");
+  xml.CloseElement();
+  musicxml::NumberElement(xml, "duration", ticks);
+  xml.CloseElement();
+}
+
+void WritePart(TXml& xml, const musicxml::TPart& part, int measures, bool firstImplicit,
+               int measureStart) {
+  xml.OpenElement("part");
+  xml.PushAttribute("id", part.Id.c_str());
+  std::vector<musicxml::TStaffWriter> staffs;
+  const int staves = static_cast<int>(part.Staffs.size());
+  const bool twoInstruments = staves > 1 && part.Instruments[1] != part.Instruments[0];
+  for (int s = 0; s < staves; ++s) {
+    staffs.emplace_back(*part.Staffs[static_cast<std::size_t>(s)], staves > 1 ? s + 1 : 0,
+                        part.Instruments[static_cast<std::size_t>(s)]);
+    if (twoInstruments) staffs.back().NameInstrumentOnNotes();
+  }
+  const musicxml::TStaffWriter& top = staffs.front();
+  for (int m = 0; m < measures; ++m) {
+    xml.OpenElement("measure");
+    const int number = firstImplicit ? m : m + measureStart;
+    xml.PushAttribute("number", std::to_string(number).c_str());
+    if (m == 0 && firstImplicit) xml.PushAttribute("implicit", "yes");
+    const auto& spans = top.Measures();
+    const musicxml::TMeasureSpan* span =
+        m < static_cast<int>(spans.size()) ? &spans[static_cast<std::size_t>(m)] : nullptr;
+    if (span) musicxml::WriteLeftBarline(xml, *part.Staffs[0], *span);
+    if (m == 0) {
+      // The schema's order: every staff's key, then every time, then the clefs.
+      xml.OpenElement("attributes");
+      musicxml::NumberElement(xml, "divisions", musicxml::kDivisions);
+      for (const auto& staff : staffs) staff.WriteOpeningKey(xml);
+      for (const auto& staff : staffs) staff.WriteOpeningTime(xml);
+      if (staves > 1) musicxml::NumberElement(xml, "staves", staves);
+      for (const auto& staff : staffs) staff.WriteOpeningClef(xml);
+      top.WriteTranspose(xml);
+      xml.CloseElement();
+    }
+    int time = 0;
+    bool any = false;
+    for (auto& staff : staffs) {
+      if (m >= static_cast<int>(staff.Measures().size())) continue;
+      musicxml::WriteBackup(xml, time);
+      time = staff.WriteMeasure(xml, m);
+      any = true;
+    }
+    if (!any) WriteFillerMeasure(xml, top.FirstBarTicks());
+    if (span) musicxml::WriteRightBarline(xml, *part.Staffs[0], *span);
+    xml.CloseElement();
+  }
+  xml.CloseElement();
+}
+
+}  // namespace
+
+std::string MusicXmlText(const TMusicScore& score) {
+  TXml xml(nullptr, false);
+  xml.PushDeclaration("xml version=\"1.0\" encoding=\"UTF-8\"");
+  xml.PushUnknown(
+      "DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
+      "\"http://www.musicxml.org/dtds/partwise.dtd\"");
+  xml.OpenElement("score-partwise");
+  xml.PushAttribute("version", "4.0");
+  musicxml::WriteIdentification(xml, score);
+  const std::vector<musicxml::TPart> parts = musicxml::PlanParts(score);
+  musicxml::WritePartList(xml, score, parts);
+  // Every part gets as many measures as the part with the most; a short first bar of the
+  // top part is a pickup, which the numbering does not count.
+  int measures = 0;
+  bool firstImplicit = false;
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    for (const TMusicStaff* staff : parts[p].Staffs) {
+      const musicxml::TStaffWriter probe(*staff, 0, {});
+      measures = std::max(measures, static_cast<int>(probe.Measures().size()));
+      if (p == 0 && staff == parts[p].Staffs[0] && probe.Measures().size() > 1) {
+        const int first = probe.Measures()[0].Duration;
+        firstImplicit = first > 0 && first < probe.FirstBarTicks();
+      }
+    }
+  }
+  for (const musicxml::TPart& part : parts)
+    WritePart(xml, part, measures, firstImplicit, score.MeasureStart);
+  xml.CloseElement();
+  return std::string(xml.CStr(), static_cast<std::size_t>(xml.CStrSize() - 1));
+}
+
+std::vector<uint8_t> MusicXmlArchive(const TMusicScore& score, const std::string& scoreName) {
+  musicxml::TZipArchive zip;
+  // Readers know the format by the first file, stored as it is.
+  zip.Add("mimetype", "application/vnd.recordare.musicxml", true);
+  zip.Add("META-INF/container.xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<container>\n"
+          "  <rootfiles>\n"
+          "    <rootfile full-path=\"" +
+              scoreName +
+              "\" media-type=\"application/vnd.recordare.musicxml+xml\"/>\n"
+              "  </rootfiles>\n"
+              "</container>\n");
+  zip.Add(scoreName, MusicXmlText(score));
+  return zip.Image();
+}
+
+bool WantsCompressedMusicXml(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string tail = path.substr(path.size() - 4);
+  std::transform(tail.begin(), tail.end(), tail.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return tail == ".mxl";
+}
+
+bool WriteMusicXmlFile(const TMusicScore& score, const std::string& path, std::string& error) {
+  std::vector<uint8_t> image;
+  if (WantsCompressedMusicXml(path)) {
+    image = MusicXmlArchive(score, "score.musicxml");
+  } else {
+    const std::string text = MusicXmlText(score);
+    image.assign(text.begin(), text.end());
+  }
+  TOutputFile out;
+  if (!out.Open(path) || !out.Write(image.data(), image.size()) || !out.Commit()) {
+    error = out.Error();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace ql
