@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   clang libclang-rt-dev clang-format clang-tidy
-  zlib1g-dev
+  zlib1g-dev libtinyxml2-dev libxml2-utils musescore3
   libgtest-dev libbenchmark-dev
   python3-mido
   qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation

@@ -162,8 +162,12 @@ void WriteKey(TXml& xml, const TKeyData& key, int staffNumber) {
 void WriteTime(TXml& xml, const TTimeSignatureData& time, int staffNumber) {
   xml.OpenElement("time");
   if (staffNumber > 0) xml.PushAttribute("number", staffNumber);
-  if (time.SignatureStyle == kSignatureCommonTime) xml.PushAttribute("symbol", "common");
-  if (time.SignatureStyle == kSignatureAllaBreve) xml.PushAttribute("symbol", "cut");
+  // A symbol goes with its own numbers only: a song may hold alla breve over 4/4, which
+  // readers refuse, and the numbers are what plays.
+  if (time.SignatureStyle == kSignatureCommonTime && time.Beats == 4 && time.BeatValue == 2)
+    xml.PushAttribute("symbol", "common");
+  if (time.SignatureStyle == kSignatureAllaBreve && time.Beats == 2 && time.BeatValue == 1)
+    xml.PushAttribute("symbol", "cut");
   NumberElement(xml, "beats", time.Beats);
   NumberElement(xml, "beat-type", 1 << time.BeatValue);
   xml.CloseElement();
@@ -197,7 +201,7 @@ void WriteLeftBarline(TXml& xml, const TMusicStaff& staff, const TMeasureSpan& s
   if (!opening && span.EndingStart.empty() && span.EndingText.empty()) return;
   xml.OpenElement("barline");
   xml.PushAttribute("location", "left");
-  if (opening) TextElement(xml, "bar-style", BarStyleName(*bar));
+  TextElement(xml, "bar-style", opening ? BarStyleName(*bar) : "regular");
   if (!span.EndingText.empty()) {
     xml.OpenElement("ending", true);
     xml.PushAttribute("number", span.EndingStart.c_str());
@@ -222,7 +226,7 @@ void WriteRightBarline(TXml& xml, const TMusicStaff& staff, const TMeasureSpan& 
   if (!style && !repeat && span.EndingStop.empty()) return;
   xml.OpenElement("barline");
   xml.PushAttribute("location", "right");
-  if (style) TextElement(xml, "bar-style", style);
+  TextElement(xml, "bar-style", style ? style : "regular");
   if (!span.EndingStop.empty()) {
     xml.OpenElement("ending");
     xml.PushAttribute("number", span.EndingStopNumber.c_str());

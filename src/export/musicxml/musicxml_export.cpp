@@ -30,12 +30,9 @@ void WritePart(TXml& xml, const musicxml::TPart& part, int measures, bool firstI
   xml.PushAttribute("id", part.Id.c_str());
   std::vector<musicxml::TStaffWriter> staffs;
   const int staves = static_cast<int>(part.Staffs.size());
-  const bool twoInstruments = staves > 1 && part.Instruments[1] != part.Instruments[0];
-  for (int s = 0; s < staves; ++s) {
+  for (int s = 0; s < staves; ++s)
     staffs.emplace_back(*part.Staffs[static_cast<std::size_t>(s)], staves > 1 ? s + 1 : 0,
-                        part.Instruments[static_cast<std::size_t>(s)]);
-    if (twoInstruments) staffs.back().NameInstrumentOnNotes();
-  }
+                        part.Instrument);
   const musicxml::TStaffWriter& top = staffs.front();
   for (int m = 0; m < measures; ++m) {
     xml.OpenElement("measure");
@@ -47,11 +44,11 @@ void WritePart(TXml& xml, const musicxml::TPart& part, int measures, bool firstI
         m < static_cast<int>(spans.size()) ? &spans[static_cast<std::size_t>(m)] : nullptr;
     if (span) musicxml::WriteLeftBarline(xml, *part.Staffs[0], *span);
     if (m == 0) {
-      // The schema's order: every staff's key, then every time, then the clefs.
+      // The schema's order: key, time, staves, then every staff's clef.
       xml.OpenElement("attributes");
       musicxml::NumberElement(xml, "divisions", musicxml::kDivisions);
-      for (const auto& staff : staffs) staff.WriteOpeningKey(xml);
-      for (const auto& staff : staffs) staff.WriteOpeningTime(xml);
+      top.WriteOpeningKey(xml);
+      top.WriteOpeningTime(xml);
       if (staves > 1) musicxml::NumberElement(xml, "staves", staves);
       for (const auto& staff : staffs) staff.WriteOpeningClef(xml);
       top.WriteTranspose(xml);

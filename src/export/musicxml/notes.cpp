@@ -157,11 +157,6 @@ void WriteNote(TXml& xml, const TNoteSpec& spec, const std::vector<TLyricSpec>& 
     if (spec.Note->HasAttribute(TSongNote::TieIn)) WriteTie(xml, "tie", "stop");
     if (spec.Note->HasAttribute(TSongNote::TieOut)) WriteTie(xml, "tie", "start");
   }
-  if (!spec.Instrument.empty()) {
-    xml.OpenElement("instrument");
-    xml.PushAttribute("id", spec.Instrument.c_str());
-    xml.CloseElement();
-  }
   NumberElement(xml, "voice", spec.Voice);
   int code = item.DurationCode <= kDurationSixtyfourth ? item.DurationCode : -1;
   int dots = item.HasAttribute(TSongNote::DoubleDotted) ? 2

@@ -26,10 +26,11 @@ void EmptyElement(TXml& xml, const char* name) {
 
 namespace {
 
+// Staves of one part play one instrument: one channel, port and patch.
 bool SameSound(const TMusicStaff& a, const TMusicStaff& b) {
   return a.Channel == b.Channel && a.Device == b.Device && a.Patch.Program == b.Patch.Program &&
-         a.Patch.Bank == b.Patch.Bank && a.Muted == b.Muted && a.Volume == b.Volume &&
-         a.StereoPan == b.StereoPan;
+         a.Patch.Bank == b.Patch.Bank && a.Patch.BankSelect == b.Patch.BankSelect &&
+         a.Muted == b.Muted;
 }
 
 std::string PartName(const TMusicStaff& staff) {
@@ -78,14 +79,17 @@ std::vector<TPart> PlanParts(const TMusicScore& score) {
   for (int i = 0; i < score.StaffCount(); ++i) {
     TPart part;
     part.Id = "P" + std::to_string(parts.size() + 1);
+    part.Instrument = part.Id + "-I1";
     const TMusicStaff* staff = score.GetStaff(i);
     part.Staffs.push_back(staff);
-    part.Instruments.push_back(part.Id + "-I1");
     const TMusicStaff* next = score.GetStaff(i + 1);
     if (staff->StaffStyle == kStaffUpperGrand && next && next->StaffStyle == kStaffLowerGrand) {
-      part.Staffs.push_back(next);
-      part.Instruments.push_back(SameSound(*staff, *next) ? part.Id + "-I1" : part.Id + "-I2");
-      ++i;
+      if (SameSound(*staff, *next)) {
+        part.Staffs.push_back(next);
+        ++i;
+      } else {
+        part.BracedWithNext = true;
+      }
     }
     parts.push_back(std::move(part));
   }
@@ -133,47 +137,52 @@ void WriteIdentification(TXml& xml, const TMusicScore& score) {
 void WritePartList(TXml& xml, const TMusicScore&, const std::vector<TPart>& parts) {
   xml.OpenElement("part-list");
   int groups = 0;
+  int open = 0;    // the number of the bracket group open, 0 when none
+  int braced = 0;  // and of the brace group
+  const auto startGroup = [&](const char* symbol) {
+    xml.OpenElement("part-group");
+    xml.PushAttribute("type", "start");
+    xml.PushAttribute("number", ++groups);
+    TextElement(xml, "group-symbol", symbol);
+    TextElement(xml, "group-barline", "yes");
+    xml.CloseElement();
+    return groups;
+  };
+  const auto stopGroup = [&](int number) {
+    xml.OpenElement("part-group");
+    xml.PushAttribute("type", "stop");
+    xml.PushAttribute("number", number);
+    xml.CloseElement();
+  };
   for (std::size_t p = 0; p < parts.size(); ++p) {
     const TPart& part = parts[p];
     // Neighbouring orchestral staffs share a bracket, and their bar lines run through.
     const bool orchestral = IsOrchestral(part);
-    const bool startsGroup = orchestral && (p == 0 || !IsOrchestral(parts[p - 1])) &&
-                             p + 1 < parts.size() && IsOrchestral(parts[p + 1]);
-    if (startsGroup) {
-      ++groups;
-      xml.OpenElement("part-group");
-      xml.PushAttribute("type", "start");
-      xml.PushAttribute("number", groups);
-      TextElement(xml, "group-symbol", "bracket");
-      TextElement(xml, "group-barline", "yes");
-      xml.CloseElement();
-    }
+    if (orchestral && !open && p + 1 < parts.size() && IsOrchestral(parts[p + 1]))
+      open = startGroup("bracket");
+    // A braced pair of two instruments: the lower staff's part closes the brace.
+    if (part.BracedWithNext) braced = startGroup("brace");
     xml.OpenElement("score-part");
     xml.PushAttribute("id", part.Id.c_str());
-    TextElement(xml, "part-name", PartName(*part.Staffs[0]));
-    for (std::size_t s = 0; s < part.Staffs.size(); ++s) {
-      if (s > 0 && part.Instruments[s] == part.Instruments[0]) continue;
-      xml.OpenElement("score-instrument");
-      xml.PushAttribute("id", part.Instruments[s].c_str());
-      TextElement(xml, "instrument-name", PartName(*part.Staffs[s]));
-      xml.CloseElement();
-    }
-    for (std::size_t s = 0; s < part.Staffs.size(); ++s) {
-      if (s > 0 && part.Instruments[s] == part.Instruments[0]) continue;
-      xml.OpenElement("midi-device");
-      xml.PushAttribute("id", part.Instruments[s].c_str());
-      xml.PushAttribute("port", (part.Staffs[s]->Device & 7) + 1);
-      xml.CloseElement();
-      WriteMidiInstrument(xml, part.Instruments[s], *part.Staffs[s]);
-    }
+    const TMusicStaff& staff = *part.Staffs[0];
+    TextElement(xml, "part-name", PartName(staff));
+    xml.OpenElement("score-instrument");
+    xml.PushAttribute("id", part.Instrument.c_str());
+    TextElement(xml, "instrument-name", PartName(staff));
     xml.CloseElement();
-    const bool endsGroup = orchestral && groups > 0 && p > 0 && IsOrchestral(parts[p - 1]) &&
-                           (p + 1 == parts.size() || !IsOrchestral(parts[p + 1]));
-    if (endsGroup) {
-      xml.OpenElement("part-group");
-      xml.PushAttribute("type", "stop");
-      xml.PushAttribute("number", groups);
-      xml.CloseElement();
+    xml.OpenElement("midi-device");
+    xml.PushAttribute("id", part.Instrument.c_str());
+    xml.PushAttribute("port", (staff.Device & 7) + 1);
+    xml.CloseElement();
+    WriteMidiInstrument(xml, part.Instrument, staff);
+    xml.CloseElement();
+    if (p > 0 && parts[p - 1].BracedWithNext) {
+      stopGroup(braced);
+      braced = 0;
+    }
+    if (open && (p + 1 == parts.size() || !IsOrchestral(parts[p + 1]))) {
+      stopGroup(open);
+      open = 0;
     }
   }
   xml.CloseElement();

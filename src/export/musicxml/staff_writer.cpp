@@ -81,17 +81,16 @@ void TStaffWriter::FindOpeningSignatures() {
 
 void TStaffWriter::WriteOpeningKey(TXml& xml) const {
   static const TKeyData kNoKey;
-  WriteKey(xml, OpeningKey ? *OpeningKey : kNoKey, StaffNumber);
+  WriteKey(xml, OpeningKey ? *OpeningKey : kNoKey, 0);
 }
 
 void TStaffWriter::WriteOpeningTime(TXml& xml) const {
   if (OpeningTime) {
-    WriteTime(xml, *OpeningTime, StaffNumber);
+    WriteTime(xml, *OpeningTime, 0);
     return;
   }
   // A song with no time signature plays as 4/4; nothing is drawn for it.
   xml.OpenElement("time");
-  if (StaffNumber > 0) xml.PushAttribute("number", StaffNumber);
   xml.PushAttribute("print-object", "no");
   NumberElement(xml, "beats", 4);
   NumberElement(xml, "beat-type", 4);
@@ -189,7 +188,6 @@ void TStaffWriter::WriteDurational(TXml& xml, int index, int& time,
   lead.Lead = true;
   lead.Voice = StaffNumber > 1 ? 5 : 1;
   lead.Staff = StaffNumber;
-  lead.Instrument = NoteInstrument;
   lead.Fermata = FermataOn(index);
   lead.BreathMark = BreathMarkAfter(index);
   if (timing.BeamPart != kGroupPartNone) {
@@ -312,7 +310,6 @@ int TStaffWriter::WriteExtraVoices(TXml& xml, int mainEnd, std::vector<TVoiceNot
         spec.Voice = static_cast<int>(v) + (StaffNumber > 1 ? 6 : 2);
         spec.Staff = StaffNumber;
         spec.StemSign = chord[n].Note->StemSign();
-        spec.Instrument = NoteInstrument;
         WriteNote(xml, spec, {});
       }
       time += chord.front().Duration;
@@ -336,13 +333,13 @@ int TStaffWriter::WriteMeasure(TXml& xml, int measure) {
     const int type = item->GetItemType();
     if (item->IsDurational()) {
       WriteDurational(xml, i, time, extra);
-    } else if (IsSignature(type)) {
+    } else if (IsSignature(type) && (type == kClefItem || StaffNumber <= 1)) {
       xml.OpenElement("attributes");
       if (type == kClefItem)
         WriteClef(xml, *static_cast<const TClefData*>(item), number, Staff.Percussion);
-      if (type == kKeyItem) WriteKey(xml, *static_cast<const TKeyData*>(item), number);
+      if (type == kKeyItem) WriteKey(xml, *static_cast<const TKeyData*>(item), 0);
       if (type == kTimeSignatureItem)
-        WriteTime(xml, *static_cast<const TTimeSignatureData*>(item), number);
+        WriteTime(xml, *static_cast<const TTimeSignatureData*>(item), 0);
       xml.CloseElement();
     } else if (item->IsExpression()) {
       WriteExpression(xml, static_cast<const TNtnGeneralExpression&>(*item), number, Instrument,

@@ -37,13 +37,13 @@ void EmptyElement(TXml& xml, const char* name);
 // ---- parts and staves (parts.cpp)
 
 // One part: a staff, or two staffs joined by a brace (an upper grand staff directly above
-// a lower one), which become the part's two staves.
+// a lower one) that play one instrument, which become the part's two staves. A braced pair
+// of two instruments stays two parts, in a group drawn with a brace.
 struct TPart {
-  std::string Id;  // P1, P2, ...
+  std::string Id;          // P1, P2, ...
+  std::string Instrument;  // P1-I1, ...
   std::vector<const TMusicStaff*> Staffs;
-  // The instrument each staff plays; a lower staff of another channel or patch has one of
-  // its own.
-  std::vector<std::string> Instruments;
+  bool BracedWithNext = false;
 };
 
 std::vector<TPart> PlanParts(const TMusicScore& score);
@@ -94,7 +94,6 @@ struct TNoteSpec {
   int Voice = 1;
   int Staff = 0;  // 0: a part of one staff
   int StemSign = 0;
-  std::string Instrument;  // empty: the part's only one
   bool Fermata = false;
   bool BreathMark = false;
   // Beam levels beyond the first, from the neighbours in the beam group.
@@ -146,11 +145,10 @@ class TLyricLines {
 class TStaffWriter {
  public:
   TStaffWriter(const TMusicStaff& staff, int staffNumber, std::string instrument);
-  // Notes name their instrument when the part has two.
-  void NameInstrumentOnNotes() { NoteInstrument = Instrument; }
   const std::vector<TMeasureSpan>& Measures() const { return Spans; }
   // The attributes that open the first bar: the signatures before its first note, or their
-  // defaults; the items written here are passed over in the bar.
+  // defaults; the items written here are passed over in the bar. A part's key and time are
+  // its upper staff's: a reader gives them to every staff of the part.
   void WriteOpeningKey(TXml& xml) const;
   void WriteOpeningTime(TXml& xml) const;
   void WriteOpeningClef(TXml& xml) const;
@@ -180,7 +178,6 @@ class TStaffWriter {
   const TMusicStaff& Staff;
   int StaffNumber;
   std::string Instrument;
-  std::string NoteInstrument;
   std::vector<TMeasureSpan> Spans;
   TStaffPlayState State;
   std::map<int, TPitch> TiedPitches;  // by staff position of the tie's first note
