@@ -81,6 +81,9 @@ struct TTripResult {
   int Notes = 0;
   int Missing = 0;  // ours that MuseScore does not play
   int Extra = 0;    // MuseScore's that we do not play
+  // Notes MuseScore itself leaves out: a key struck again while it still sounds from
+  // another staff, which its output reports.
+  int Collisions = 0;
 };
 
 TTripResult RoundTrip(const std::string& song, TMidiNotation notation) {
@@ -104,6 +107,9 @@ TTripResult RoundTrip(const std::string& song, TMidiNotation notation) {
   trip.Exit = result.Exit;
   trip.Output = result.Out;
   trip.Complained = result.Out.find("not a valid MusicXML file") != std::string::npos;
+  for (std::size_t at = 0;
+       (at = result.Out.find("MIDI collision detected", at)) != std::string::npos; ++at)
+    ++trip.Collisions;
   TOnsets ours;
   TOnsets theirs;
   const auto buffer = NewSongBuffer();
@@ -126,7 +132,7 @@ TEST_P(MuseScoreRoundTrip, OpensWithoutComplaintAndPlaysOurNotes) {
   EXPECT_FALSE(trip.Complained) << trip.Output;
   if (!GetParam().ComparePlay) return;
   EXPECT_GT(trip.Notes, 0);
-  EXPECT_EQ(trip.Missing, 0);
+  EXPECT_LE(trip.Missing, trip.Collisions);
   EXPECT_EQ(trip.Extra, 0);
 }
 
@@ -144,12 +150,16 @@ TEST(MuseScoreRoundTripOf, FilesNamedInTheEnvironment) {
     if (song.empty()) continue;
     for (const TMidiNotation notation : {TMidiNotation::Exact, TMidiNotation::Readable}) {
       const TTripResult trip = RoundTrip(song, notation);
-      std::printf("%s %s: exit %d, schema %s, notes %d, missing %d, extra %d\n", song.c_str(),
-                  notation == TMidiNotation::Readable ? "readable" : "exact", trip.Exit,
-                  trip.Complained ? "COMPLAINED" : "ok", trip.Notes, trip.Missing, trip.Extra);
+      std::printf(
+          "%s %s: exit %d, schema %s, notes %d, missing %d (MuseScore's collisions %d), "
+          "extra %d\n",
+          song.c_str(), notation == TMidiNotation::Readable ? "readable" : "exact", trip.Exit,
+          trip.Complained ? "COMPLAINED" : "ok", trip.Notes, trip.Missing, trip.Collisions,
+          trip.Extra);
       EXPECT_EQ(trip.Exit, 0) << song;
       EXPECT_FALSE(trip.Complained) << song;
-      EXPECT_EQ(trip.Missing + trip.Extra, 0) << song;
+      EXPECT_LE(trip.Missing, trip.Collisions) << song;
+      EXPECT_EQ(trip.Extra, 0) << song;
     }
   }
 }

@@ -118,7 +118,8 @@ void TStaffWriter::WriteTranspose(TXml& xml) const {
 }
 
 TPitch TStaffWriter::PitchOf(const TMusicNote& note) {
-  if (note.HasAttribute(TSongNote::TieIn) && note.Accidental == kAccidentalNone) {
+  // A tie holds the key that sounded, whatever accidental its last note shows.
+  if (note.HasAttribute(TSongNote::TieIn)) {
     const auto tied = TiedPitches.find(note.Position);
     if (tied != TiedPitches.end()) return tied->second;
   }
