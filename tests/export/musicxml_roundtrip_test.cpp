@@ -103,12 +103,12 @@ TTripResult RoundTrip(const std::string& song, TMidiNotation notation) {
   // gets a folder of its own, so that tests run side by side.
   const std::string command = "TMPDIR='" + dir.path().string() +
                               "' QT_QPA_PLATFORM=offscreen mscore3 -o '" + mid + "' '" + xml + "'";
-  const test::TRun result = test::RunShell(command + " 2>&1", dir.File("stderr.txt"));
+  const test::TRun result = test::RunShell(command, dir.File("stderr.txt"));
   trip.Exit = result.Exit;
-  trip.Output = result.Out;
-  trip.Complained = result.Out.find("not a valid MusicXML file") != std::string::npos;
+  trip.Output = result.Out + result.Err;
+  trip.Complained = trip.Output.find("not a valid MusicXML file") != std::string::npos;
   for (std::size_t at = 0;
-       (at = result.Out.find("MIDI collision detected", at)) != std::string::npos; ++at)
+       (at = trip.Output.find("MIDI collision detected", at)) != std::string::npos; ++at)
     ++trip.Collisions;
   TOnsets ours;
   TOnsets theirs;
