@@ -22,10 +22,17 @@ for p in "${packages[@]}"; do
   [ "$p" = npm ] && command -v npm >/dev/null 2>&1 && continue
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
 
-echo "setup: installing ${missing[*]}"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Verovio, which the tests render exported MusicXML with, at the version its lock file names.
+verovio="$(dirname "$0")/../tools/verovio"
+if [ ! -d "$verovio/node_modules/verovio" ]; then
+  echo "setup: installing verovio into tools/verovio"
+  (cd "$verovio" && npm ci --no-audit --no-fund)
+fi
