@@ -39,25 +39,28 @@ std::string EndingNumbers(uint8_t endings) {
 // Where the numbered endings of the staff begin and end, as playback has them: an ending
 // runs to the next ending, or to a Double, Section Open or Master Repeat Open bar line (before
 // it), or through a Section Close or Master Repeat Close bar line.
-void PlanEndings(const TMusicStaff& staff, std::vector<TMeasureSpan>& spans) {
+void PlanEndings(const TMusicStaff& staff, TStaffBars& bars) {
+  const std::vector<TMeasureSpan>& spans = bars.Spans;
   int open = -1;
   const auto close = [&](int measure, bool hook) {
-    spans[measure].EndingStop = hook ? "stop" : "discontinue";
-    spans[measure].EndingStopNumber = spans[open].EndingStart;
+    TEndingMarks& marks = bars.Endings[measure];
+    marks.Stop = hook ? "stop" : "discontinue";
+    marks.StopNumber = bars.Endings[open].Start;
     open = -1;
   };
   for (int m = 0; m < static_cast<int>(spans.size()); ++m) {
-    TMeasureSpan& span = spans[m];
+    const TMeasureSpan& span = spans[static_cast<std::size_t>(m)];
     for (int i = span.First; i < span.End; ++i) {
       const TNotatedItem* item = staff.GetItem(i);
       if (item->GetItemType() != kSpecialEndingItem) continue;
       const auto& ending = static_cast<const TSpecialEnding&>(*item);
       if (open >= 0 && open != m) close(m - 1, false);
       if (open < 0) {
-        span.EndingStart = EndingNumbers(ending.Endings);
+        TEndingMarks& marks = bars.Endings[m];
+        marks.Start = EndingNumbers(ending.Endings);
         std::string label = ending.Label();
         if (!label.empty() && label[0] == ' ') label.erase(0, 1);
-        span.EndingText = label;
+        marks.Text = label;
         open = m;
       }
       break;
@@ -74,7 +77,7 @@ void PlanEndings(const TMusicStaff& staff, std::vector<TMeasureSpan>& spans) {
 
 }  // namespace
 
-std::vector<TMeasureSpan> SplitMeasures(const TMusicStaff& staff) {
+TStaffBars SplitMeasures(const TMusicStaff& staff) {
   std::vector<TMeasureSpan> spans;
   int left = 0;
   for (int i = 1; i <= staff.LastIndex(); ++i) {
@@ -93,6 +96,7 @@ std::vector<TMeasureSpan> SplitMeasures(const TMusicStaff& staff) {
   // next bar, or, at the end, to the one before; a closing bar line with a style of its own
   // wins over the staff's plain ending bar.
   std::vector<TMeasureSpan> joined;
+  joined.reserve(spans.size());
   for (std::size_t s = 0; s < spans.size(); ++s) {
     TMeasureSpan span = spans[s];
     if (!joined.empty() && joined.back().Duration == 0) {
@@ -111,8 +115,10 @@ std::vector<TMeasureSpan> SplitMeasures(const TMusicStaff& staff) {
     if (!own || own->BarStyle == kBarSingle || own->IsOpeningBar())
       previous.RightBar = last.RightBar;
   }
-  PlanEndings(staff, joined);
-  return joined;
+  TStaffBars bars;
+  bars.Spans = std::move(joined);
+  PlanEndings(staff, bars);
+  return bars;
 }
 
 void WriteClef(TXml& xml, const TClefData& clef, int staffNumber, bool percussion) {
@@ -195,18 +201,20 @@ const char* BarStyleName(const TBarLineData& bar) {
 
 }  // namespace
 
-void WriteLeftBarline(TXml& xml, const TMusicStaff& staff, const TMeasureSpan& span) {
+void WriteLeftBarline(TXml& xml, const TMusicStaff& staff, const TMeasureSpan& span,
+                      const TEndingMarks* endings) {
   const TBarLineData* bar = BarAt(staff, span.LeftBar);
   const bool opening = bar && bar->IsOpeningBar();
-  if (!opening && span.EndingStart.empty() && span.EndingText.empty()) return;
+  const bool ending = endings && !endings->Text.empty();
+  if (!opening && !ending) return;
   xml.OpenElement("barline");
   xml.PushAttribute("location", "left");
   TextElement(xml, "bar-style", opening ? BarStyleName(*bar) : "regular");
-  if (!span.EndingText.empty()) {
+  if (ending) {
     xml.OpenElement("ending", true);
-    xml.PushAttribute("number", span.EndingStart.c_str());
+    xml.PushAttribute("number", endings->Start.c_str());
     xml.PushAttribute("type", "start");
-    xml.PushText(span.EndingText.c_str());
+    xml.PushText(endings->Text.c_str());
     xml.CloseElement(true);
   }
   if (opening && bar->BarStyle != kBarSectionOpen) {
@@ -217,20 +225,22 @@ void WriteLeftBarline(TXml& xml, const TMusicStaff& staff, const TMeasureSpan& s
   xml.CloseElement();
 }
 
-void WriteRightBarline(TXml& xml, const TMusicStaff& staff, const TMeasureSpan& span) {
+void WriteRightBarline(TXml& xml, const TMusicStaff& staff, const TMeasureSpan& span,
+                       const TEndingMarks* endings) {
+  const bool ending = endings && !endings->Stop.empty();
   const TBarLineData* bar = BarAt(staff, span.RightBar);
   // An opening bar line is drawn by the bar it opens.
   const char* style = bar && !bar->IsOpeningBar() ? BarStyleName(*bar) : nullptr;
   const bool repeat = bar && (bar->BarStyle == kBarMasterRepeatClose ||
                               (bar->BarStyle == kBarLocalRepeatClose && bar->RepeatCount >= 2));
-  if (!style && !repeat && span.EndingStop.empty()) return;
+  if (!style && !repeat && !ending) return;
   xml.OpenElement("barline");
   xml.PushAttribute("location", "right");
   TextElement(xml, "bar-style", style ? style : "regular");
-  if (!span.EndingStop.empty()) {
+  if (ending) {
     xml.OpenElement("ending");
-    xml.PushAttribute("number", span.EndingStopNumber.c_str());
-    xml.PushAttribute("type", span.EndingStop.c_str());
+    xml.PushAttribute("number", endings->StopNumber.c_str());
+    xml.PushAttribute("type", endings->Stop.c_str());
     xml.CloseElement();
   }
   if (repeat) {

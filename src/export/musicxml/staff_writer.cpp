@@ -35,7 +35,7 @@ TStaffWriter::TStaffWriter(const TMusicStaff& staff, int staffNumber, std::strin
     : Staff(staff),
       StaffNumber(staffNumber),
       Instrument(std::move(instrument)),
-      Spans(SplitMeasures(staff)),
+      Bars(SplitMeasures(staff)),
       Lyrics(staff),
       Written(static_cast<std::size_t>(staff.ItemCount()), false) {
   ResetPlayState(State);
@@ -46,7 +46,7 @@ TStaffWriter::TStaffWriter(const TMusicStaff& staff, int staffNumber, std::strin
 }
 
 int TStaffWriter::FirstBarTicks() const {
-  const int end = Spans.empty() ? 0 : Spans[0].End;
+  const int end = Bars.Spans.empty() ? 0 : Bars.Spans[0].End;
   for (int i = 1; i < end; ++i) {
     const TNotatedItem* item = Staff.GetItem(i);
     if (item->IsDurational()) break;
@@ -57,7 +57,7 @@ int TStaffWriter::FirstBarTicks() const {
 }
 
 void TStaffWriter::FindOpeningSignatures() {
-  const int end = Spans.empty() ? 0 : Spans[0].End;
+  const int end = Bars.Spans.empty() ? 0 : Bars.Spans[0].End;
   for (int i = 1; i < end; ++i) {
     const TNotatedItem* item = Staff.GetItem(i);
     if (item->IsDurational()) break;
@@ -179,7 +179,7 @@ bool TStaffWriter::NextTakesNoLyric(int index) const {
   return false;
 }
 
-void TStaffWriter::WriteDurational(TXml& xml, int index, int& time,
+void TStaffWriter::WriteDurational(TXml& xml, const TMeasureSpan& span, int index, int& time,
                                    std::vector<TVoiceNote>& extra) {
   const TNotatedItem* item = Staff.GetItem(index);
   const auto& timing = static_cast<const TSongNote&>(*item);
@@ -200,13 +200,11 @@ void TStaffWriter::WriteDurational(TXml& xml, int index, int& time,
 
   if (item->HasRest()) {
     const auto* rest = static_cast<const TRestNote*>(item);
-    const TMeasureSpan* span = nullptr;
-    for (const TMeasureSpan& s : Spans)
-      if (index >= s.First && index < s.End) span = &s;
-    // A rest alone in its bar that lasts the whole bar is a bar rest.
-    if (span && rest->HasExplicitLength()) {
+    // A rest of its own length alone in its bar is a bar rest.
+    if (rest->HasExplicitLength()) {
       int durational = 0;
-      for (int i = span->First; i < span->End; ++i) durational += Staff.GetItem(i)->IsDurational();
+      for (int i = span.First; i < span.End && durational < 2; ++i)
+        durational += Staff.GetItem(i)->IsDurational();
       lead.MeasureRest = durational == 1;
     }
     WriteNote(xml, lead, lyrics);
@@ -323,8 +321,8 @@ int TStaffWriter::WriteExtraVoices(TXml& xml, int mainEnd, std::vector<TVoiceNot
 }
 
 int TStaffWriter::WriteMeasure(TXml& xml, int measure) {
-  if (measure >= static_cast<int>(Spans.size())) return 0;
-  const TMeasureSpan& span = Spans[static_cast<std::size_t>(measure)];
+  if (measure >= static_cast<int>(Bars.Spans.size())) return 0;
+  const TMeasureSpan& span = Bars.Spans[static_cast<std::size_t>(measure)];
   const int number = StaffNumber > 0 ? StaffNumber : 0;
   int time = 0;
   std::vector<TVoiceNote> extra;
@@ -333,7 +331,7 @@ int TStaffWriter::WriteMeasure(TXml& xml, int measure) {
     if (Written[static_cast<std::size_t>(i)]) continue;
     const int type = item->GetItemType();
     if (item->IsDurational()) {
-      WriteDurational(xml, i, time, extra);
+      WriteDurational(xml, span, i, time, extra);
     } else if (IsSignature(type) && (type == kClefItem || StaffNumber <= 1)) {
       xml.OpenElement("attributes");
       if (type == kClefItem)
@@ -348,7 +346,7 @@ int TStaffWriter::WriteMeasure(TXml& xml, int measure) {
     }
     item->UpdatePlayState(State);
   }
-  if (measure + 1 == static_cast<int>(Spans.size())) CloseWedge(xml, number, Directions);
+  if (measure + 1 == static_cast<int>(Bars.Spans.size())) CloseWedge(xml, number, Directions);
   // The bar's closing bar line resets the accidentals, as it does in play.
   Staff.GetItem(span.RightBar)->UpdatePlayState(State);
   return WriteExtraVoices(xml, time, extra);

@@ -59,20 +59,35 @@ struct TMeasureSpan {
   int LeftBar = 0;
   int RightBar = 0;
   int Duration = 0;
-  // Numbered endings: the numbers of one that starts at the bar, and how one ends at its
-  // close ("stop" with a hook down, "discontinue" without), with its numbers.
-  std::string EndingStart;
-  std::string EndingText;
-  std::string EndingStop;
-  std::string EndingStopNumber;
 };
 
-std::vector<TMeasureSpan> SplitMeasures(const TMusicStaff& staff);
+// Numbered endings at a bar: the numbers of one that starts there, and how one ends at its
+// close ("stop" with a hook down, "discontinue" without), with its numbers.
+struct TEndingMarks {
+  std::string Start;
+  std::string Text;
+  std::string Stop;
+  std::string StopNumber;
+};
+
+// A staff's bars, and the endings of the few bars that have them, by bar index.
+struct TStaffBars {
+  std::vector<TMeasureSpan> Spans;
+  std::map<int, TEndingMarks> Endings;
+  const TEndingMarks* EndingsAt(int measure) const {
+    const auto found = Endings.find(measure);
+    return found == Endings.end() ? nullptr : &found->second;
+  }
+};
+
+TStaffBars SplitMeasures(const TMusicStaff& staff);
 void WriteClef(TXml& xml, const TClefData& clef, int staffNumber, bool percussion);
 void WriteKey(TXml& xml, const TKeyData& key, int staffNumber);
 void WriteTime(TXml& xml, const TTimeSignatureData& time, int staffNumber);
-void WriteLeftBarline(TXml& xml, const TMusicStaff& staff, const TMeasureSpan& span);
-void WriteRightBarline(TXml& xml, const TMusicStaff& staff, const TMeasureSpan& span);
+void WriteLeftBarline(TXml& xml, const TMusicStaff& staff, const TMeasureSpan& span,
+                      const TEndingMarks* endings);
+void WriteRightBarline(TXml& xml, const TMusicStaff& staff, const TMeasureSpan& span,
+                       const TEndingMarks* endings);
 
 // ---- notes (notes.cpp)
 
@@ -145,7 +160,8 @@ class TLyricLines {
 class TStaffWriter {
  public:
   TStaffWriter(const TMusicStaff& staff, int staffNumber, std::string instrument);
-  const std::vector<TMeasureSpan>& Measures() const { return Spans; }
+  const std::vector<TMeasureSpan>& Measures() const { return Bars.Spans; }
+  const TEndingMarks* EndingsAt(int measure) const { return Bars.EndingsAt(measure); }
   // The attributes that open the first bar: the signatures before its first note, or their
   // defaults; the items written here are passed over in the bar. A part's key and time are
   // its upper staff's: a reader gives them to every staff of the part.
@@ -166,7 +182,8 @@ class TStaffWriter {
     const TSongNote* Timing = nullptr;
     TPitch Pitch;
   };
-  void WriteDurational(TXml& xml, int index, int& time, std::vector<TVoiceNote>& extra);
+  void WriteDurational(TXml& xml, const TMeasureSpan& span, int index, int& time,
+                       std::vector<TVoiceNote>& extra);
   int WriteExtraVoices(TXml& xml, int mainEnd, std::vector<TVoiceNote>& extra);
   void FindOpeningSignatures();
   TPitch PitchOf(const TMusicNote& note);
@@ -178,7 +195,7 @@ class TStaffWriter {
   const TMusicStaff& Staff;
   int StaffNumber;
   std::string Instrument;
-  std::vector<TMeasureSpan> Spans;
+  TStaffBars Bars;
   TStaffPlayState State;
   std::map<int, TPitch> TiedPitches;  // by staff position of the tie's first note
   TDirectionState Directions;
