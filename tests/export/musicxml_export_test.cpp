@@ -6,6 +6,7 @@
 
 #include "export/musicxml/musicxml_export.h"
 #include "loaded_song.h"
+#include "mixed_items.h"
 #include "musicxml_readback.h"
 #include "notation/bar_line.h"
 #include "note_records_writer.h"
@@ -511,6 +512,52 @@ TEST(MusicXmlExport, ShortPartsAreFilledToTheLongest) {
   ASSERT_EQ(parts.size(), 2u);
   EXPECT_EQ(doc.All("measure", parts[1]).size(), 3u);
   EXPECT_EQ(Attrs(doc, "rest", "measure"), (TStrings{"yes", "yes"}));
+}
+
+// Songs of every family of file layouts, of every item kind: each note and rest of the model
+// is a <note> of the document, none dropped, whatever the bars.
+TEST(MusicXmlExport, EveryRevisionWritesEveryNoteAndRest) {
+  for (int revision : {2, 4, 7, 10, 12, 14, 15}) {
+    SCOPED_TRACE("revision " + std::to_string(revision));
+    TSongSpec song;
+    song.Revision = revision;
+    for (unsigned seed : {1u, 2u}) {
+      TStaffSpec staff =
+          Staff(test::MixedItems(revision, 400, seed), "Staff " + std::to_string(seed));
+      song.Staffs.push_back(staff);
+    }
+    const test::TTempDir dir;
+    const test::TLoadedSong loaded = test::LoadSongBytes(dir, test::WriteSong(song));
+    ASSERT_TRUE(loaded.Score);
+    int expected = 0;
+    for (int s = 0; s < loaded.Score->StaffCount(); ++s) {
+      const TMusicStaff& staff = *loaded.Score->GetStaff(s);
+      for (int i = 1; i < staff.LastIndex(); ++i) {
+        const TNotatedItem* item = staff.GetItem(i);
+        if (!item->IsDurational()) continue;
+        expected += item->GetNoteCount() + (item->HasRest() ? 1 : 0);
+      }
+    }
+    const TMusicXmlDoc doc(MusicXmlText(*loaded.Score));
+    ASSERT_TRUE(doc.Parsed);
+    // A part with fewer bars than the longest is filled with bar rests that no item stands
+    // for: they close its measures.
+    int notes = 0;
+    for (Xml part : doc.All("part")) {
+      const auto measures = doc.All("measure", part);
+      std::size_t own = measures.size();
+      while (own > 0) {
+        const auto rests = doc.All("rest", measures[own - 1]);
+        if (doc.All("note", measures[own - 1]).size() != 1 || rests.size() != 1 ||
+            TMusicXmlDoc::Attr(rests[0], "measure") != "yes")
+          break;
+        --own;
+      }
+      for (std::size_t m = 0; m < own; ++m)
+        notes += static_cast<int>(doc.All("note", measures[m]).size());
+    }
+    EXPECT_EQ(notes, expected);
+  }
 }
 
 }  // namespace

@@ -15,9 +15,11 @@
 #include "export/musicxml/musicxml_export.h"
 #include "midifile/midi_file_open.h"
 #include "midifile/smf_data.h"
+#include "mixed_items.h"
 #include "recording_ui.h"
 #include "session/open_file.h"
 #include "session/song_buffer.h"
+#include "song_writer.h"
 #include "temp_dir.h"
 #include "tool_run.h"
 
@@ -134,6 +136,34 @@ TEST_P(MuseScoreRoundTrip, OpensWithoutComplaintAndPlaysOurNotes) {
   EXPECT_GT(trip.Notes, 0);
   EXPECT_LE(trip.Missing, trip.Collisions);
   EXPECT_EQ(trip.Extra, 0);
+}
+
+// Test songs of every family of file layouts, with every item kind (repeats and jumps among
+// them in any order, which MusicXML cannot always follow): MuseScore takes each without a
+// schema complaint. The notes are counted, not compared.
+TEST(MuseScoreRoundTripOf, SongsOfEveryRevision) {
+  if (!MuseScoreInstalled()) GTEST_SKIP() << "mscore3 is not installed";
+  const test::TTempDir dir;
+  for (int revision : {2, 4, 7, 10, 12, 14, 15}) {
+    SCOPED_TRACE("revision " + std::to_string(revision));
+    test::TSongSpec song;
+    song.Revision = revision;
+    for (unsigned seed : {1u, 2u}) {
+      test::TStaffSpec staff;
+      staff.Name = "Staff " + std::to_string(seed);
+      staff.Items = test::MixedItems(revision, 300, seed, {.TiesEndOnNextNote = true});
+      song.Staffs.push_back(staff);
+    }
+    const std::string path = dir.File("rev" + std::to_string(revision) + ".qlc");
+    test::WriteFile(path, test::WriteSong(song));
+    const TTripResult trip = RoundTrip(path, TMidiNotation::Exact);
+    std::printf("revision %d: exit %d, schema %s, notes %d, missing %d, extra %d\n", revision,
+                trip.Exit, trip.Complained ? "COMPLAINED" : "ok", trip.Notes, trip.Missing,
+                trip.Extra);
+    EXPECT_TRUE(trip.Written);
+    EXPECT_EQ(trip.Exit, 0) << trip.Output;
+    EXPECT_FALSE(trip.Complained) << trip.Output;
+  }
 }
 
 // Songs from outside the repository (a corpus of MIDI files, say), named in
