@@ -27,6 +27,8 @@
 #include "app/toolbar_icons.h"
 #include "app/toolbar_state.h"
 #include "app/window_state.h"
+#include "export/musicxml/musicxml_export.h"
+#include "platform/ui_services.h"
 #include "session/output_choice.h"
 
 namespace ql {
@@ -47,6 +49,8 @@ const char* HintText(int command) {
       return "Quit the program";
     case 105:
       return "View a list of recently open songs\tFile History";
+    case 106:
+      return "Save the song's notation as MusicXML, which notation programs read";
     case 120:
       return "View options";
     case 121:
@@ -144,6 +148,9 @@ void TQLPlayerFrame::BuildMenus() {
           &QAction::triggered, this, &TQLPlayerFrame::CmFileOpen);
   connect(AddCommand(file, 103, "&Info...", {QKeySequence(Qt::CTRL | Qt::Key_I)}),
           &QAction::triggered, client, [client] { client->CmInfo(); });
+  QMenu* exportMenu = file->addMenu(QStringLiteral("&Export"));
+  connect(AddCommand(exportMenu, 106, "&MusicXML...", {}), &QAction::triggered, this,
+          &TQLPlayerFrame::CmExportMusicXml);
   file->addSeparator();
   connect(AddCommand(file, 105, "&History...", {}), &QAction::triggered, this,
           &TQLPlayerFrame::CmHistory);
@@ -338,6 +345,27 @@ void TQLPlayerFrame::CmFileOpen() {
   dialog.setDefaultSuffix(QStringLiteral("qlc"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   OpenChosen(dialog.selectedFiles().front().toStdString());
+}
+
+// The notation on screen, written by the same writer as the command-line tool's
+// export-musicxml: .mxl names ask for the compressed form.
+void TQLPlayerFrame::CmExportMusicXml() {
+  const TMusicScore* score = PlayerClient->CurrentScore();
+  if (!score) return;
+  QFileDialog dialog(this, QStringLiteral("Export MusicXML"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters(
+      {QStringLiteral("MusicXML (*.musicxml)"), QStringLiteral("Compressed MusicXML (*.mxl)")});
+  dialog.setDefaultSuffix(QStringLiteral("musicxml"));
+  connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+    dialog.setDefaultSuffix(filter.contains(QStringLiteral("*.mxl")) ? QStringLiteral("mxl")
+                                                                     : QStringLiteral("musicxml"));
+  });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const std::string path = dialog.selectedFiles().front().toStdString();
+  std::string error;
+  if (!WriteMusicXmlFile(*score, path, error))
+    Ui().ShowMessage(path + ": " + error, "Export MusicXML", TMessageKind::Exclamation);
 }
 
 void TQLPlayerFrame::CmHistory() {

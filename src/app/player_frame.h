@@ -29,6 +29,7 @@ class TQLPlayerFrame : public QMainWindow {
     kCmFileOpen = 102,
     kCmExit = 104,
     kCmHistory = 105,
+    kCmExportMusicXml = 106,
     kCmFullScreen = 123,
     kCmStaffs = 124,
     kCmOptions = 133,
@@ -61,6 +62,7 @@ class TQLPlayerFrame : public QMainWindow {
   void ToolbarCommand(int command);
 
   void CmFileOpen();
+  void CmExportMusicXml();
   void CmHistory();
   void CmHelp();
   void CmStatusBar();

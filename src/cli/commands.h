@@ -19,6 +19,7 @@ enum : int { kExitOk = 0, kExitUnusable = 1, kExitUsage = 2 };
 int InfoCommand(const std::vector<std::string>& args);
 int EventsCommand(const std::vector<std::string>& args);
 int ExportMidiCommand(const std::vector<std::string>& args);
+int ExportMusicXmlCommand(const std::vector<std::string>& args);
 int RenderAudioCommand(const std::vector<std::string>& args);
 int PlayCommand(const std::vector<std::string>& args);
 int DevicesCommand(const std::vector<std::string>& args);

@@ -25,6 +25,8 @@ constexpr char kUsage[] =
     "                            readable notation instead of the exact one\n"
     "  events FILE...            the song's event buffer, one event a line\n"
     "  export-midi FILE OUT.mid  the song's event buffer as a standard MIDI file\n"
+    "  export-musicxml FILE OUT.musicxml|OUT.mxl [--readable]\n"
+    "                            the song's notation as MusicXML (.mxl compressed)\n"
     "  render-audio FILE OUT.wav [--soundfont PATH] [--rate HZ] [--format wav|flac|ogg]\n"
     "                            the song played by the built-in synth into a WAV, FLAC\n"
     "                            or Ogg file\n"
@@ -35,9 +37,9 @@ constexpr char kUsage[] =
     "                            one staff group drawn as the score view shows it\n"
     "  devices                   the MIDI output devices, one a line: id and name\n"
     "\n"
-    "  export-midi, render and render-audio take many files with -o DIR (DIR/NAME.EXT\n"
-    "  for each) or --output-pattern PATTERN (%n the file's name without extension, %f\n"
-    "  with it, %i its number, %% a %) in place of OUT.\n"
+    "  export-midi, export-musicxml, render and render-audio take many files with -o DIR\n"
+    "  (DIR/NAME.EXT for each) or --output-pattern PATTERN (%n the file's name without\n"
+    "  extension, %f with it, %i its number, %% a %) in place of OUT.\n"
     "\n"
     "  --verbose                 list every problem the MIDI file reader found (any command)\n"
     "  -h, --help                show this text; COMMAND --help shows the command's options\n"
@@ -100,6 +102,8 @@ int Run(int argc, char** argv) {
     result = EventsCommand(args);
   } else if (command == "export-midi") {
     result = ExportMidiCommand(args);
+  } else if (command == "export-musicxml") {
+    result = ExportMusicXmlCommand(args);
   } else if (command == "render-audio") {
     result = RenderAudioCommand(args);
   } else if (command == "play") {
