@@ -148,7 +148,9 @@ class LiveOutputTest : public ::testing::Test {
     return true;
   }
 
-  // A JACK server with the dummy driver at the recordings' rate; the recorder joins it.
+  // A JACK server with the dummy driver at the recordings' rate; the recorder joins it. JACK
+  // hands the synth a period at a time, so a note may sound up to a period late: the period
+  // (256 frames, 5.8 ms) must stay well inside the onset tolerance.
   bool StartJack(std::string& why) {
     if (!test::HaveProgram("jackd")) {
       why = "jackd is missing";
@@ -157,7 +159,7 @@ class LiveOutputTest : public ::testing::Test {
     const std::string name = std::getenv("JACK_DEFAULT_SERVER");
     Server = std::make_unique<test::TChild>(
         std::vector<std::string>{"jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r",
-                                 std::to_string(test::kRecordRate), "-p", "1024"},
+                                 std::to_string(test::kRecordRate), "-p", "256"},
         "/dev/null", Dir.File("server.log"));
     const std::string uid = std::to_string(getuid());
     if (!test::WaitFor([&] {
