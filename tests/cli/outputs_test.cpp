@@ -43,12 +43,7 @@ class Outputs : public ::testing::Test {
     return test::RunShell("env -u XDG_RUNTIME_DIR TMPDIR=" + Dir.File("tmp") + " " + command,
                           Dir.File("stderr.txt"));
   }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  static std::string Read(const std::string& path) { return test::ReadWholeFile(path); }
 
   test::TTempDir Dir;
 };

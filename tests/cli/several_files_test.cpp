@@ -47,12 +47,7 @@ class SeveralFiles : public ::testing::Test {
                               Dir.File("tmp") + " " + QLPLAYER_CLI + " " + args,
                           Dir.File("stderr.txt"));
   }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  static std::string Read(const std::string& path) { return test::ReadWholeFile(path); }
   std::vector<std::string> Written() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(Dir.path() / "out"))

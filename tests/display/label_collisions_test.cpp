@@ -48,6 +48,15 @@ TArcSpan SlurArcs(const TDrawnLine& line) {
   return span;
 }
 
+// Gives every note of the staff the stem direction, then draws the line as the view does.
+void DrawWithStems(TDrawnLine& line, TStaffBuilder& staff, int stem) {
+  for (int i = 0; i <= staff.Last(); ++i)
+    if (auto* note = dynamic_cast<TSongNote*>(staff.Staff->GetItem(i)))
+      note->StemDirection = static_cast<uint8_t>(stem);
+  line.Open(kSpace);
+  line.View->DrawScoreLine(TClip{}, 0, TDrawnLine::kOrigin);
+}
+
 TEST(LabelCollisionsTest, ADynamicKeepsOffTheSlurOverItsNote) {
   enum TExpect { kAboveTheArc, kBelowTheArc, kWhereItStood };
   struct Case {
@@ -75,11 +84,7 @@ TEST(LabelCollisionsTest, ADynamicKeepsOffTheSlurOverItsNote) {
     dynamic.PreserveWidth = false;
     staff.Note(c.NotePosition, kDurationQuarter, slur);
     staff.Note(c.NotePosition);
-    for (int i = 0; i <= staff.Last(); ++i)
-      if (auto* note = dynamic_cast<TSongNote*>(staff.Staff->GetItem(i)))
-        note->StemDirection = static_cast<uint8_t>(c.Stem);
-    line.Open(kSpace);
-    line.View->DrawScoreLine(TClip{}, 0, TDrawnLine::kOrigin);
+    DrawWithStems(line, staff, c.Stem);
 
     const TDrawOp label = LabelOp(line, "mp");
     // Where the label stood, in the test's context: an em high, centred on its position.
@@ -174,12 +179,6 @@ TEST(LabelCollisionsTest, ATextKeepsOffABarLineThatJoinsStaffs) {
   }
 }
 
-}  // namespace
-}  // namespace ql
-
-namespace ql {
-namespace {
-
 // A dynamic at the tip of its note's stem moves on past the tip, away from the head; one
 // clear of the stem stays where it stood.
 TEST(LabelCollisionsTest, ADynamicKeepsOffTheStemOfItsNote) {
@@ -201,11 +200,7 @@ TEST(LabelCollisionsTest, ADynamicKeepsOffTheStemOfItsNote) {
     dynamic.PreserveWidth = false;
     staff.Note(c.Stem == kStemUp ? -2 : 2);
     staff.Note(0);
-    for (int i = 0; i <= staff.Last(); ++i)
-      if (auto* note = dynamic_cast<TSongNote*>(staff.Staff->GetItem(i)))
-        note->StemDirection = static_cast<uint8_t>(c.Stem);
-    line.Open(kSpace);
-    line.View->DrawScoreLine(TClip{}, 0, TDrawnLine::kOrigin);
+    DrawWithStems(line, staff, c.Stem);
 
     const TDrawOp label = LabelOp(line, "mp");
     const int stood = line.TextY(kFontStaffItalic, c.LabelPosition);

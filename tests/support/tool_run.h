@@ -24,6 +24,14 @@ struct TRun {
   std::string Err;
 };
 
+// A file's bytes, whole; empty when it cannot be read.
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 // stderr is caught in errFile, a file of the test's own directory.
 inline TRun RunShell(const std::string& command, const std::string& errFile) {
   TRun run;

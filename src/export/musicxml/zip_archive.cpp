@@ -61,10 +61,9 @@ void TZipArchive::Add(const std::string& name, const std::string& content, bool 
 std::vector<uint8_t> TZipArchive::Image() const {
   std::vector<uint8_t> out;
   std::vector<uint32_t> offsets;
-  for (const TEntry& e : Entries) {
-    offsets.push_back(static_cast<uint32_t>(out.size()));
-    Put32(out, 0x04034b50);
-    Put16(out, kVersionNeeded);
+  // What an entry's local header and its central directory record both say of it, in the
+  // same order: flags, method, time, date, CRC, sizes, name length, no extra field.
+  const auto putEntryFields = [&out](const TEntry& e) {
     Put16(out, kUtf8Names);
     Put16(out, e.Method);
     Put16(out, kDosTime);
@@ -74,6 +73,12 @@ std::vector<uint8_t> TZipArchive::Image() const {
     Put32(out, e.Size);
     Put16(out, static_cast<uint32_t>(e.Name.size()));
     Put16(out, 0);
+  };
+  for (const TEntry& e : Entries) {
+    offsets.push_back(static_cast<uint32_t>(out.size()));
+    Put32(out, 0x04034b50);
+    Put16(out, kVersionNeeded);
+    putEntryFields(e);
     out.insert(out.end(), e.Name.begin(), e.Name.end());
     out.insert(out.end(), e.Data.begin(), e.Data.end());
   }
@@ -83,15 +88,7 @@ std::vector<uint8_t> TZipArchive::Image() const {
     Put32(out, 0x02014b50);
     Put16(out, kVersionNeeded);  // made by: MS-DOS attributes, version 2.0
     Put16(out, kVersionNeeded);
-    Put16(out, kUtf8Names);
-    Put16(out, e.Method);
-    Put16(out, kDosTime);
-    Put16(out, kDosDate);
-    Put32(out, e.Crc);
-    Put32(out, static_cast<uint32_t>(e.Data.size()));
-    Put32(out, e.Size);
-    Put16(out, static_cast<uint32_t>(e.Name.size()));
-    Put16(out, 0);  // extra field
+    putEntryFields(e);
     Put16(out, 0);  // comment
     Put16(out, 0);  // disk
     Put16(out, 0);  // internal attributes
