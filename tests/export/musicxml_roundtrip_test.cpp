@@ -16,12 +16,12 @@
 #include "midifile/midi_file_open.h"
 #include "midifile/smf_data.h"
 #include "mixed_items.h"
+#include "musescore_run.h"
 #include "recording_ui.h"
 #include "session/open_file.h"
 #include "session/song_buffer.h"
 #include "song_writer.h"
 #include "temp_dir.h"
-#include "tool_run.h"
 
 namespace ql {
 namespace {
@@ -57,10 +57,6 @@ int Unmatched(const TOnsets& ours, const TOnsets& theirs) {
     }
   }
   return unmatched;
-}
-
-bool MuseScoreInstalled() {
-  return std::system("command -v mscore3 >/dev/null 2>&1") == 0;
 }
 
 struct TRoundTrip {
@@ -101,11 +97,7 @@ TTripResult RoundTrip(const std::string& song, TMidiNotation notation) {
   std::string error;
   trip.Written = WriteMusicXmlFile(*opened.Score, xml, error);
   if (!trip.Written) return trip;
-  // MuseScore lets one copy run per user, through a socket in its temporary folder: each run
-  // gets a folder of its own, so that tests run side by side.
-  const std::string command = "TMPDIR='" + dir.path().string() +
-                              "' QT_QPA_PLATFORM=offscreen mscore3 -o '" + mid + "' '" + xml + "'";
-  const test::TRun result = test::RunShell(command, dir.File("stderr.txt"));
+  const test::TRun result = test::RunMuseScore(dir, xml, mid);
   trip.Exit = result.Exit;
   trip.Output = result.Out + result.Err;
   trip.Complained = trip.Output.find("not a valid MusicXML file") != std::string::npos;
@@ -126,7 +118,7 @@ TTripResult RoundTrip(const std::string& song, TMidiNotation notation) {
 }
 
 TEST_P(MuseScoreRoundTrip, OpensWithoutComplaintAndPlaysOurNotes) {
-  if (!MuseScoreInstalled()) GTEST_SKIP() << "mscore3 is not installed";
+  if (!test::MuseScoreInstalled()) GTEST_SKIP() << "mscore3 is not installed";
   const TTripResult trip =
       RoundTrip(std::string(QL_EXAMPLES_DIR) + "/" + GetParam().Song, GetParam().Notation);
   ASSERT_TRUE(trip.Written);
@@ -142,7 +134,7 @@ TEST_P(MuseScoreRoundTrip, OpensWithoutComplaintAndPlaysOurNotes) {
 // them in any order, which MusicXML cannot always follow): MuseScore takes each without a
 // schema complaint. The notes are counted, not compared.
 TEST(MuseScoreRoundTripOf, SongsOfEveryRevision) {
-  if (!MuseScoreInstalled()) GTEST_SKIP() << "mscore3 is not installed";
+  if (!test::MuseScoreInstalled()) GTEST_SKIP() << "mscore3 is not installed";
   const test::TTempDir dir;
   for (int revision : {2, 4, 7, 10, 12, 14, 15}) {
     SCOPED_TRACE("revision " + std::to_string(revision));
@@ -171,7 +163,7 @@ TEST(MuseScoreRoundTripOf, SongsOfEveryRevision) {
 TEST(MuseScoreRoundTripOf, FilesNamedInTheEnvironment) {
   const char* files = std::getenv("QL_MUSICXML_ROUNDTRIP");
   if (!files || !*files) GTEST_SKIP() << "QL_MUSICXML_ROUNDTRIP names no files";
-  if (!MuseScoreInstalled()) GTEST_SKIP() << "mscore3 is not installed";
+  if (!test::MuseScoreInstalled()) GTEST_SKIP() << "mscore3 is not installed";
   std::string list = files;
   for (std::size_t from = 0; from <= list.size();) {
     const std::size_t to = std::min(list.find(':', from), list.size());
