@@ -379,5 +379,63 @@ TEST(BarLineDrawingTest, AnEndingOffTheLineDrawsWithoutReach) {
   EXPECT_EQ(line.Texts()[0].Text, " D.");
 }
 
+// An ending that closes with a repeat is shut over the repeat's last stroke: the bracket runs
+// to that stroke and turns down there, so that the reader sees where to go back from.
+TEST(BarLineDrawingTest, AnEndingClosedByARepeatReachesItsLastStrokeAndHooks) {
+  for (int style : {kBarLocalRepeatClose, kBarMasterRepeatClose}) {
+    SCOPED_TRACE(style);
+    TDrawnLine line;
+    auto& staff = line.AddStaff();
+    staff.Make<TSpecialEnding>(uint8_t{0x01});
+    staff.Note(0);
+    staff.Note(0);
+    staff.Bar(style);
+    staff.Note(0);
+    staff.Staff->BoundaryTop = -12;
+    line.Open(kSpace);
+    line.DrawItem(0, 4);
+    int lastStroke = INT_MIN;
+    for (const TDrawOp& op : line.Strokes()) lastStroke = std::max(lastStroke, op.X1);
+
+    const int x = line.XOf(0, 1);
+    line.DrawItem(0, 1);
+    const int lineY = line.Painter->PositionY(-11);
+    const int hookEnd = line.Painter->PositionY(-7);
+    const auto lines = line.Draw.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(std::minmax(lines[1].X1, lines[1].X2), std::minmax(x, lastStroke));
+    EXPECT_EQ(lines[1].Y1, lineY);
+    EXPECT_EQ(lines[1].Y2, lineY);
+    // The closing hook: down from the bracket's right end, as long as the opening one.
+    EXPECT_EQ(lines[2].X1, lastStroke);
+    EXPECT_EQ(lines[2].X2, lastStroke);
+    EXPECT_EQ(std::minmax(lines[2].Y1, lines[2].Y2), std::minmax(lineY, hookEnd));
+  }
+}
+
+// A C clef opens with two strokes of its own; right after a bar line it keeps a whole head
+// clear of the bar's last stroke so that it does not read as more strokes of the bar.
+TEST(BarLineDrawingTest, ACClefAfterABarLineKeepsAHeadClearOfIt) {
+  for (int clef : {kClefAlto, kClefTenor})
+    for (int style : {kBarDouble, kBarSingle, kBarSectionClose}) {
+      SCOPED_TRACE(std::to_string(clef) + " after " + std::to_string(style));
+      TDrawnLine line;
+      auto& staff = line.AddStaff();
+      staff.Note(0, kDurationWhole);
+      staff.Bar(style);
+      staff.Make<TClefData>(static_cast<uint8_t>(clef));
+      staff.Note(0, kDurationWhole);
+      line.Open(kSpace);
+      line.DrawItem(0, 2);
+      int lastStroke = INT_MIN;
+      for (const TDrawOp& op : line.Strokes()) lastStroke = std::max(lastStroke, op.X1);
+      line.DrawItem(0, 3);
+      const auto glyphs = line.Glyphs();
+      ASSERT_FALSE(glyphs.empty());
+      const int head = line.Painter->GlyphWidth(kGlyphWholeHead);
+      EXPECT_GE(glyphs.front().X - lastStroke, head);
+    }
+}
+
 }  // namespace
 }  // namespace ql

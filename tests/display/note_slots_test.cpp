@@ -527,3 +527,59 @@ TEST(LayeredUnisonTest, UnlikeUnisonHeadsStandSideBySide) {
 
 }  // namespace
 }  // namespace ql
+
+namespace ql {
+namespace {
+
+// Two voices on one staff point their stems outward, so a slur put away from its stem would
+// run into the other voice: in a layered row the upper layer slurs above, the lower below.
+TEST(LayeredNoteSlursTest, EachLayerSlursToItsOwnSide) {
+  struct Case {
+    const char* What;
+    bool Layering;
+    int Staff;
+    bool Above;
+  };
+  const Case cases[] = {
+      {"upper layer", true, 0, true},
+      {"lower layer", true, 1, false},
+      {"layering off: away from the stem", false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    test::TDrawnLine line;
+    // The upper voice sits high with its stems up, the lower low with its stems down.
+    const int positions[2][2] = {{-3, -2}, {3, 4}};
+    for (int s = 0; s < 2; ++s) {
+      test::TStaffBuilder& staff = line.AddStaff();
+      for (int i = 0; i < 2; ++i) {
+        TMusicNote& note = staff.Note(positions[s][i], kDurationQuarter,
+                                      i == 0 ? Bit(TSongNote::SlurOut) : uint16_t{0});
+        note.StemDirection = s == 0 ? kStemUp : kStemDown;
+      }
+      AuditStaff(*staff.Staff);
+    }
+    line.Score.SetLayoutOptionB(c.Layering);
+    line.Builders[0]->Staff->LayerWithNext = true;
+    line.Open();
+    line.Draw.Clear();
+    TStaffDrawInfo& info = line.Select(c.Staff);
+    EXPECT_EQ(DrawSlur(info, {}, line.EntryOf(c.Staff, 1), line.XOf(c.Staff, 1)), 2);
+    const auto arcs = line.Draw.Arcs();
+    ASSERT_FALSE(arcs.empty());
+    const TDrawOp& arc = arcs.front();
+    const int centre = (arc.Box.Top + arc.Box.Bottom) / 2;
+    const int highest = line.Painter->PositionY(positions[c.Staff][0]);
+    const int lowest = line.Painter->PositionY(positions[c.Staff][1]);
+    if (c.Above) {
+      EXPECT_LT(centre, highest);
+      EXPECT_EQ(arc.Start.X, arc.Box.Right);  // the upper half
+    } else {
+      EXPECT_GT(centre, lowest);
+      EXPECT_EQ(arc.Start.X, arc.Box.Left);  // the lower half
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ql
