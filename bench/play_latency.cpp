@@ -1,8 +1,10 @@
 // How long a note takes from the built-in synth to the desktop's sound server: play_latency
-// [ROUNDS] opens the synth as a song's Play does, sends a note on, and times until a recording
-// of the default sink's monitor hears it. The figure includes the recorder's own delay of one
-// fragment, so it bounds from above the time to the first sample reaching the server. Run by
-// hand with a PulseAudio or PipeWire (pipewire-pulse) server whose default sink is idle.
+// [ROUNDS] records the default sink's monitor, then opens the synth as a song's Play does and
+// times until the recording hears the song's first note, from the moment Play opens the
+// output; then ROUNDS notes more, each from its note on. The figures include the recorder's
+// own delay of one fragment, so they bound from above the time to the first sample reaching
+// the server. Run by hand with a PulseAudio or PipeWire (pipewire-pulse) server whose default
+// sink is idle.
 
 #include <pulse/error.h>
 #include <pulse/simple.h>
@@ -27,6 +29,10 @@ using namespace std::chrono_literals;
 
 constexpr int kFragmentFrames = 32;  // the recorder's delay: 0.7 ms at 44.1 kHz
 constexpr int kLoud = 64;            // a piano's note on peaks near 700; the idle sink is 0
+// A recorder that has just joined an idle null sink's monitor hears what is played in its
+// first two seconds only when they are over (985 ms late for a note a second in, 11 ms for
+// one three seconds in, whenever the synth opened): it must be running well before Play.
+constexpr auto kRecorderSettles = 3s;
 
 std::atomic<bool> Done{false};
 std::atomic<bool> Waiting{false};
@@ -50,12 +56,14 @@ void Listen(pa_simple* recorder) {
   }
 }
 
-// Sends a note and answers how long until the monitor heard it, in ms; -1 if it did not.
-double TimeNote(uint32_t synth) {
+// Calls play, which sends a note on, and answers how long from the call until the monitor
+// heard the note, in ms; -1 if it did not.
+template <typename Play>
+double TimeNote(uint32_t& synth, Play play) {
   HeardNs = 0;
   Waiting = true;
   const auto sent = Clock::now();
-  QLmidiOutShortMsg(synth, 0x90 | 60U << 8 | 100U << 16);
+  if (!play()) return -1;
   while (Waiting && Clock::now() - sent < 2s) std::this_thread::sleep_for(100us);
   QLmidiOutShortMsg(synth, 0x80 | 60U << 8);
   std::this_thread::sleep_for(1200ms);  // the release dies away before the next note
@@ -65,6 +73,22 @@ double TimeNote(uint32_t synth) {
   }
   const auto heard = Clock::time_point(std::chrono::nanoseconds(HeardNs.load()));
   return std::chrono::duration<double, std::milli>(heard - sent).count();
+}
+
+bool NoteOn(uint32_t synth) {
+  QLmidiOutShortMsg(synth, 0x90 | 60U << 8 | 100U << 16);
+  return true;
+}
+
+// What a song's Play does before its first note sounds: opens the synth, chooses the piano
+// (which loads its samples) and sends the note.
+bool OpenAndPlay(uint32_t& synth) {
+  if (QLmidiOutOpen(&synth, 0) != kQLMidiOk) {
+    std::fprintf(stderr, "play_latency: the built-in synth does not open: %s\n", QLmidiLastError());
+    return false;
+  }
+  QLmidiOutShortMsg(synth, 0xC0);
+  return NoteOn(synth);
 }
 
 }  // namespace
@@ -83,29 +107,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "play_latency: no sound server to record: %s\n", pa_strerror(error));
     return 1;
   }
+  std::thread listener(Listen, recorder);
+  std::this_thread::sleep_for(kRecorderSettles);
   uint32_t synth = 0;
-  if (QLmidiOutOpen(&synth, 0) != kQLMidiOk) {
-    std::fprintf(stderr, "play_latency: the built-in synth does not open: %s\n", QLmidiLastError());
+  const double first = TimeNote(synth, [&] { return OpenAndPlay(synth); });
+  if (first < 0) {
+    Done = true;
+    listener.join();
     return 1;
   }
   char output[256] = {};
   QLmidiAudioOutput(output, sizeof output);
-  std::printf("audio: %s\n", output);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  // The piano's samples load when its preset is chosen, not at the first note.
-  QLmidiOutShortMsg(synth, 0xC0);
-  std::thread listener(Listen, recorder);
-  std::this_thread::sleep_for(1s);  // the stream settles
-  // The first note after the synth opens pays for what happens only once: told apart.
-  const double first = TimeNote(synth);
+  std::printf("audio: %s\n", output);
+  std::printf("Play to the first note heard, the output opened on the way: %.1f ms\n", first);
   std::vector<double> ms;
   for (int round = 0; round < rounds; ++round)
-    if (const double taken = TimeNote(synth); taken >= 0) ms.push_back(taken);
+    if (const double taken = TimeNote(synth, [&] { return NoteOn(synth); }); taken >= 0)
+      ms.push_back(taken);
   Done = true;
   listener.join();
   QLmidiOutClose(synth);
   pa_simple_free(recorder);
-  std::printf("the first note after the synth opened: %.1f ms\n", first);
   if (ms.empty()) return 1;
   std::sort(ms.begin(), ms.end());
   std::printf(
