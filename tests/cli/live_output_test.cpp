@@ -202,6 +202,8 @@ class LiveOutputTest : public ::testing::Test {
     EXPECT_TRUE(started()) << "the recorder did not start";
     run = RunShell(command, Dir);
     std::this_thread::sleep_for(2s);
+    // A recorder that died half way leaves a recording that looks silent.
+    EXPECT_TRUE(recorder->Running()) << "the recorder ended before the song did";
     recorder->End(SIGINT);
     return test::ReadSamples(raw);
   }

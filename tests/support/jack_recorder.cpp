@@ -44,9 +44,10 @@ void ConnectPlayer(jack_client_t* client, const std::string& player) {
   const char** ports =
       jack_get_ports(client, (player + ".*").c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
   if (ports == nullptr) return;
+  // Asked of the recorder's own port: a player's port listed a moment ago may be gone
+  // already, and libjack does not guard a lookup of it.
   for (const char** port = ports; *port != nullptr; ++port)
-    if (std::string(*port).rfind(player, 0) == 0 &&
-        jack_port_connected_to(jack_port_by_name(client, *port), jack_port_name(Input)) == 0)
+    if (std::string(*port).rfind(player, 0) == 0 && jack_port_connected_to(Input, *port) == 0)
       jack_connect(client, *port, jack_port_name(Input));
   jack_free(static_cast<void*>(ports));
 }
