@@ -143,7 +143,8 @@ void WriteNote(TXml& xml, const TNoteSpec& spec, const std::vector<TLyricSpec>& 
   if (spec.ChordFollower) EmptyElement(xml, "chord");
   if (spec.Note) {
     xml.OpenElement("pitch");
-    TextElement(xml, "step", std::string(1, spec.Pitch.Step));
+    const char step[2] = {spec.Pitch.Step, '\0'};
+    TextElement(xml, "step", step);
     if (spec.Pitch.Alter != 0) NumberElement(xml, "alter", spec.Pitch.Alter);
     NumberElement(xml, "octave", spec.Pitch.Octave);
     xml.CloseElement();
@@ -162,9 +163,10 @@ void WriteNote(TXml& xml, const TNoteSpec& spec, const std::vector<TLyricSpec>& 
   int dots = item.HasAttribute(TSongNote::DoubleDotted) ? 2
              : item.HasAttribute(TSongNote::Dotted)     ? 1
                                                         : 0;
-  const auto* rest = dynamic_cast<const TRestNote*>(&item);
-  if (!spec.Note && rest && rest->HasExplicitLength())
-    code = TypeOfLength(rest->ExplicitLength(), dots);
+  if (!spec.Note && item.HasRest()) {
+    const auto& rest = static_cast<const TRestNote&>(item);
+    if (rest.HasExplicitLength()) code = TypeOfLength(rest.ExplicitLength(), dots);
+  }
   if (code >= 0 && !spec.MeasureRest) {
     TextElement(xml, "type", kTypeName[code]);
     for (int d = 0; d < dots; ++d) EmptyElement(xml, "dot");

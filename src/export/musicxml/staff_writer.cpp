@@ -26,6 +26,8 @@ bool SameValue(const TSongNote& a, const TSongNote& b) {
          a.HasAttribute(TSongNote::DoubleDotted) == b.HasAttribute(TSongNote::DoubleDotted);
 }
 
+const std::vector<TLyricSpec> kNoLyrics;
+
 // Semitones of the natural letters above A, as the pitch rule counts them.
 constexpr int kLetterSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
 
@@ -238,7 +240,7 @@ void TStaffWriter::WriteDurational(TXml& xml, const TMeasureSpan& span, int inde
       // A beamed note of no set direction takes the group's, which the reader works out.
       const bool own = chord.StemDirection != kStemDefault || chord.BeamPart == kGroupPartNone;
       spec.StemSign = chord.HasSplitStem() ? note->StemSign() : (own ? chord.StemSign() : 0);
-      WriteNote(xml, spec, first ? lyrics : std::vector<TLyricSpec>{});
+      WriteNote(xml, spec, first ? lyrics : kNoLyrics);
       first = false;
     }
     if (first) {  // every note went elsewhere: the item's time is kept by a forward
@@ -309,7 +311,7 @@ int TStaffWriter::WriteExtraVoices(TXml& xml, int mainEnd, std::vector<TVoiceNot
         spec.Voice = static_cast<int>(v) + (StaffNumber > 1 ? 6 : 2);
         spec.Staff = StaffNumber;
         spec.StemSign = chord[n].Note->StemSign();
-        WriteNote(xml, spec, {});
+        WriteNote(xml, spec, kNoLyrics);
       }
       time += chord.front().Duration;
     }

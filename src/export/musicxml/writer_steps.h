@@ -4,12 +4,11 @@
 // file for each concern (parts and staves, measures and attributes, notes, directions,
 // lyrics). Outside the folder, musicxml_export.h is the way in.
 
-#include <tinyxml2.h>
-
 #include <map>
 #include <string>
 #include <vector>
 
+#include "export/musicxml/xml_printer.h"
 #include "notation/play_state.h"
 #include "notation/score.h"
 
@@ -24,12 +23,13 @@ class TTimeSignatureData;
 
 namespace ql::musicxml {
 
-using TXml = tinyxml2::XMLPrinter;
+using TXml = TXmlPrinter;
 
 // Durations are written in the model's own ticks: a quarter is 192 of them, and every
 // length the model has, triplets included, is a whole number of them.
 constexpr int kDivisions = 192;
 
+void TextElement(TXml& xml, const char* name, const char* text);
 void TextElement(TXml& xml, const char* name, const std::string& text);
 void NumberElement(TXml& xml, const char* name, int value);
 void EmptyElement(TXml& xml, const char* name);
