@@ -125,14 +125,14 @@ TPitch TStaffWriter::PitchOf(const TMusicNote& note) {
     const auto tied = TiedPitches.find(note.Position);
     if (tied != TiedPitches.end()) return tied->second;
   }
-  TStaffPlayState state = State;
-  state.Transposition = 0;
-  const int letter = NoteLetter(state, note.Position);
-  const int key = MidiKey(state, note.Position, note.Accidental);
-  const int natural = MidiKey(state, note.Position, kAccidentalNatural);
+  const int letter = NoteLetter(State, note.Position);
+  const int key = MidiKey(State, note.Position, note.Accidental);
+  const int sharpless = MidiKey(State, note.Position, kAccidentalNatural);
+  // Any transposition moves both keys alike, and stays out of the written octave.
+  const int natural = ((sharpless - State.Transposition) % 128 + 128) % 128;
   TPitch pitch;
   pitch.Step = static_cast<char>("ABCDEFG"[letter]);
-  pitch.Alter = key - natural;
+  pitch.Alter = key - sharpless;
   // The key wraps at the ends of the MIDI range; the alteration never exceeds two.
   if (pitch.Alter > 2) pitch.Alter -= 128;
   if (pitch.Alter < -2) pitch.Alter += 128;
