@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus_folder.h"
 #include "export/musicxml/musicxml_export.h"
 #include "midifile/midi_file_open.h"
 #include "midifile/smf_data.h"
@@ -185,16 +186,6 @@ struct TRoundTrip {
   bool FromCorpus = false;  // a file of the shared corpus of MIDI files, not an example
 };
 
-// The shared corpus of real MIDI files: beside the checkout, or beside its folder of
-// worktrees.
-std::filesystem::path CorpusFolder() {
-  const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "../..";
-  for (const char* up : {"..", "../.."})
-    if (std::filesystem::exists(root / up / "shared/corpus/midi/real"))
-      return root / up / "shared/corpus/midi/real";
-  return {};
-}
-
 void PrintTo(const TRoundTrip& trip, std::ostream* out) {
   *out << trip.Song;
 }
@@ -273,7 +264,7 @@ TEST_P(MuseScoreRoundTrip, OpensWithoutComplaintAndPlaysOurNotes) {
   if (!test::MuseScoreInstalled()) GTEST_SKIP() << "mscore3 is not installed";
   std::filesystem::path folder = QL_EXAMPLES_DIR;
   if (GetParam().FromCorpus) {
-    folder = CorpusFolder();
+    folder = test::CorpusFolder();
     if (folder.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is not here";
   }
   const TTripResult trip = RoundTrip((folder / GetParam().Song).string(), GetParam().Notation);
