@@ -184,6 +184,7 @@ struct TRoundTrip {
   TMidiNotation Notation = TMidiNotation::Exact;
   bool ComparePlay = true;
   bool FromCorpus = false;  // a file of the shared corpus of MIDI files, not an example
+  bool Compressed = false;  // written as .mxl
 };
 
 void PrintTo(const TRoundTrip& trip, std::ostream* out) {
@@ -204,7 +205,7 @@ struct TTripResult {
   int Collisions = 0;
 };
 
-TTripResult RoundTrip(const std::string& song, TMidiNotation notation) {
+TTripResult RoundTrip(const std::string& song, TMidiNotation notation, bool compressed = false) {
   TTripResult trip;
   const test::TTempDir dir;
   test::TRecordingUi ui;
@@ -212,7 +213,7 @@ TTripResult RoundTrip(const std::string& song, TMidiNotation notation) {
   request.Conversion.Notation = notation;
   TOpenedFile opened = OpenFile(song, request);
   if (!opened.Opened() || !opened.Score) return trip;
-  const std::string xml = dir.File("song.musicxml");
+  const std::string xml = dir.File(compressed ? "song.mxl" : "song.musicxml");
   const std::string mid = dir.File("song.mid");
   std::string error;
   trip.Written = WriteMusicXmlFile(*opened.Score, xml, error);
@@ -267,7 +268,8 @@ TEST_P(MuseScoreRoundTrip, OpensWithoutComplaintAndPlaysOurNotes) {
     folder = test::CorpusFolder();
     if (folder.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus) is not here";
   }
-  const TTripResult trip = RoundTrip((folder / GetParam().Song).string(), GetParam().Notation);
+  const TTripResult trip =
+      RoundTrip((folder / GetParam().Song).string(), GetParam().Notation, GetParam().Compressed);
   Report(GetParam().Song, GetParam().Notation, trip);
   ASSERT_TRUE(trip.Written);
   ASSERT_EQ(trip.Exit, 0) << trip.Output;
@@ -334,6 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
     Examples, MuseScoreRoundTrip,
     testing::Values(TRoundTrip{"evening-canon.qlc"}, TRoundTrip{"little-etude.qlc"},
                     TRoundTrip{"old-hundredth.qlc"}, TRoundTrip{"old-hundredth-compressed.qlc"},
+                    TRoundTrip{.Song = "evening-canon.qlc", .Compressed = true},
                     TRoundTrip{"repeats-and-signs.qlc", TMidiNotation::Exact, false},
                     TRoundTrip{"old-hundredth.mid"},
                     TRoundTrip{"old-hundredth.mid", TMidiNotation::Readable},
@@ -346,7 +349,8 @@ INSTANTIATE_TEST_SUITE_P(
       std::replace_if(
           name.begin(), name.end(),
           [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-      return name + (param.param.Notation == TMidiNotation::Readable ? "_readable" : "");
+      return name + (param.param.Notation == TMidiNotation::Readable ? "_readable" : "") +
+             (param.param.Compressed ? "_mxl" : "");
     });
 
 }  // namespace

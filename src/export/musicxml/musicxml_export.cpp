@@ -115,23 +115,6 @@ std::string MusicXmlText(const TMusicScore& score) {
   return text;
 }
 
-std::vector<uint8_t> MusicXmlArchive(const TMusicScore& score, const std::string& scoreName) {
-  musicxml::TZipArchive zip;
-  // Readers know the format by the first file, stored as it is.
-  zip.Add("mimetype", "application/vnd.recordare.musicxml", true);
-  zip.Add("META-INF/container.xml",
-          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-          "<container>\n"
-          "  <rootfiles>\n"
-          "    <rootfile full-path=\"" +
-              scoreName +
-              "\" media-type=\"application/vnd.recordare.musicxml+xml\"/>\n"
-              "  </rootfiles>\n"
-              "</container>\n");
-  zip.Add(scoreName, MusicXmlText(score));
-  return zip.Image();
-}
-
 bool WantsCompressedMusicXml(const std::string& path) {
   if (path.size() < 4) return false;
   std::string tail = path.substr(path.size() - 4);
@@ -140,29 +123,50 @@ bool WantsCompressedMusicXml(const std::string& path) {
   return tail == ".mxl";
 }
 
-bool WriteMusicXmlFile(const TMusicScore& score, const std::string& path, std::string& error) {
-  TOutputFile out;
-  if (!out.Open(path)) {
-    error = out.Error();
+namespace {
+
+// The compressed form: the mimetype, stored as it is (readers know the format by the first
+// file), the container naming the score, and the score, deflated as it is written.
+bool WriteArchive(const TMusicScore& score, TOutputFile& out) {
+  const std::string scoreName = "score.musicxml";
+  musicxml::TZipWriter zip(
+      [&out](const void* data, std::size_t size) { return out.Write(data, size); });
+  if (!zip.AddStored("mimetype", "application/vnd.recordare.musicxml")) return false;
+  const std::string container =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<container>\n"
+      "  <rootfiles>\n"
+      "    <rootfile full-path=\"" +
+      scoreName +
+      "\" media-type=\"application/vnd.recordare.musicxml+xml\"/>\n"
+      "  </rootfiles>\n"
+      "</container>\n";
+  if (!zip.BeginDeflated("META-INF/container.xml") ||
+      !zip.Deflate(container.data(), container.size()) || !zip.EndDeflated())
     return false;
-  }
-  if (WantsCompressedMusicXml(path)) {
-    const std::vector<uint8_t> image = MusicXmlArchive(score, "score.musicxml");
-    if (!out.Write(image.data(), image.size()) || !out.Commit()) {
-      error = out.Error();
-      return false;
-    }
-    return true;
-  }
-  // The plain form goes out as it is written, so that the text is never held whole.
+  if (!zip.BeginDeflated(scoreName)) return false;
+  TXmlPrinter xml([&zip](const char* data, std::size_t size) { return zip.Deflate(data, size); });
+  WriteScore(xml, score);
+  return xml.Finish() && zip.EndDeflated() && zip.Finish();
+}
+
+// The plain form, going out as it is written.
+bool WritePlain(const TMusicScore& score, TOutputFile& out) {
   TXmlPrinter xml([&out](const char* data, std::size_t size) { return out.Write(data, size); });
   WriteScore(xml, score);
-  if (!xml.Finish()) {
-    error = out.Error();
-    return false;
-  }
-  if (!out.Commit()) {
-    error = out.Error();
+  return xml.Finish();
+}
+
+}  // namespace
+
+bool WriteMusicXmlFile(const TMusicScore& score, const std::string& path, std::string& error) {
+  TOutputFile out;
+  // Neither form is ever held whole.
+  const bool written = out.Open(path) && (WantsCompressedMusicXml(path) ? WriteArchive(score, out)
+                                                                        : WritePlain(score, out));
+  if (!written || !out.Commit()) {
+    // Only zlib fails without the output saying why.
+    error = out.Error().empty() ? "compression failed" : out.Error();
     return false;
   }
   return true;
