@@ -147,6 +147,23 @@ void BM_WriteMusicXmlFile(benchmark::State& state, const std::string& path) {
   state.counters["write_peak_bytes"] = static_cast<double>(peak);
 }
 
+// The plain form as the command writes it to a device: the writing and its write calls,
+// without a file's flush to disk and rename.
+void BM_WriteMusicXmlToDevice(benchmark::State& state, const std::string& path) {
+  auto score = Open(path);
+  if (!score) {
+    state.SkipWithError(("cannot open " + path).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    std::string error;
+    if (!ql::WriteMusicXmlFile(*score, "/dev/null", error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+}
+
 // The compressed form, as the command writes it: deflated as it is written.
 void BM_WriteMusicXmlArchiveFile(benchmark::State& state, const std::string& path) {
   auto score = Open(path);
@@ -178,11 +195,14 @@ const std::string kMidi = LargeMidiFile();
 
 BENCHMARK_CAPTURE(BM_Open, largest_example, kExample)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WriteMusicXml, largest_example, kExample)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WriteMusicXmlToDevice, largest_example, kExample)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WriteMusicXmlFile, largest_example, kExample)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WriteMusicXmlArchiveFile, largest_example, kExample)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Open, large_midi_file, kMidi)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WriteMusicXml, large_midi_file, kMidi)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WriteMusicXmlToDevice, large_midi_file, kMidi)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WriteMusicXmlFile, large_midi_file, kMidi)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WriteMusicXmlArchiveFile, large_midi_file, kMidi)
     ->Unit(benchmark::kMillisecond);

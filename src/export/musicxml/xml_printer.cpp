@@ -1,5 +1,6 @@
 #include "export/musicxml/xml_printer.h"
 
+#include <array>
 #include <charconv>
 #include <cstdarg>
 #include <cstdio>
@@ -18,6 +19,14 @@ struct TNumberText {
     *end = '\0';
   }
 };
+
+// Characters that text holds as they are: printable ASCII but for the markup and quotes.
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<std::size_t>(c)] = true;
+  for (const char c : {'<', '>', '&', '"', '\''}) plain[static_cast<unsigned char>(c)] = false;
+  return plain;
+}();
 
 }  // namespace
 
@@ -45,10 +54,7 @@ void TXmlPrinter::PushText(int value) {
 void TXmlPrinter::PushTextElement(const char* name, const char* text) {
   const std::size_t nameSize = std::strlen(name);
   std::size_t textSize = 0;
-  for (; text[textSize]; ++textSize) {
-    const char c = text[textSize];
-    if (c < 0x20 || c == '<' || c == '>' || c == '&' || c == '"' || c == '\'') break;
-  }
+  while (kPlain[static_cast<unsigned char>(text[textSize])]) ++textSize;
   const std::size_t size = 2 * nameSize + textSize + 5;
   if (text[textSize] || size > kPiece) {
     OpenElement(name, true);
