@@ -202,6 +202,20 @@ const std::vector<TFeatureCase>& FeatureCases() {
          EXPECT_EQ(Attrs(doc, "tied", "type"), (TStrings{"start", "stop"}));
          EXPECT_EQ(Texts(doc, "accidental"), TStrings{"sharp"});
        }},
+      {"TiesOnlyWhereAReaderEndsThemAsWePlay",
+       [] {
+         // A tie that holds; one across a clef change to another note; one that another
+         // C4 (under the bass clef) would end in a reader; one to nothing.
+         return OneStaff({Time(4, 2), Note(4, 2, test::kFileTieOut), Note(4, 2, test::kFileTieIn),
+                          Note(2, 2, test::kFileTieOut), Clef(1), Note(2, 2, test::kFileTieIn),
+                          Clef(0), Note(6, 2, test::kFileTieOut), Clef(1), Note(-6), Clef(0),
+                          Note(6, 2, test::kFileTieIn), Note(1, 2, test::kFileTieOut)});
+       },
+       [](const TMusicXmlDoc& doc) {
+         EXPECT_EQ(Pitches(doc), (TStrings{"E4", "E4", "G4", "B2", "C4", "C4", "C4", "A4"}));
+         EXPECT_EQ(Attrs(doc, "tie", "type"), (TStrings{"start", "stop"}));
+         EXPECT_EQ(Attrs(doc, "tied", "type"), (TStrings{"start", "stop"}));
+       }},
       {"BeamsWithPartialBeams",
        [] {
          return OneStaff({Time(2, 4), Grouped(0, 3, 1), Grouped(0, 4, 2), Grouped(0, 4, 3),

@@ -71,9 +71,8 @@ void WriteTie(TXml& xml, const char* element, const char* type) {
 
 void WriteNotations(TXml& xml, const TNoteSpec& spec) {
   const TSongNote& item = *spec.Timing;
-  const TSongNote* tieSource = spec.Note ? static_cast<const TSongNote*>(spec.Note) : &item;
-  const bool tieIn = tieSource->HasAttribute(TSongNote::TieIn) && spec.Note;
-  const bool tieOut = tieSource->HasAttribute(TSongNote::TieOut) && spec.Note;
+  const bool tieIn = spec.TieIn;
+  const bool tieOut = spec.TieOut;
   const bool lead = spec.Lead;
   const bool slurStart =
       lead && item.HasAttribute(TSongNote::SlurOut) && !item.HasAttribute(TSongNote::SlurIn);
@@ -155,8 +154,8 @@ void WriteNote(TXml& xml, const TNoteSpec& spec, const std::vector<TLyricSpec>& 
   }
   if (!grace) NumberElement(xml, "duration", spec.Duration);
   if (spec.Note) {
-    if (spec.Note->HasAttribute(TSongNote::TieIn)) WriteTie(xml, "tie", "stop");
-    if (spec.Note->HasAttribute(TSongNote::TieOut)) WriteTie(xml, "tie", "start");
+    if (spec.TieIn) WriteTie(xml, "tie", "stop");
+    if (spec.TieOut) WriteTie(xml, "tie", "start");
   }
   NumberElement(xml, "voice", spec.Voice);
   int code = item.DurationCode <= kDurationSixtyfourth ? item.DurationCode : -1;
@@ -171,7 +170,7 @@ void WriteNote(TXml& xml, const TNoteSpec& spec, const std::vector<TLyricSpec>& 
     TextElement(xml, "type", kTypeName[code]);
     for (int d = 0; d < dots; ++d) EmptyElement(xml, "dot");
   }
-  if (spec.Note && !spec.Note->HasAttribute(TSongNote::TieIn)) {
+  if (spec.Note && !spec.TieIn) {
     if (const char* name = AccidentalName(spec.Note->Accidental))
       TextElement(xml, "accidental", name);
   }
