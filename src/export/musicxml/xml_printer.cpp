@@ -47,10 +47,6 @@ void TXmlPrinter::PushAttribute(const char* name, int value) {
   XMLPrinter::PushAttribute(name, TNumberText(value).Text);
 }
 
-void TXmlPrinter::PushText(int value) {
-  XMLPrinter::PushText(TNumberText(value).Text);
-}
-
 void TXmlPrinter::PushTextElement(const char* name, const char* text) {
   const std::size_t nameSize = std::strlen(name);
   std::size_t textSize = 0;

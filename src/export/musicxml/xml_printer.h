@@ -9,10 +9,10 @@
 namespace ql::musicxml {
 
 // tinyxml2's printer, its text handed on in pieces as it is written instead of held whole,
-// with no document built first. Each element of a measure is a line of its own, not indented,
-// which would make a large score's file half as large again (xmllint --format shows it
-// indented). Numbers are
-// formatted without printf, which a score asks for at every note.
+// with no document built first. Each element of a measure is a line of its own, not
+// indented, which would make a large score's file half as large again (xmllint --format
+// shows it indented). Numbers are formatted without printf, which a score asks for at every
+// note.
 class TXmlPrinter final : public tinyxml2::XMLPrinter {
  public:
   // Takes each piece; false stops the writing's output (the rest is dropped).
@@ -25,7 +25,6 @@ class TXmlPrinter final : public tinyxml2::XMLPrinter {
   using XMLPrinter::PushAttribute;
   using XMLPrinter::PushText;
   void PushAttribute(const char* name, int value);
-  void PushText(int value);
   // An element holding only text (the name is the format's): the same as opening it,
   // pushing the text and closing it, in one piece when the text needs no escaping, as the
   // numbers and words of the format and most song text do. A note is mostly such elements.
