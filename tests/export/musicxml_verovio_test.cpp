@@ -1,6 +1,6 @@
 // The exported examples rendered by Verovio (tools/verovio, installed there with npm): every
-// file loads and renders with no error logged, and every tie it reads is closed. Runs when
-// the package is installed.
+// file loads and renders with no error logged and no tie it could not end. Runs when the
+// package is installed.
 
 #include <gtest/gtest.h>
 
@@ -32,9 +32,11 @@ TEST(VerovioRendering, EveryExampleRendersWithoutErrors) {
     songs.push_back({entry.path()});
   songs.push_back(
       {std::filesystem::path(QL_EXAMPLES_DIR) / "old-hundredth.mid", TMidiNotation::Readable});
-  // A readable conversion ties notes of one chord together, which Verovio before 6 left open.
+  // Readable conversions tie notes of one chord together, which Verovio before 6 left open,
+  // and hold ties that MusicXML cannot (sor-fantaisie-2).
   if (const auto corpus = test::CorpusFolder(); !corpus.empty())
-    songs.push_back({corpus / "bach-850.mid", TMidiNotation::Readable});
+    for (const char* name : {"bach-850.mid", "sor-fantaisie-2.mid"})
+      songs.push_back({corpus / name, TMidiNotation::Readable});
   const test::TTempDir dir;
   test::TRecordingUi ui;
   std::string files;
@@ -54,7 +56,9 @@ TEST(VerovioRendering, EveryExampleRendersWithoutErrors) {
       "cd '" + tool.string() + "' && node render_check.mjs" + files, dir.File("stderr.txt"));
   EXPECT_EQ(run.Exit, 0) << run.Out << run.Err;
   EXPECT_EQ(run.Out.find("NOT LOADED"), std::string::npos) << run.Out;
-  EXPECT_EQ(run.Out.find("left open"), std::string::npos) << run.Out;
+  // Verovio's words for a tie it left open, could not place or ignored.
+  for (const char* tieTrouble : {"ties left open", "'tie'", "tie '"})
+    EXPECT_EQ(run.Out.find(tieTrouble), std::string::npos) << run.Out;
 }
 
 }  // namespace
