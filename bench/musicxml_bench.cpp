@@ -1,7 +1,7 @@
 // Writing MusicXML beside opening the same file: the largest example song and a large MIDI
 // file (QL_BENCH_MIDI, else the corpus's largest), each opened as the player opens it and
-// then written, to a string and, as the command does, to a file. The counters give the
-// memory the opened score holds and the most the writing holds at once beyond it, both
+// then written, to a string and, as the command does, to a file (.musicxml and .mxl). The counters
+// give the memory the opened score holds and the most the writing holds at once beyond it, both
 // counted by this program's allocator.
 
 #include <benchmark/benchmark.h>
@@ -147,6 +147,47 @@ void BM_WriteMusicXmlFile(benchmark::State& state, const std::string& path) {
   state.counters["write_peak_bytes"] = static_cast<double>(peak);
 }
 
+// The plain form as the command writes it to a device: the writing and its write calls,
+// without a file's flush to disk and rename.
+void BM_WriteMusicXmlToDevice(benchmark::State& state, const std::string& path) {
+  auto score = Open(path);
+  if (!score) {
+    state.SkipWithError(("cannot open " + path).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    std::string error;
+    if (!ql::WriteMusicXmlFile(*score, "/dev/null", error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+}
+
+// The compressed form, as the command writes it: deflated as it is written.
+void BM_WriteMusicXmlArchiveFile(benchmark::State& state, const std::string& path) {
+  auto score = Open(path);
+  if (!score) {
+    state.SkipWithError(("cannot open " + path).c_str());
+    return;
+  }
+  const std::string out =
+      (std::filesystem::temp_directory_path() / "ql-musicxml-bench.mxl").string();
+  std::size_t peak = 0;
+  for (auto _ : state) {
+    const std::size_t before = Held;
+    Peak = Held;
+    std::string error;
+    if (!ql::WriteMusicXmlFile(*score, out, error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    peak = Peak - before;
+  }
+  std::filesystem::remove(out);
+  state.counters["write_peak_bytes"] = static_cast<double>(peak);
+}
+
 const std::string kExample = LargestExample();
 const std::string kMidi = LargeMidiFile();
 
@@ -154,7 +195,14 @@ const std::string kMidi = LargeMidiFile();
 
 BENCHMARK_CAPTURE(BM_Open, largest_example, kExample)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WriteMusicXml, largest_example, kExample)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WriteMusicXmlToDevice, largest_example, kExample)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WriteMusicXmlFile, largest_example, kExample)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WriteMusicXmlArchiveFile, largest_example, kExample)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Open, large_midi_file, kMidi)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WriteMusicXml, large_midi_file, kMidi)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WriteMusicXmlToDevice, large_midi_file, kMidi)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WriteMusicXmlFile, large_midi_file, kMidi)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WriteMusicXmlArchiveFile, large_midi_file, kMidi)
+    ->Unit(benchmark::kMillisecond);

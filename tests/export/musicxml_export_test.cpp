@@ -202,6 +202,20 @@ const std::vector<TFeatureCase>& FeatureCases() {
          EXPECT_EQ(Attrs(doc, "tied", "type"), (TStrings{"start", "stop"}));
          EXPECT_EQ(Texts(doc, "accidental"), TStrings{"sharp"});
        }},
+      {"TiesOnlyWhereAReaderEndsThemAsWePlay",
+       [] {
+         // A tie that holds; one across a clef change to another note; one that another
+         // C4 (under the bass clef) would end in a reader; one to nothing.
+         return OneStaff({Time(4, 2), Note(4, 2, test::kFileTieOut), Note(4, 2, test::kFileTieIn),
+                          Note(2, 2, test::kFileTieOut), Clef(1), Note(2, 2, test::kFileTieIn),
+                          Clef(0), Note(6, 2, test::kFileTieOut), Clef(1), Note(-6), Clef(0),
+                          Note(6, 2, test::kFileTieIn), Note(1, 2, test::kFileTieOut)});
+       },
+       [](const TMusicXmlDoc& doc) {
+         EXPECT_EQ(Pitches(doc), (TStrings{"E4", "E4", "G4", "B2", "C4", "C4", "C4", "A4"}));
+         EXPECT_EQ(Attrs(doc, "tie", "type"), (TStrings{"start", "stop"}));
+         EXPECT_EQ(Attrs(doc, "tied", "type"), (TStrings{"start", "stop"}));
+       }},
       {"BeamsWithPartialBeams",
        [] {
          return OneStaff({Time(2, 4), Grouped(0, 3, 1), Grouped(0, 4, 2), Grouped(0, 4, 3),
@@ -368,12 +382,12 @@ const std::vector<TFeatureCase>& FeatureCases() {
                                     Note(0, 2, test::kFileTieIn), Note(0)});
          song.Staffs[0].HasLyrics = 1;
          song.Staffs[0].LyricsRecord = test::LyricsRecord(
-             kRev, {test::LyricLineImage({{1, "Ky"}, {45, "ri"}, {32, "e"}, {32, "son"}}),
+             kRev, {test::LyricLineImage({{1, "Ky"}, {45, "ri"}, {32, "e"}, {32, "\"son\"&<"}}),
                     test::LyricLineImage({{1, "A"}, {32, "\x81men"}})});
          return song;
        },
        [](const TMusicXmlDoc& doc) {
-         EXPECT_EQ(Texts(doc, "text"), (TStrings{"Ky", "A", "ri", "\\x81men", "e", "son"}));
+         EXPECT_EQ(Texts(doc, "text"), (TStrings{"Ky", "A", "ri", "\\x81men", "e", "\"son\"&<"}));
          EXPECT_EQ(Attrs(doc, "lyric", "number"), (TStrings{"1", "2", "1", "2", "1", "1"}));
          EXPECT_EQ(Texts(doc, "syllabic"),
                    (TStrings{"begin", "single", "end", "single", "single", "single"}));
@@ -403,7 +417,7 @@ const std::vector<TFeatureCase>& FeatureCases() {
          TStaffSpec viola = Staff({Note(0)}, "Viola\x02");
          viola.StaffStyle = 3;
          viola.Muted = 1;
-         TStaffSpec harpUp = Staff({Note(0)}, "Harp");
+         TStaffSpec harpUp = Staff({Note(0)}, "Harp & 'Lyre' <1>");
          harpUp.StaffStyle = 1;
          harpUp.Channel = 5;
          TStaffSpec harpDown = Staff({Note(0)}, "Harp low");
@@ -414,7 +428,7 @@ const std::vector<TFeatureCase>& FeatureCases() {
        },
        [](const TMusicXmlDoc& doc) {
          EXPECT_EQ(Texts(doc, "part-name"),
-                   (TStrings{"Piano", "Violin", "Viola\\x02", "Harp", "Harp low"}));
+                   (TStrings{"Piano", "Violin", "Viola\\x02", "Harp & 'Lyre' <1>", "Harp low"}));
          EXPECT_EQ(Texts(doc, "staves"), TStrings{"2"});
          EXPECT_EQ(Texts(doc, "group-symbol"), (TStrings{"bracket", "brace"}));
          EXPECT_EQ(Attrs(doc, "part-group", "type"), (TStrings{"start", "stop", "start", "stop"}));

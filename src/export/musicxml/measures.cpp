@@ -158,7 +158,8 @@ void WriteKey(TXml& xml, const TKeyData& key, int staffNumber) {
     for (int letter = 0; letter < 7; ++letter) {
       const int alter = (sharps >> letter) & 1 ? 1 : ((flats >> letter) & 1 ? -1 : 0);
       if (alter == 0) continue;
-      TextElement(xml, "key-step", std::string(1, kStep[letter]));
+      const char step[2] = {kStep[letter], '\0'};
+      TextElement(xml, "key-step", step);
       NumberElement(xml, "key-alter", alter);
     }
   }

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdarg>
-#include <cstdio>
-#include <functional>
-#include <utility>
 
 #include "export/musicxml/writer_steps.h"
+#include "export/musicxml/xml_printer.h"
 #include "export/musicxml/zip_archive.h"
 #include "platform/output_file.h"
 
@@ -16,60 +13,7 @@ namespace ql {
 namespace {
 
 using musicxml::TXml;
-
-// tinyxml2's printer, its text handed on in pieces of about 64 KiB as it is written instead
-// of held whole. Elements start lines but are not indented, which would make a large score's
-// file half as large again (xmllint --format shows it indented).
-class TStreamPrinter : public tinyxml2::XMLPrinter {
- public:
-  using TSink = std::function<bool(const char*, std::size_t)>;
-  explicit TStreamPrinter(TSink sink) : XMLPrinter(nullptr, false), Sink(std::move(sink)) {
-    Pending.reserve(kPiece + 1024);
-  }
-  // Hands on what is left; false when the sink failed at any point.
-  bool Finish() {
-    Pass();
-    return Good;
-  }
-
- protected:
-  void PrintSpace(int) override {}
-  void Write(const char* data, std::size_t size) override {
-    Pending.append(data, size);
-    if (Pending.size() >= kPiece) Pass();
-  }
-  void Putc(char ch) override {
-    Pending.push_back(ch);
-    if (Pending.size() >= kPiece) Pass();
-  }
-  void Print(const char* format, ...) override {
-    std::va_list args;
-    va_start(args, format);
-    std::va_list again;
-    va_copy(again, args);
-    char small[256];
-    const int length = std::vsnprintf(small, sizeof small, format, args);
-    va_end(args);
-    if (length >= 0 && static_cast<std::size_t>(length) < sizeof small) {
-      Write(small, static_cast<std::size_t>(length));
-    } else if (length >= 0) {
-      std::string large(static_cast<std::size_t>(length) + 1, '\0');
-      std::vsnprintf(large.data(), large.size(), format, again);
-      Write(large.data(), static_cast<std::size_t>(length));
-    }
-    va_end(again);
-  }
-
- private:
-  static constexpr std::size_t kPiece = 1 << 16;
-  void Pass() {
-    if (Good && !Pending.empty()) Good = Sink(Pending.data(), Pending.size());
-    Pending.clear();
-  }
-  TSink Sink;
-  std::string Pending;
-  bool Good = true;
-};
+using musicxml::TXmlPrinter;
 
 // A bar rest that fills a measure a part has no bar for, so that every part has as many
 // measures as the longest.
@@ -93,7 +37,7 @@ void WritePart(TXml& xml, const musicxml::TPart& part, TPartWriters& staffs, int
   for (int m = 0; m < measures; ++m) {
     xml.OpenElement("measure");
     const int number = firstImplicit ? m : m + measureStart;
-    xml.PushAttribute("number", std::to_string(number).c_str());
+    xml.PushAttribute("number", number);
     if (m == 0 && firstImplicit) xml.PushAttribute("implicit", "yes");
     const auto& spans = top.Measures();
     const musicxml::TMeasureSpan* span =
@@ -162,30 +106,13 @@ void WriteScore(TXml& xml, const TMusicScore& score) {
 
 std::string MusicXmlText(const TMusicScore& score) {
   std::string text;
-  TStreamPrinter xml([&text](const char* data, std::size_t size) {
+  TXmlPrinter xml([&text](const char* data, std::size_t size) {
     text.append(data, size);
     return true;
   });
   WriteScore(xml, score);
   xml.Finish();
   return text;
-}
-
-std::vector<uint8_t> MusicXmlArchive(const TMusicScore& score, const std::string& scoreName) {
-  musicxml::TZipArchive zip;
-  // Readers know the format by the first file, stored as it is.
-  zip.Add("mimetype", "application/vnd.recordare.musicxml", true);
-  zip.Add("META-INF/container.xml",
-          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-          "<container>\n"
-          "  <rootfiles>\n"
-          "    <rootfile full-path=\"" +
-              scoreName +
-              "\" media-type=\"application/vnd.recordare.musicxml+xml\"/>\n"
-              "  </rootfiles>\n"
-              "</container>\n");
-  zip.Add(scoreName, MusicXmlText(score));
-  return zip.Image();
 }
 
 bool WantsCompressedMusicXml(const std::string& path) {
@@ -196,29 +123,50 @@ bool WantsCompressedMusicXml(const std::string& path) {
   return tail == ".mxl";
 }
 
+namespace {
+
+// The compressed form: the mimetype, stored as it is (readers know the format by the first
+// file), the container naming the score, and the score, deflated as it is written.
+bool WriteArchive(const TMusicScore& score, TOutputFile& out) {
+  const std::string scoreName = "score.musicxml";
+  musicxml::TZipWriter zip(
+      [&out](const void* data, std::size_t size) { return out.Write(data, size); });
+  if (!zip.AddStored("mimetype", "application/vnd.recordare.musicxml")) return false;
+  const std::string container =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<container>\n"
+      "  <rootfiles>\n"
+      "    <rootfile full-path=\"" +
+      scoreName +
+      "\" media-type=\"application/vnd.recordare.musicxml+xml\"/>\n"
+      "  </rootfiles>\n"
+      "</container>\n";
+  if (!zip.BeginDeflated("META-INF/container.xml") ||
+      !zip.Deflate(container.data(), container.size()) || !zip.EndDeflated())
+    return false;
+  if (!zip.BeginDeflated(scoreName)) return false;
+  TXmlPrinter xml([&zip](const char* data, std::size_t size) { return zip.Deflate(data, size); });
+  WriteScore(xml, score);
+  return xml.Finish() && zip.EndDeflated() && zip.Finish();
+}
+
+// The plain form, going out as it is written.
+bool WritePlain(const TMusicScore& score, TOutputFile& out) {
+  TXmlPrinter xml([&out](const char* data, std::size_t size) { return out.Write(data, size); });
+  WriteScore(xml, score);
+  return xml.Finish();
+}
+
+}  // namespace
+
 bool WriteMusicXmlFile(const TMusicScore& score, const std::string& path, std::string& error) {
   TOutputFile out;
-  if (!out.Open(path)) {
-    error = out.Error();
-    return false;
-  }
-  if (WantsCompressedMusicXml(path)) {
-    const std::vector<uint8_t> image = MusicXmlArchive(score, "score.musicxml");
-    if (!out.Write(image.data(), image.size()) || !out.Commit()) {
-      error = out.Error();
-      return false;
-    }
-    return true;
-  }
-  // The plain form goes out as it is written, so that the text is never held whole.
-  TStreamPrinter xml([&out](const char* data, std::size_t size) { return out.Write(data, size); });
-  WriteScore(xml, score);
-  if (!xml.Finish()) {
-    error = out.Error();
-    return false;
-  }
-  if (!out.Commit()) {
-    error = out.Error();
+  // Neither form is ever held whole.
+  const bool written = out.Open(path) && (WantsCompressedMusicXml(path) ? WriteArchive(score, out)
+                                                                        : WritePlain(score, out));
+  if (!written || !out.Commit()) {
+    // Only zlib fails without the output saying why.
+    error = out.Error().empty() ? "compression failed" : out.Error();
     return false;
   }
   return true;

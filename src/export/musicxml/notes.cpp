@@ -71,9 +71,8 @@ void WriteTie(TXml& xml, const char* element, const char* type) {
 
 void WriteNotations(TXml& xml, const TNoteSpec& spec) {
   const TSongNote& item = *spec.Timing;
-  const TSongNote* tieSource = spec.Note ? static_cast<const TSongNote*>(spec.Note) : &item;
-  const bool tieIn = tieSource->HasAttribute(TSongNote::TieIn) && spec.Note;
-  const bool tieOut = tieSource->HasAttribute(TSongNote::TieOut) && spec.Note;
+  const bool tieIn = spec.TieIn;
+  const bool tieOut = spec.TieOut;
   const bool lead = spec.Lead;
   const bool slurStart =
       lead && item.HasAttribute(TSongNote::SlurOut) && !item.HasAttribute(TSongNote::SlurIn);
@@ -143,7 +142,8 @@ void WriteNote(TXml& xml, const TNoteSpec& spec, const std::vector<TLyricSpec>& 
   if (spec.ChordFollower) EmptyElement(xml, "chord");
   if (spec.Note) {
     xml.OpenElement("pitch");
-    TextElement(xml, "step", std::string(1, spec.Pitch.Step));
+    const char step[2] = {spec.Pitch.Step, '\0'};
+    TextElement(xml, "step", step);
     if (spec.Pitch.Alter != 0) NumberElement(xml, "alter", spec.Pitch.Alter);
     NumberElement(xml, "octave", spec.Pitch.Octave);
     xml.CloseElement();
@@ -154,22 +154,23 @@ void WriteNote(TXml& xml, const TNoteSpec& spec, const std::vector<TLyricSpec>& 
   }
   if (!grace) NumberElement(xml, "duration", spec.Duration);
   if (spec.Note) {
-    if (spec.Note->HasAttribute(TSongNote::TieIn)) WriteTie(xml, "tie", "stop");
-    if (spec.Note->HasAttribute(TSongNote::TieOut)) WriteTie(xml, "tie", "start");
+    if (spec.TieIn) WriteTie(xml, "tie", "stop");
+    if (spec.TieOut) WriteTie(xml, "tie", "start");
   }
   NumberElement(xml, "voice", spec.Voice);
   int code = item.DurationCode <= kDurationSixtyfourth ? item.DurationCode : -1;
   int dots = item.HasAttribute(TSongNote::DoubleDotted) ? 2
              : item.HasAttribute(TSongNote::Dotted)     ? 1
                                                         : 0;
-  const auto* rest = dynamic_cast<const TRestNote*>(&item);
-  if (!spec.Note && rest && rest->HasExplicitLength())
-    code = TypeOfLength(rest->ExplicitLength(), dots);
+  if (!spec.Note && item.HasRest()) {
+    const auto& rest = static_cast<const TRestNote&>(item);
+    if (rest.HasExplicitLength()) code = TypeOfLength(rest.ExplicitLength(), dots);
+  }
   if (code >= 0 && !spec.MeasureRest) {
     TextElement(xml, "type", kTypeName[code]);
     for (int d = 0; d < dots; ++d) EmptyElement(xml, "dot");
   }
-  if (spec.Note && !spec.Note->HasAttribute(TSongNote::TieIn)) {
+  if (spec.Note && !spec.TieIn) {
     if (const char* name = AccidentalName(spec.Note->Accidental))
       TextElement(xml, "accidental", name);
   }

@@ -7,16 +7,16 @@
 
 namespace ql::musicxml {
 
+void TextElement(TXml& xml, const char* name, const char* text) {
+  xml.PushTextElement(name, text);
+}
+
 void TextElement(TXml& xml, const char* name, const std::string& text) {
-  xml.OpenElement(name, true);
-  xml.PushText(text.c_str());
-  xml.CloseElement(true);
+  xml.PushTextElement(name, text.c_str());
 }
 
 void NumberElement(TXml& xml, const char* name, int value) {
-  xml.OpenElement(name, true);
-  xml.PushText(value);
-  xml.CloseElement(true);
+  xml.PushNumberElement(name, value);
 }
 
 void EmptyElement(TXml& xml, const char* name) {

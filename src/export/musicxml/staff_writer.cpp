@@ -26,6 +26,8 @@ bool SameValue(const TSongNote& a, const TSongNote& b) {
          a.HasAttribute(TSongNote::DoubleDotted) == b.HasAttribute(TSongNote::DoubleDotted);
 }
 
+const std::vector<TLyricSpec> kNoLyrics;
+
 // Semitones of the natural letters above A, as the pitch rule counts them.
 constexpr int kLetterSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
 
@@ -43,6 +45,57 @@ TStaffWriter::TStaffWriter(const TMusicStaff& staff, int staffNumber, std::strin
   // pitches and goes to <transpose>.
   State.CursorMode = 1;
   FindOpeningSignatures();
+  PlanTies();
+}
+
+void TStaffWriter::PlanTies() {
+  struct TOpenTie {
+    const TMusicNote* Note;
+    int Natural;  // the key of its letter and octave
+    bool Crossed = false;
+  };
+  // Ties wait for their partner by position, as the performance holds them; a reader of
+  // MusicXML ends one at the next note of its letter and octave.
+  std::map<int, TOpenTie> open;
+  std::map<int, int> positionOf;  // of the open tie of each natural key
+  TStaffPlayState clefs;          // the clef and its octave shift, nothing else
+  ResetPlayState(clefs);
+  for (int i = 1; i <= Staff.LastIndex(); ++i) {
+    TNotatedItem* item = Staff.GetItem(i);
+    if (item->GetItemType() == kClefItem) item->UpdatePlayState(clefs);
+    if (!item->IsDurational()) continue;
+    for (int n = 0; n < item->GetNoteCount(); ++n) {
+      const TMusicNote* note = item->GetNote(n);
+      const int natural = MidiKey(clefs, note->Position, kAccidentalNatural);
+      const auto tie = open.find(note->Position);
+      if (tie != open.end()) {
+        if (note->HasAttribute(TSongNote::TieIn) && tie->second.Natural == natural &&
+            !tie->second.Crossed) {
+          TiedOut.insert(tie->second.Note);
+          TiedIn.insert(note);
+        }
+        const auto mapped = positionOf.find(tie->second.Natural);
+        if (mapped != positionOf.end() && mapped->second == note->Position)
+          positionOf.erase(mapped);
+        open.erase(tie);
+      }
+      // A note of the letter and octave of a tie at another place would end it in a reader.
+      const auto other = positionOf.find(natural);
+      if (other != positionOf.end()) {
+        open.at(other->second).Crossed = true;
+        positionOf.erase(other);
+      }
+      if (note->HasAttribute(TSongNote::TieOut)) {
+        open[note->Position] = {note, natural};
+        positionOf[natural] = note->Position;
+      }
+    }
+  }
+}
+
+void TStaffWriter::SetTies(TNoteSpec& spec) const {
+  spec.TieIn = TiedIn.count(spec.Note) > 0;
+  spec.TieOut = TiedOut.count(spec.Note) > 0;
 }
 
 int TStaffWriter::FirstBarTicks() const {
@@ -119,18 +172,18 @@ void TStaffWriter::WriteTranspose(TXml& xml) const {
 
 TPitch TStaffWriter::PitchOf(const TMusicNote& note) {
   // A tie holds the key that sounded, whatever accidental its last note shows.
-  if (note.HasAttribute(TSongNote::TieIn)) {
+  if (TiedIn.count(&note)) {
     const auto tied = TiedPitches.find(note.Position);
     if (tied != TiedPitches.end()) return tied->second;
   }
-  TStaffPlayState state = State;
-  state.Transposition = 0;
-  const int letter = NoteLetter(state, note.Position);
-  const int key = MidiKey(state, note.Position, note.Accidental);
-  const int natural = MidiKey(state, note.Position, kAccidentalNatural);
+  const int letter = NoteLetter(State, note.Position);
+  const int key = MidiKey(State, note.Position, note.Accidental);
+  const int sharpless = MidiKey(State, note.Position, kAccidentalNatural);
+  // Any transposition moves both keys alike, and stays out of the written octave.
+  const int natural = ((sharpless - State.Transposition) % 128 + 128) % 128;
   TPitch pitch;
   pitch.Step = static_cast<char>("ABCDEFG"[letter]);
-  pitch.Alter = key - natural;
+  pitch.Alter = key - sharpless;
   // The key wraps at the ends of the MIDI range; the alteration never exceeds two.
   if (pitch.Alter > 2) pitch.Alter -= 128;
   if (pitch.Alter < -2) pitch.Alter += 128;
@@ -238,7 +291,8 @@ void TStaffWriter::WriteDurational(TXml& xml, const TMeasureSpan& span, int inde
       // A beamed note of no set direction takes the group's, which the reader works out.
       const bool own = chord.StemDirection != kStemDefault || chord.BeamPart == kGroupPartNone;
       spec.StemSign = chord.HasSplitStem() ? note->StemSign() : (own ? chord.StemSign() : 0);
-      WriteNote(xml, spec, first ? lyrics : std::vector<TLyricSpec>{});
+      SetTies(spec);
+      WriteNote(xml, spec, first ? lyrics : kNoLyrics);
       first = false;
     }
     if (first) {  // every note went elsewhere: the item's time is kept by a forward
@@ -248,9 +302,9 @@ void TStaffWriter::WriteDurational(TXml& xml, const TMeasureSpan& span, int inde
   // Ties remember the spelling of the note they start at, which their last note keeps.
   for (int n = 0; n < item->GetNoteCount(); ++n) {
     const TMusicNote* note = item->GetNote(n);
-    if (note->HasAttribute(TSongNote::TieOut))
+    if (TiedOut.count(note))
       TiedPitches[note->Position] = PitchOf(*note);
-    else if (note->HasAttribute(TSongNote::TieIn))
+    else if (TiedIn.count(note))
       TiedPitches.erase(note->Position);
   }
   time += lead.Duration;
@@ -309,7 +363,8 @@ int TStaffWriter::WriteExtraVoices(TXml& xml, int mainEnd, std::vector<TVoiceNot
         spec.Voice = static_cast<int>(v) + (StaffNumber > 1 ? 6 : 2);
         spec.Staff = StaffNumber;
         spec.StemSign = chord[n].Note->StemSign();
-        WriteNote(xml, spec, {});
+        SetTies(spec);
+        WriteNote(xml, spec, kNoLyrics);
       }
       time += chord.front().Duration;
     }

@@ -4,12 +4,12 @@
 // file for each concern (parts and staves, measures and attributes, notes, directions,
 // lyrics). Outside the folder, musicxml_export.h is the way in.
 
-#include <tinyxml2.h>
-
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "export/musicxml/xml_printer.h"
 #include "notation/play_state.h"
 #include "notation/score.h"
 
@@ -24,12 +24,13 @@ class TTimeSignatureData;
 
 namespace ql::musicxml {
 
-using TXml = tinyxml2::XMLPrinter;
+using TXml = TXmlPrinter;
 
 // Durations are written in the model's own ticks: a quarter is 192 of them, and every
 // length the model has, triplets included, is a whole number of them.
 constexpr int kDivisions = 192;
 
+void TextElement(TXml& xml, const char* name, const char* text);
 void TextElement(TXml& xml, const char* name, const std::string& text);
 void NumberElement(TXml& xml, const char* name, int value);
 void EmptyElement(TXml& xml, const char* name);
@@ -109,6 +110,9 @@ struct TNoteSpec {
   int Voice = 1;
   int Staff = 0;  // 0: a part of one staff
   int StemSign = 0;
+  // The ties MusicXML can hold (TStaffWriter::TiedIn and TiedOut).
+  bool TieIn = false;
+  bool TieOut = false;
   bool Fermata = false;
   bool BreathMark = false;
   // Beam levels beyond the first, from the neighbours in the beam group.
@@ -186,6 +190,8 @@ class TStaffWriter {
                        std::vector<TVoiceNote>& extra);
   int WriteExtraVoices(TXml& xml, int mainEnd, std::vector<TVoiceNote>& extra);
   void FindOpeningSignatures();
+  void PlanTies();
+  void SetTies(TNoteSpec& spec) const;
   TPitch PitchOf(const TMusicNote& note);
   int FlagsOf(int index) const;
   bool FermataOn(int index) const;
@@ -198,6 +204,12 @@ class TStaffWriter {
   TStaffBars Bars;
   TStaffPlayState State;
   std::map<int, TPitch> TiedPitches;  // by staff position of the tie's first note
+  // The notes of the ties written: a note tied out and the note it is tied to, the next
+  // one at its place, under the same clef. A tie to nothing, or to another letter or octave
+  // across a clef change, is one that MusicXML cannot hold, and no reader would end it
+  // where the player does.
+  std::unordered_set<const TMusicNote*> TiedOut;
+  std::unordered_set<const TMusicNote*> TiedIn;
   TDirectionState Directions;
   TLyricLines Lyrics;
   int SyllableCount = 0;
