@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/file_batch.h"
 #include "cli/open_for_command.h"
+#include "cli/practice_options.h"
 #include "cli/progress_bar.h"
 #include "mididev/engine_render.h"
 #include "midiengine/audio_formats.h"
@@ -49,11 +50,8 @@ std::optional<midiengine::TAudioFormat> OutputFormat(
   return std::nullopt;
 }
 
-int RenderOne(const std::string& in, const std::string& outPath, midiengine::TAudioFormat format,
-              const std::string& soundFont, int sampleRate) {
-  const auto events = NewSongBuffer();
-  if (!OpenForCommand(in, {.Notation = false, .Events = events.get()}).Opened())
-    return kExitUnusable;
+int RenderEvents(const TMidiSongEventBuf& events, const std::string& outPath,
+                 midiengine::TAudioFormat format, const std::string& soundFont, int sampleRate) {
   TOutputFile out;
   if (!out.Open(outPath)) {
     std::fprintf(stderr, "qlplayer-cli: %s: %s\n", outPath.c_str(), out.Error().c_str());
@@ -63,7 +61,7 @@ int RenderOne(const std::string& in, const std::string& outPath, midiengine::TAu
   bool rendered = false;
   {
     TProgressBar bar;
-    rendered = RenderThroughEngine(midiengine::SongEvents(*events), soundFont, sampleRate, out.Fd(),
+    rendered = RenderThroughEngine(midiengine::SongEvents(events), soundFont, sampleRate, out.Fd(),
                                    format, error, [&bar](int permille) { bar.Show(permille); });
   }
   if (!rendered) {
@@ -77,27 +75,39 @@ int RenderOne(const std::string& in, const std::string& outPath, midiengine::TAu
   return kExitOk;
 }
 
+int RenderOne(const std::string& in, const std::string& outPath, midiengine::TAudioFormat format,
+              const std::string& soundFont, int sampleRate, const TPracticeRequest& practice) {
+  TPractisedSong song;
+  if (const int opened = OpenPractised("render-audio", in, practice, false, song);
+      opened != kExitOk)
+    return opened;
+  return RenderEvents(*song.Events, outPath, format, soundFont, sampleRate);
+}
+
 }  // namespace
 
 int RenderAudioCommand(const std::vector<std::string>& args) {
-  static const TCommandSyntax kSyntax{
-      .Command = "render-audio",
-      .Arguments =
-          "FILE OUT.wav|OUT.flac|OUT.ogg | -o DIR FILE... | --output-pattern PATTERN FILE... "
-          "[--format wav|flac|ogg] [--soundfont PATH] [--rate HZ]",
-      .Help =
+  static const std::string kHelp =
+      std::string(
           "the song played by the built-in synth into a WAV, FLAC or Ogg file\n"
           "  -S, --soundfont PATH      the SoundFont to play with (else $QLMID_SOUNDFONT)\n"
           "  -R, --rate HZ             the sample rate, 8000 to 192000 (44100)\n"
           "  -f, --format FORMAT       wav, flac or ogg (else as OUT ends; wav for -o or -)\n"
           "  -o, --output-dir DIR      one DIR/NAME.wav (or .flac, .ogg) for each FILE\n"
           "      --output-pattern PAT  one output for each FILE named by PAT: %n its name\n"
-          "                            without extension, %f with it, %i its number, %% a %\n",
-      .Options = {{"soundfont", 'S', true},
-                  {"rate", 'R', true},
-                  {"format", 'f', true},
-                  kOutputDirOption,
-                  kOutputPatternOption},
+          "                            without extension, %f with it, %i its number, %% a %\n") +
+      kPracticeHelp;
+  static const TCommandSyntax kSyntax{
+      .Command = "render-audio",
+      .Arguments =
+          "FILE OUT.wav|OUT.flac|OUT.ogg | -o DIR FILE... | --output-pattern PATTERN FILE... "
+          "[--format wav|flac|ogg] [--soundfont PATH] [--rate HZ] [practice options]",
+      .Help = kHelp.c_str(),
+      .Options = WithPracticeOptions({{"soundfont", 'S', true},
+                                      {"rate", 'R', true},
+                                      {"format", 'f', true},
+                                      kOutputDirOption,
+                                      kOutputPatternOption}),
       .MinFiles = 1,
       .MaxFiles = kAnyFileCount};
   const TCommandLine line(kSyntax, args);
@@ -114,6 +124,8 @@ int RenderAudioCommand(const std::vector<std::string>& args) {
     }
     sampleRate = static_cast<int>(rate);
   }
+  const auto practice = ReadPracticeOptions(line, false);
+  if (!practice) return kExitUsage;
   std::optional<midiengine::TAudioFormat> given;
   if (line.Has("format")) {
     given = midiengine::AudioFormatOf("." + line.Value("format"));
@@ -129,7 +141,8 @@ int RenderAudioCommand(const std::vector<std::string>& args) {
     formats.push_back(*format);
   }
   return ForEachFile(batch.Inputs.size(), [&](std::size_t i) {
-    return RenderOne(batch.Inputs[i], batch.Outputs[i], formats[i], soundFont, sampleRate);
+    return RenderOne(batch.Inputs[i], batch.Outputs[i], formats[i], soundFont, sampleRate,
+                     *practice);
   });
 }
 
