@@ -1,0 +1,116 @@
+// The practice options of the command line, through the real tool: what events prints with
+// them, and the bad values each refused before anything is played or written.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+#include "tool_run.h"
+
+namespace ql {
+namespace {
+
+const std::string kCanon = std::string(QL_EXAMPLES_DIR) + "/evening-canon.qlc";
+
+struct TLine {
+  long Time = 0;
+  int Kind = 0, Port = 0, Status = 0, Data1 = 0, Data2 = 0;
+};
+
+std::vector<TLine> EventLines(const std::string& text) {
+  std::vector<TLine> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    TLine l;
+    fields >> l.Time >> l.Kind >> l.Port >> l.Status >> l.Data1 >> l.Data2;
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+bool IsNoteOn(const TLine& l) {
+  return l.Kind == 0 && (l.Status & 0xF0) == 0x90 && l.Data2 > 0;
+}
+
+class PracticeOptionsTest : public ::testing::Test {
+ protected:
+  test::TRun Run(const std::string& args) {
+    std::filesystem::create_directories(Dir.path() / "tmp");
+    return test::RunShell("TMPDIR=" + Dir.File("tmp") + " " + QLPLAYER_CLI + " " + args,
+                          Dir.File("stderr.txt"));
+  }
+  test::TTempDir Dir;
+};
+
+TEST_F(PracticeOptionsTest, EventsPrintWhatWouldBePlayed) {
+  const test::TRun plain = Run("events " + kCanon);
+  ASSERT_EQ(plain.Exit, 0) << plain.Err;
+  const std::vector<TLine> song = EventLines(plain.Out);
+  int songNotes = 0, sopranoNotes = 0;
+  for (const TLine& l : song) {
+    songNotes += IsNoteOn(l);
+    sopranoNotes += IsNoteOn(l) && (l.Status & 0x0F) == 0;
+  }
+  ASSERT_GT(sopranoNotes, 0);
+  struct Case {
+    std::string Options;
+    int Notes;  // the note starts expected
+  };
+  const Case cases[] = {
+      {"--tempo 100", songNotes},
+      {"--mute Soprano", songNotes - sopranoNotes},
+      {"--mute 1", songNotes - sopranoNotes},
+      {"--solo soprano", sopranoNotes},
+      {"--loop 3", 3 * songNotes},
+      {"--tempo 50 --transpose -2", songNotes},
+  };
+  for (const Case& c : cases) {
+    const test::TRun run = Run("events " + c.Options + " " + kCanon);
+    ASSERT_EQ(run.Exit, 0) << c.Options << ": " << run.Err;
+    int notes = 0;
+    for (const TLine& l : EventLines(run.Out)) notes += IsNoteOn(l);
+    EXPECT_EQ(notes, c.Notes) << c.Options;
+  }
+  EXPECT_EQ(Run("events --tempo 100 --volume Alto=100 " + kCanon).Out, plain.Out);
+}
+
+TEST_F(PracticeOptionsTest, BadValuesAreRefusedAndNothingIsPrinted) {
+  struct Case {
+    std::string Options;
+    const char* Says;
+  };
+  const Case cases[] = {
+      {"--tempo 20", "the tempo must be 25 to 200 percent, not 20"},
+      {"--tempo fast", "--tempo takes a percent"},
+      {"--transpose 13", "the transposition must be -12 to +12"},
+      {"--bars 3-2", "before its start at bar 3"},
+      {"--bars 1-99", "there is no bar 99"},
+      {"--from-bar 0", "there is no bar 0"},
+      {"--bars x", "--bars takes A-B"},
+      {"--loop 0", "--loop takes how many times"},
+      {"--mute Tenor", "the song has no staff named 'Tenor'"},
+      {"--volume Alto=151", "volume must be 0 to 150"},
+      {"--volume Alto", "--volume takes NAME=PERCENT"},
+  };
+  for (const Case& c : cases) {
+    for (const char* command : {"events", "export-midi"}) {
+      const std::string out = Dir.File("out.mid");
+      const std::string args = std::string(command) + " " + c.Options + " " + kCanon +
+                               (std::string(command) == "export-midi" ? " " + out : "");
+      const test::TRun run = Run(args);
+      EXPECT_EQ(run.Exit, 2) << args;
+      EXPECT_NE(run.Err.find(c.Says), std::string::npos) << args << ": " << run.Err;
+      EXPECT_TRUE(run.Out.empty()) << args;
+      EXPECT_FALSE(std::filesystem::exists(out)) << args;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ql
