@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "example_records.h"
-#include "notation/bar_line.h"
 #include "loaded_song.h"
+#include "notation/bar_line.h"
 #include "session/open_file.h"
 #include "session/practice/song_time.h"
 #include "session/song_buffer.h"
@@ -24,8 +24,8 @@ namespace {
 
 using test::examples::Bar;
 using test::examples::kRev;
-using test::examples::TN;
 using test::examples::Time;
+using test::examples::TN;
 
 struct TNote {
   int Time, Channel, Key, Velocity;
@@ -337,12 +337,9 @@ TEST_F(PracticeBuildTest, BadRangesAndValuesAreRefusedWithAReason) {
   TPracticeSettings high;
   high.Transpose = 13;
   const Case cases[] = {
-      {range(5, 5), "there is no bar 5"},
-      {range(0, 2), "there is no bar 0"},
-      {range(3, 2), "before its start"},
-      {tempo(24), "tempo must be 25 to 200"},
-      {tempo(201), "tempo must be 25 to 200"},
-      {high, "transposition must be -12 to +12"},
+      {range(5, 5), "there is no bar 5"},      {range(0, 2), "there is no bar 0"},
+      {range(3, 2), "before its start"},       {tempo(24), "tempo must be 25 to 200"},
+      {tempo(201), "tempo must be 25 to 200"}, {high, "transposition must be -12 to +12"},
   };
   for (const Case& c : cases) {
     std::string error = CheckPracticeSettings(c.Settings);
