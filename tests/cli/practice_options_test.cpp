@@ -80,6 +80,30 @@ TEST_F(PracticeOptionsTest, EventsPrintWhatWouldBePlayed) {
   EXPECT_EQ(Run("events --tempo 100 --volume Alto=100 " + kCanon).Out, plain.Out);
 }
 
+int NoteStarts(const std::string& text, int channel = -1) {
+  int notes = 0;
+  for (const TLine& l : EventLines(text))
+    notes += IsNoteOn(l) && (channel < 0 || (l.Status & 0x0F) == channel);
+  return notes;
+}
+
+// The file's last track is split into two staffs on channel 4, by the keys of its hands:
+// each mute takes one hand, both take the channel.
+TEST_F(PracticeOptionsTest, AMidiFilesStaffsOfOneChannelAreMutedApart) {
+  const std::string file = std::string(QL_EXAMPLES_DIR) + "/old-hundredth.mid";
+  const std::string plain = Run("events " + file).Out;
+  const int all = NoteStarts(plain);
+  const int channel4 = NoteStarts(plain, 4);
+  const int lower = all - NoteStarts(Run("events --mute 5 " + file).Out);
+  const int upper = all - NoteStarts(Run("events --mute 6 " + file).Out);
+  EXPECT_GT(lower, 0);
+  EXPECT_GT(upper, 0);
+  EXPECT_EQ(lower + upper, channel4);
+  const std::string both = Run("events --mute 5 --mute 6 " + file).Out;
+  EXPECT_EQ(NoteStarts(both, 4), 0);
+  EXPECT_EQ(NoteStarts(both), all - channel4);
+}
+
 TEST_F(PracticeOptionsTest, BadValuesAreRefusedAndNothingIsPrinted) {
   struct Case {
     std::string Options;

@@ -19,6 +19,11 @@ constexpr int kWholeNoteTicks = 768;
 // A song as long as this is cut: an event's time must fit its 32 bits with room to spare.
 constexpr long long kLongestPractice = INT_MAX / 2;
 
+// A port's channel as an index of the tables below.
+std::size_t SlotOf(int port, int channel) {
+  return static_cast<std::size_t>(port) * kChannels + static_cast<std::size_t>(channel);
+}
+
 // What sequencers send before they start in the middle of a song: the last value of
 // everything that stays in force, as it stood before a song position.
 struct TChannelState {
@@ -51,8 +56,7 @@ TChase ChaseBefore(const std::vector<TMidiEvent>& events, int ticks) {
         chase.KeySignature = event;
         break;
       case kMidiChannelMessage: {
-        TChannelState& state =
-            chase.Channels[static_cast<std::size_t>(event.Port() * kChannels + event.Channel())];
+        TChannelState& state = chase.Channels[SlotOf(event.Port(), event.Channel())];
         switch (event.MessageType()) {
           case kMidiProgramChange:
             state.Program = event.Data1() & 0x7F;
@@ -98,8 +102,7 @@ void SendChase(const TChase& chase, int time, int tempoPercent, std::vector<TMid
     }
   for (int port = 0; port < kPorts; ++port)
     for (int channel = 0; channel < kChannels; ++channel) {
-      const TChannelState& state =
-          chase.Channels[static_cast<std::size_t>(port * kChannels + channel)];
+      const TChannelState& state = chase.Channels[SlotOf(port, channel)];
       const auto send = [&](int type, int data1, int data2) {
         out.push_back(TMidiEvent::Message(time, MidiStatus(type, channel),
                                           static_cast<uint8_t>(data1), static_cast<uint8_t>(data2),
@@ -178,20 +181,20 @@ struct TSounding {
   std::array<bool, kPorts * kChannels> PedalDown{};
 
   uint8_t& Count(const TMidiEvent& e, int key) {
-    return Keys[static_cast<std::size_t>((e.Port() * kChannels + e.Channel()) * kMidiKeys + key)];
+    return Keys[SlotOf(e.Port(), e.Channel()) * kMidiKeys + static_cast<std::size_t>(key)];
   }
   void EndAll(int time, std::vector<TMidiEvent>& out) {
     for (int port = 0; port < kPorts; ++port)
       for (int channel = 0; channel < kChannels; ++channel) {
-        const int slot = port * kChannels + channel;
+        const std::size_t slot = SlotOf(port, channel);
         for (int key = 0; key < kMidiKeys; ++key)
-          for (uint8_t& n = Keys[static_cast<std::size_t>(slot * kMidiKeys + key)]; n > 0; --n)
+          for (uint8_t& n = Keys[slot * kMidiKeys + static_cast<std::size_t>(key)]; n > 0; --n)
             out.push_back(TMidiEvent::Message(time, MidiStatus(kMidiNoteOn, channel),
                                               static_cast<uint8_t>(key), 0, port));
-        if (PedalDown[static_cast<std::size_t>(slot)])
+        if (PedalDown[slot])
           out.push_back(TMidiEvent::Message(time, MidiStatus(kMidiController, channel),
                                             kSustainController, 0, port));
-        PedalDown[static_cast<std::size_t>(slot)] = false;
+        PedalDown[slot] = false;
       }
   }
 };
@@ -207,8 +210,7 @@ bool Practised(const TPracticeSource& source, const TPracticeSettings& settings,
   if (!event.IsChannelMessage()) return true;
   const int type = event.MessageType();
   if (type == kMidiController && event.Data1() == kSustainController) {
-    sounding.PedalDown[static_cast<std::size_t>(event.Port() * kChannels + event.Channel())] =
-        event.Data2() >= 64;
+    sounding.PedalDown[SlotOf(event.Port(), event.Channel())] = event.Data2() >= 64;
     return true;
   }
   const bool start = event.IsNoteStart();
@@ -309,6 +311,10 @@ TPracticeTimeline BuildPractice(const TPracticeSource& source, const TPracticeSe
   const TChase rangeChase = ChaseBefore(source.Events, rangeStart);
   int time = 0;
   if (settings.CountIn && start.CountIn) {
+    // The clicks go at the tempo the song starts with there, which may be set at that very
+    // position and so is not chased.
+    if (const TChase at = ChaseBefore(source.Events, first + 1); at.Tempo)
+      events.push_back(TMidiEvent::Tempo(0, ScaledTempo(*at.Tempo, settings.TempoPercent)));
     const TMeter& meter = MeterAt(meters, first);
     for (int beat = 0; beat < meter.Beats; ++beat)
       AddClick(beat * meter.BeatTicks, beat == 0, events);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <map>
 
 #include "notation/score.h"
 #include "perform/score_player.h"
@@ -75,27 +77,73 @@ TPracticeSource PracticeSourceOfScore(TMusicScore& score) {
   return source;
 }
 
-TPracticeSource PracticeSourceOfEvents(const TMidiSongEventBuf& song, const TMusicScore* score) {
+// Which staff of a converted MIDI file a note is: the file's events carry no staff, but a
+// conversion gives each staff a channel, and the staffs of one channel (a piano track split
+// into hands) each a range of keys. The staff whose keys, as the notation plays them, are
+// nearest the note's key is taken.
+class TStaffByKey {
+ public:
+  explicit TStaffByKey(TMusicScore& score) {
+    const TPracticeSource performed = PracticeSourceOfScore(score);
+    for (std::size_t i = 0; i < performed.Events.size(); ++i) {
+      const TMidiEvent& e = performed.Events[i];
+      if (!e.IsNoteStart() || performed.StaffOf[i] < 0) continue;
+      TKeys& keys = Ranges[static_cast<std::size_t>(e.Channel())][performed.StaffOf[i]];
+      keys.Low = std::min(keys.Low, static_cast<int>(e.Data1()));
+      keys.High = std::max(keys.High, static_cast<int>(e.Data1()));
+    }
+    for (int i = score.StaffCount() - 1; i >= 0; --i)
+      FirstOfChannel[static_cast<std::size_t>(score.GetStaff(i)->Channel & 0x0F)] =
+          static_cast<int16_t>(i);
+  }
+  int16_t StaffOf(const TMidiEvent& event) const {
+    const auto channel = static_cast<std::size_t>(event.Channel());
+    const bool keyed =
+        event.IsNoteStart() || event.IsNoteEnd() || event.MessageType() == kMidiKeyPressure;
+    if (!keyed || Ranges[channel].empty()) return FirstOfChannel[channel];
+    const int key = event.Data1();
+    int16_t best = FirstOfChannel[channel];
+    int bestDistance = INT32_MAX;
+    for (const auto& [staff, keys] : Ranges[channel]) {
+      const int distance = key < keys.Low ? keys.Low - key : key > keys.High ? key - keys.High : 0;
+      if (distance < bestDistance) {
+        best = staff;
+        bestDistance = distance;
+      }
+    }
+    return best;
+  }
+
+ private:
+  struct TKeys {
+    int Low = kMidiKeys;
+    int High = -1;
+  };
+  std::array<std::map<int16_t, TKeys>, 16> Ranges;
+  std::array<int16_t, 16> FirstOfChannel = [] {
+    std::array<int16_t, 16> none{};
+    none.fill(-1);
+    return none;
+  }();
+};
+
+TPracticeSource PracticeSourceOfEvents(const TMidiSongEventBuf& song, TMusicScore* score) {
   TPracticeSource source;
   source.Overflowed = song.Overflowed();
   const int count = song.Count();
   source.Events.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) source.Events.push_back(song.EventAt(i));
-  std::array<int16_t, 16> staffOfChannel{};
-  staffOfChannel.fill(-1);
-  if (score) {
-    for (int i = score->StaffCount() - 1; i >= 0; --i)
-      staffOfChannel[static_cast<std::size_t>(score->GetStaff(i)->Channel & 0x0F)] =
-          static_cast<int16_t>(i);
-    source.StaffNames = NamesOf(*score);
-  }
   source.StaffOf.reserve(source.Events.size());
-  for (const TMidiEvent& event : source.Events)
-    source.StaffOf.push_back(event.IsChannelMessage()
-                                 ? staffOfChannel[static_cast<std::size_t>(event.Channel())]
-                                 : int16_t{-1});
-  source.Bars = score ? TBarMap::OfScore(*score, SongLength(source.Events))
-                      : TBarMap::Whole(SongLength(source.Events));
+  if (score) {
+    const TStaffByKey staffs(*score);
+    for (const TMidiEvent& event : source.Events)
+      source.StaffOf.push_back(event.IsChannelMessage() ? staffs.StaffOf(event) : int16_t{-1});
+    source.StaffNames = NamesOf(*score);
+    source.Bars = TBarMap::OfScore(*score, SongLength(source.Events));
+  } else {
+    source.StaffOf.assign(source.Events.size(), -1);
+    source.Bars = TBarMap::Whole(SongLength(source.Events));
+  }
   return source;
 }
 

@@ -26,7 +26,7 @@ struct TPracticeSource {
 TPracticeSource PracticeSourceOfScore(TMusicScore& score);
 
 // A song buffer of its own events (a MIDI file's), with the score converted from it when
-// there is one: its notes are the staffs' by channel, the first staff of that channel's.
-TPracticeSource PracticeSourceOfEvents(const TMidiSongEventBuf& song, const TMusicScore* score);
+// there is one: each note is the staff's of its channel whose keys are nearest it.
+TPracticeSource PracticeSourceOfEvents(const TMidiSongEventBuf& song, TMusicScore* score);
 
 }  // namespace ql
