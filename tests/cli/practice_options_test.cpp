@@ -136,5 +136,35 @@ TEST_F(PracticeOptionsTest, BadValuesAreRefusedAndNothingIsPrinted) {
   }
 }
 
+// One WAV a voice, named by the title and the staff, each its voice louder than the rest:
+// no two tracks are alike.
+TEST_F(PracticeOptionsTest, RehearsalTracksAreOneFileAVoice) {
+  const std::string soundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+  if (!std::filesystem::exists(soundFont))
+    GTEST_SKIP() << "TimGM6mb.sf2 is missing (Debian package timgm6mb-soundfont)";
+  const std::string folder = Dir.File("tracks");
+  std::filesystem::create_directories(folder);
+  const test::TRun run =
+      Run("render-audio --rehearsal " + folder + " --format wav --tempo 150" +
+          " --bars 1-2 --rehearsal-balance 20 --soundfont " + soundFont + " --rate 8000 " + kCanon);
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  std::vector<std::string> contents;
+  for (const char* voice : {"Soprano", "Alto", "Violin", "Viola", "Cello"}) {
+    const std::string path = folder + "/Evening Canon - " + voice + ".wav";
+    EXPECT_NE(run.Err.find(path), std::string::npos) << run.Err;
+    contents.push_back(test::ReadWholeFile(path));
+    ASSERT_GT(contents.back().size(), 44u) << path;
+    EXPECT_EQ(contents.back().substr(0, 4), "RIFF") << path;
+  }
+  for (std::size_t i = 0; i < contents.size(); ++i)
+    for (std::size_t j = i + 1; j < contents.size(); ++j) EXPECT_NE(contents[i], contents[j]);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator()),
+            5);
+  EXPECT_EQ(Run("render-audio --rehearsal " + Dir.File("none") + " " + kCanon).Exit, 1);
+  EXPECT_EQ(Run("render-audio --rehearsal " + folder + " --rehearsal-balance 101 " + kCanon).Exit,
+            2);
+}
+
 }  // namespace
 }  // namespace ql

@@ -221,6 +221,19 @@ TEST_F(PracticeBuildTest, TheMixTakesOnlyItsStaffsNotes) {
   }
 }
 
+// A rehearsal track's voice to one side: its channel's pan is the setting's from the start,
+// the song's own pan there is gone, and the other channels keep theirs.
+TEST_F(PracticeBuildTest, APanSettingTakesTheStaffsChannel) {
+  Load(FourBars());
+  TPracticeSettings settings;
+  settings.Staffs = {{}, {.Pan = 88}, {}};
+  std::vector<std::pair<int, int>> pans;  // channel, value at time 0
+  for (const TMidiEvent& e : Build(settings))
+    if (e.IsChannelMessage() && e.MessageType() == kMidiController && e.Data1() == 10)
+      pans.emplace_back(e.Channel(), e.Data2());
+  EXPECT_EQ(pans, (std::vector<std::pair<int, int>>{{0, 88}, {9, 64}}));
+}
+
 TEST_F(PracticeBuildTest, TransposeShiftsEveryKeyButTheDrums) {
   Load(FourBars());
   for (const int semitones : {3, -12, 12}) {

@@ -240,6 +240,37 @@ bool Practised(const TPracticeSource& source, const TPracticeSettings& settings,
   return true;
 }
 
+constexpr int kPanController = 10;
+
+// The channels whose stereo position the settings give, as the staffs' notes use them: the
+// song's own pan messages there are replaced by the setting.
+std::vector<int> PansBySlot(const TPracticeSource& source, const TPracticeSettings& settings) {
+  std::vector<int> pans(kPorts * kChannels, -1);
+  if (std::none_of(settings.Staffs.begin(), settings.Staffs.end(),
+                   [](const TStaffMix& mix) { return mix.Pan >= 0; }))
+    return pans;
+  for (std::size_t i = 0; i < source.Events.size(); ++i) {
+    const TMidiEvent& e = source.Events[i];
+    if (!e.IsNoteStart() || source.StaffOf[i] < 0) continue;
+    if (const int pan = settings.MixOf(source.StaffOf[i]).Pan; pan >= 0)
+      pans[SlotOf(e.Port(), e.Channel())] = pan;
+  }
+  return pans;
+}
+
+void SendPans(const std::vector<int>& pans, int time, std::vector<TMidiEvent>& out) {
+  for (int port = 0; port < kPorts; ++port)
+    for (int channel = 0; channel < kChannels; ++channel)
+      if (const int pan = pans[SlotOf(port, channel)]; pan >= 0)
+        out.push_back(TMidiEvent::Message(time, MidiStatus(kMidiController, channel),
+                                          kPanController, static_cast<uint8_t>(pan), port));
+}
+
+bool IsReplacedPan(const TMidiEvent& e, const std::vector<int>& pans) {
+  return e.IsChannelMessage() && e.MessageType() == kMidiController &&
+         e.Data1() == kPanController && pans[SlotOf(e.Port(), e.Channel())] >= 0;
+}
+
 int LengthOf(const TPracticeSource& source) {
   const int last = source.Events.empty() ? 0 : source.Events.back().Time;
   return std::max(last, source.Bars.SongLength());
@@ -307,6 +338,7 @@ TPracticeTimeline BuildPractice(const TPracticeSource& source, const TPracticeSe
   // then what sounds on there is ended there. A whole song plays to its last event.
   const bool toTheEnd = !(settings.FromBar || settings.ToBar) || rangeEnd >= LengthOf(source);
   const std::vector<TMeter> meters = MetersOf(source.Events);
+  const std::vector<int> pans = PansBySlot(source, settings);
   std::vector<TMidiEvent> events;
   const TChase rangeChase = ChaseBefore(source.Events, rangeStart);
   int time = 0;
@@ -328,6 +360,7 @@ TPracticeTimeline BuildPractice(const TPracticeSource& source, const TPracticeSe
     const int offset = passStart - from;
     SendChase(pass == 0 && from != rangeStart ? ChaseBefore(source.Events, from) : rangeChase,
               pass == 0 ? 0 : passStart, settings.TempoPercent, events);
+    SendPans(pans, pass == 0 ? 0 : passStart, events);
     TSounding sounding;
     const auto begin = std::lower_bound(source.Events.begin(), source.Events.end(), from,
                                         [](const TMidiEvent& e, int t) { return e.Time < t; });
@@ -336,6 +369,7 @@ TPracticeTimeline BuildPractice(const TPracticeSource& source, const TPracticeSe
       if (bounded &&
           (event.Time > rangeEnd || (event.Time == rangeEnd && event.SortRank() > kRankPedalUp)))
         break;
+      if (IsReplacedPan(event, pans)) continue;
       const auto index = static_cast<std::size_t>(it - source.Events.begin());
       if (!Practised(source, settings, index, sounding, event)) continue;
       event.Time += offset;

@@ -22,7 +22,7 @@ bool TPracticeSettings::Audible(int staff) const {
 
 bool TPracticeSettings::IsDefault() const {
   const bool plainStaffs = std::all_of(Staffs.begin(), Staffs.end(), [](const TStaffMix& mix) {
-    return !mix.Mute && !mix.Solo && mix.VolumePercent == 100;
+    return !mix.Mute && !mix.Solo && mix.VolumePercent == 100 && mix.Pan < 0;
   });
   return TempoPercent == 100 && Transpose == 0 && plainStaffs && !FromBar && !ToBar &&
          Passes == 1 && !CountIn && !Metronome;
@@ -40,6 +40,8 @@ std::string CheckPracticeSettings(const TPracticeSettings& settings) {
     if (mix.VolumePercent < 0 || mix.VolumePercent > kStaffVolumeMax)
       return "a staff's volume must be 0 to " + std::to_string(kStaffVolumeMax) + " percent, not " +
              std::to_string(mix.VolumePercent);
+  for (const TStaffMix& mix : settings.Staffs)
+    if (mix.Pan > 127) return "a staff's pan must be 0 to 127, not " + std::to_string(mix.Pan);
   if (settings.Passes < 0) return "the number of passes cannot be negative";
   if (settings.FromBar && settings.ToBar && *settings.ToBar < *settings.FromBar)
     return "the range ends at bar " + std::to_string(*settings.ToBar) +

@@ -16,6 +16,9 @@ struct TStaffMix {
   bool Mute = false;
   bool Solo = false;
   int VolumePercent = 100;
+  // The stereo position of the staff's channel, 0 (left) to 127, in place of the song's; -1
+  // keeps the song's.
+  int Pan = -1;
 };
 
 // Everything a person sets to practise a song. Every member at its default plays the song
