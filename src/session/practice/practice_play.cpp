@@ -6,19 +6,35 @@ namespace ql {
 
 TPracticePlay::TPracticePlay(TMidiManager& manager, const TPracticeSource& source,
                              const TQLNotifySink& sink, TPlayObserver* observer)
+    : TPracticePlay(manager, sink, observer) {
+  SetSource(&source);
+}
+
+TPracticePlay::TPracticePlay(TMidiManager& manager, const TQLNotifySink& sink,
+                             TPlayObserver* observer)
     : Manager(manager),
-      Source(source),
       Events(NewSongBuffer()),
       Session(manager, *Events, sink, observer),
-      Time(source.Events) {}
+      Time(std::span<const TMidiEvent>{}) {}
+
+void TPracticePlay::SetSource(const TPracticeSource* source) {
+  if (Session.Playing()) Session.Stop();
+  PausedAt.reset();
+  Song = source;
+  Events->Reset();
+  Line = {};
+  Time = TSongTime(source ? std::span<const TMidiEvent>(source->Events)
+                          : std::span<const TMidiEvent>{});
+}
 
 TPlayStart TPracticePlay::StartAt(const TPracticeStart& start) {
+  if (!Song) return TPlayStart::NothingToPlay;
   // The session plays the buffer it was given from its start: the buffer is refilled only
   // once the performance of its old content has ended.
-  Session.Stop();
+  if (Session.Playing()) Session.Stop();
   Events->Reset();
   Endless = Current.Passes == 0;
-  Line = BuildPractice(Source, Current, start, *Events);
+  Line = BuildPractice(*Song, Current, start, *Events);
   PausedAt.reset();
   return Session.Play();
 }
@@ -75,8 +91,8 @@ void TPracticePlay::StopAndSilence() {
 }
 
 void TPracticePlay::OnNotice(uint32_t code) {
-  if (code == kQLMidiSeqEnded && Endless && Playing()) {
-    StartAt({.Ticks = Line.RangeStart, .Passes = std::nullopt, .CountIn = false});
+  if (code == kQLMidiSeqEnded && (Endless || Repeat) && Playing()) {
+    StartAt({.Ticks = Line.RangeStart, .Passes = std::nullopt, .CountIn = Repeat && !Endless});
     return;
   }
   Session.OnNotice(code);
@@ -91,7 +107,8 @@ int64_t TPracticePlay::ElapsedMicroseconds() {
 }
 
 int64_t TPracticePlay::TotalMicroseconds() const {
-  return Time.MicrosecondsAt(Source.Bars.SongLength()) * 100 / Current.TempoPercent;
+  if (!Song) return 0;
+  return Time.MicrosecondsAt(Song->Bars.SongLength()) * 100 / Current.TempoPercent;
 }
 
 }  // namespace ql

@@ -19,6 +19,14 @@ class TPracticePlay {
  public:
   TPracticePlay(TMidiManager& manager, const TPracticeSource& source, const TQLNotifySink& sink,
                 TPlayObserver* observer = nullptr);
+  // Without a song until SetSource: a window opens songs one after another.
+  TPracticePlay(TMidiManager& manager, const TQLNotifySink& sink, TPlayObserver* observer);
+
+  // Another song, or none: what plays stops first. The source must outlive its use here.
+  void SetSource(const TPracticeSource* source);
+  const TPracticeSource* Source() const { return Song; }
+  // At the end, start again from the range's start, as Auto Repeat asks.
+  void SetRepeat(bool repeat) { Repeat = repeat; }
 
   // The settings must have passed their checks, their range too (PracticeRange). While it
   // plays, the performance goes on from where it is with them.
@@ -39,8 +47,8 @@ class TPracticePlay {
 
   // The song position playing now (where it paused, while paused).
   int SongTicks();
-  int Bar() { return Source.Bars.BarAt(SongTicks()); }
-  int LastBar() const { return Source.Bars.LastBar(); }
+  int Bar() { return Song ? Song->Bars.BarAt(SongTicks()) : 1; }
+  int LastBar() const { return Song ? Song->Bars.LastBar() : 1; }
   // The song's time at the position playing and at its end, at the practice tempo.
   int64_t ElapsedMicroseconds();
   int64_t TotalMicroseconds() const;
@@ -57,7 +65,7 @@ class TPracticePlay {
   TPlayStart StartAt(const TPracticeStart& start);
 
   TMidiManager& Manager;
-  const TPracticeSource& Source;
+  const TPracticeSource* Song = nullptr;
   std::unique_ptr<TMidiSongEventBuf> Events;
   TPlaySession Session;
   TPracticeSettings Current;
@@ -65,6 +73,7 @@ class TPracticePlay {
   TSongTime Time;
   std::optional<TPosition> PausedAt;
   bool Endless = false;
+  bool Repeat = false;
 };
 
 }  // namespace ql
