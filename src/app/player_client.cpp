@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QSplitter>
@@ -90,8 +91,7 @@ TQLPlayerClient::TQLPlayerClient(TQLPlayerApp& app, TQLPlayerFrame& frame, QWidg
       App(app),
       Frame(frame),
       Buffer(NewSongBuffer()),
-      Session(app.MidiManager(), *Buffer, TQLNotifySink{this, &TQLPlayerClient::PostFromEngine},
-              this),
+      Practice(app.MidiManager(), TQLNotifySink{this, &TQLPlayerClient::PostFromEngine}, this),
       Score(app.DefaultScore.get()),
       Heights(app.Heights) {
   setObjectName(QStringLiteral("TQLPlayerClient"));
@@ -113,12 +113,29 @@ TQLPlayerClient::TQLPlayerClient(TQLPlayerApp& app, TQLPlayerFrame& frame, QWidg
   Split->addWidget(Bottom);
   Split->setChildrenCollapsible(true);
   connect(Split, &QSplitter::splitterMoved, this, &TQLPlayerClient::SplitterMoved);
-  for (TScoreView* view : {Top, Bottom}) view->View().SetStaffLabels(true);
+  for (TScoreView* view : {Top, Bottom}) {
+    view->View().SetStaffLabels(true);
+    view->installEventFilter(this);
+  }
+}
+
+bool TQLPlayerClient::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const bool ctrl = key->modifiers() & Qt::ControlModifier;
+  // Home puts the play cursor back and the view goes to the start as ever.
+  if (key->key() == Qt::Key_Home && !ctrl) CmBackToStart();
+  // While a song plays Ctrl+Left/Right step a bar in the song; else they move the view.
+  if (ctrl && Practice.Playing() && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
+    CmBarStep(key->key() == Qt::Key_Left ? -1 : 1);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 TQLPlayerClient::~TQLPlayerClient() {
   // Stopping leaves no note sounding; the engine posts nothing once it has stopped.
-  if (Session.Playing()) Session.Stop();
+  if (Practice.Playing()) Practice.Stop();
 }
 
 void TQLPlayerClient::SetUp() {
@@ -157,7 +174,7 @@ void TQLPlayerClient::ReconvertMidiFile() {
 
 void TQLPlayerClient::Open(const std::optional<std::string>& path, bool autoPlay) {
   TQLPlayerBusy busy;
-  if (Session.Playing()) StopPlay();
+  if (Practice.Playing()) StopPlay();
   std::unique_ptr<TMusicScore> song;
   std::optional<TMidiNotation> notation;  // a converted MIDI file's
   bool overflowed = false;
@@ -181,6 +198,11 @@ void TQLPlayerClient::Open(const std::optional<std::string>& path, bool autoPlay
     Buffer->Reset();
   }
   App.Performer.Attach(nullptr);  // Play attaches the song again; the old one is about to go
+  // A new song starts with plain practice: its staffs and bars are its own.
+  Practice.SetSource(nullptr);
+  Practice.SetSettings(TPracticeSettings{});
+  PracticeSource.reset();
+  Cursor.reset();
   OwnedScore = std::move(song);
   Score = OwnedScore ? OwnedScore.get() : App.DefaultScore.get();
   MidiFilePath = notation ? path : std::nullopt;
@@ -198,6 +220,7 @@ void TQLPlayerClient::Open(const std::optional<std::string>& path, bool autoPlay
   // A name relative to where the program was started would not open from a later run.
   if (path) App.AddToHistory(FullPath(*path), TextToUtf8(Score->Title));
   SetHeaderFonts();
+  Frame.PracticeSongChanged();
 
   FocusTopView();
   const bool play = path && autoPlay && App.Options.AutoPlay;
@@ -340,19 +363,95 @@ void TQLPlayerClient::PostFromEngine(void* context, const char* message, uint32_
 }
 
 void TQLPlayerClient::CmPlay() {
+  PlayFrom(Cursor);
+}
+
+void TQLPlayerClient::PlayFrom(std::optional<int> ticks) {
   if (!HasSomethingToPlay(*Buffer)) return;
   // The device and SoundFont of Options count from the next start on.
-  if (Session.Playing()) StopPlay();
+  if (Practice.Playing()) StopPlay();
   const std::string notice = UseOutputSettings(App.MidiManager(), App.Options.Output);
   if (!notice.empty()) Frame.ShowNotice(notice);
-  Session.Play();
+  PracticeSong();
+  Practice.Play(ticks);
   App.PlayStateChanged();
+}
+
+const TPracticeSource& TQLPlayerClient::PracticeSong() {
+  if (!PracticeSource) {
+    const bool midiFile = MidiFilePath.has_value();
+    PracticeSource = std::make_unique<TPracticeSource>(midiFile || Score == App.DefaultScore.get()
+                                                           ? PracticeSourceOfEvents(*Buffer, Score)
+                                                           : PracticeSourceOfScore(*Score));
+    const TPracticeSettings settings = Practice.Settings();
+    Practice.SetSource(PracticeSource.get());
+    Practice.SetSettings(settings);
+  }
+  return *PracticeSource;
+}
+
+bool TQLPlayerClient::SetPracticeSettings(const TPracticeSettings& settings) {
+  if (!CheckPracticeSettings(settings).empty()) return false;
+  if (!PracticeRange(PracticeSong(), settings, nullptr)) return false;
+  Practice.SetSettings(settings);
+  return true;
+}
+
+void TQLPlayerClient::CmPause() {
+  if (Practice.Playing()) {
+    Practice.Pause();
+  } else if (Practice.Paused()) {
+    Practice.Resume();
+  } else {
+    CmPlay();
+    return;
+  }
+  App.PlayStateChanged();
+}
+
+void TQLPlayerClient::CmBackToStart() {
+  Cursor.reset();
+  if (Practice.Playing()) PlayFrom(std::nullopt);
+}
+
+void TQLPlayerClient::CmBarStep(int bars) {
+  if (!Practice.Playing()) return;
+  const std::vector<TBarPass>& passes = PracticeSong().Bars.Passes();
+  const int ticks = Practice.SongTicks();
+  std::size_t at = 0;
+  while (at + 1 < passes.size() && passes[at + 1].Start <= ticks) ++at;
+  const auto target = static_cast<std::ptrdiff_t>(at) + bars;
+  if (target < 0 || target >= static_cast<std::ptrdiff_t>(passes.size())) return;
+  PlayFrom(passes[static_cast<std::size_t>(target)].Start);
+}
+
+void TQLPlayerClient::CmLoopEndHere(bool start) {
+  if (!Practice.Playing()) return;
+  TPracticeSettings settings = Practice.Settings();
+  const int bar = Practice.Bar();
+  if (start) {
+    settings.FromBar = bar;
+    if (settings.ToBar && *settings.ToBar < bar) settings.ToBar.reset();
+  } else {
+    settings.ToBar = bar;
+    if (settings.FromBar && *settings.FromBar > bar) settings.FromBar.reset();
+  }
+  if (SetPracticeSettings(settings)) Frame.PracticeSongChanged();
+}
+
+std::string TQLPlayerClient::PositionText() {
+  if (Score == App.DefaultScore.get()) return {};
+  PracticeSong();
+  return "bar " + std::to_string(Practice.Bar()) + " of " + std::to_string(Practice.LastBar()) +
+         "  " + ClockText(Practice.ElapsedMicroseconds()) + " / " +
+         ClockText(Practice.TotalMicroseconds());
 }
 
 void TQLPlayerClient::PlayStarting() {
   SysInfo().PushStatus("Playing...");
   repaint();
   App.Performer.Attach(Score);
+  HighlightTicks = 0;
   App.Performer.Seek(0);
   Top->View().RefreshHighlight(App.Performer);
   if (BottomUsed) Bottom->View().RefreshHighlight(App.Performer);
@@ -372,32 +471,43 @@ void TQLPlayerClient::PlayStopped() {
 }
 
 void TQLPlayerClient::StopPlay() {
-  if (!Session.Playing()) return;
-  Session.Stop();
+  if (!Practice.Playing()) return;
+  Practice.Stop();
   App.PlayStateChanged();
 }
 
 void TQLPlayerClient::CmStop() {
-  if (Session.Playing()) {
+  if (Practice.Playing() || Practice.Paused()) {
+    const bool paused = !Practice.Playing();
     StopPlay();
+    if (paused) Practice.Stop();  // the pause is over: Play starts at the cursor again
     return;
   }
   // Nothing plays: Stop silences every port instead.
   TQLPlayerBusy busy;
-  Session.Stop();
+  Practice.Stop();
   update();
 }
 
 void TQLPlayerClient::EvMidiSeq(uint32_t code) {
-  Session.SetRepeat(App.Options.AutoRepeat);
-  Session.OnNotice(code);
+  Practice.SetRepeat(App.Options.AutoRepeat);
+  Practice.OnNotice(code);
   App.PlayStateChanged();
 }
 
 void TQLPlayerClient::UpdateHighlight() {
-  if (!Session.Playing()) return;
-  const uint32_t position = App.MidiManager().SongPosition();
-  if (!App.Performer.Seek(static_cast<int>(position))) return;
+  if (!Practice.Playing()) return;
+  FollowHighlight(Practice.SongTicks());
+}
+
+void TQLPlayerClient::FollowHighlight(int ticks) {
+  // The performer only walks forward: a loop's seam or a step back starts its walk again.
+  if (ticks < HighlightTicks) {
+    App.Performer.Attach(Score);
+    App.Performer.Seek(0);
+  }
+  HighlightTicks = ticks;
+  if (!App.Performer.Seek(ticks)) return;
   Top->View().RefreshHighlight(App.Performer);
   if (BottomUsed) Bottom->View().RefreshHighlight(App.Performer);
 }

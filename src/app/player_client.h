@@ -13,6 +13,7 @@
 #include "midiengine/qlmid32b.h"
 #include "perform/midi_buffer.h"
 #include "session/play_session.h"
+#include "session/practice/practice_play.h"
 
 class QLabel;
 class QSplitter;
@@ -54,6 +55,26 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
   void CmStop();
   void StopPlay();
   void EvMidiSeq(uint32_t code);
+
+  // Practice: Space pauses and goes on where it paused (starts when nothing plays); Home
+  // puts the play cursor back to the start; a bar back or forward while playing; the loop's
+  // ends at the bar playing.
+  void CmPause();
+  void CmBackToStart();
+  void CmBarStep(int bars);
+  void CmLoopEndHere(bool start);
+  bool Paused() const { return Practice.Paused(); }
+  // The practice setup of the open song; a change is heard at once while it plays. A range
+  // the song does not have is not taken (false).
+  const TPracticeSettings& PracticeSettings() const { return Practice.Settings(); }
+  bool SetPracticeSettings(const TPracticeSettings& settings);
+  // The staffs' names and the bars of the open song, as practice knows them.
+  const TPracticeSource& PracticeSong();
+  // "bar N of M  m:ss / m:ss"; empty for the default score.
+  std::string PositionText();
+  // The play cursor: the song position Play starts from, the range's start when none.
+  std::optional<int> PlayCursor() const { return Cursor; }
+  void SetPlayCursor(std::optional<int> ticks) { Cursor = ticks; }
   void UpdateHighlight();
   void CmZoom(int step);
   void CmInfo();
@@ -62,7 +83,7 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
   bool PlayPending() const { return PendingPlays > 0; }
 
   TMusicScore* CurrentScore() const { return Score; }
-  bool Playing() const { return Session.Playing(); }
+  bool Playing() const { return Practice.Playing(); }
   bool BottomViewUsed() const { return BottomUsed; }
   TScoreView& TopView() const { return *Top; }
   TScoreView& BottomView() const { return *Bottom; }
@@ -84,6 +105,7 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -106,8 +128,14 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
   TScoreView* Top;
   TScoreView* Bottom;
   QSplitter* Split;
+  void PlayFrom(std::optional<int> ticks);
+  void FollowHighlight(int ticks);
+
   std::unique_ptr<TMidiSongEventBuf> Buffer;
-  TPlaySession Session;
+  TPracticePlay Practice;
+  std::unique_ptr<TPracticeSource> PracticeSource;  // made at the first need, for the song open
+  std::optional<int> Cursor;
+  int HighlightTicks = 0;  // where the performer stands
   TMusicScore* Score;
   std::unique_ptr<TMusicScore> OwnedScore;  // the shown song unless it is the default
   bool BottomUsed = false;
