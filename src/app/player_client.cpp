@@ -15,6 +15,7 @@
 #include "app/player_app.h"
 #include "app/player_busy.h"
 #include "app/player_frame.h"
+#include "app/practice_memory.h"
 #include "app/window_geometry.h"
 #include "notation/score.h"
 #include "platform/full_path.h"
@@ -22,6 +23,7 @@
 #include "platform/ui_services.h"
 #include "session/open_file.h"
 #include "session/output_choice.h"
+#include "session/practice/practice_text.h"
 #include "session/song_buffer.h"
 
 namespace ql {
@@ -203,6 +205,7 @@ void TQLPlayerClient::Open(const std::optional<std::string>& path, bool autoPlay
   Practice.SetSettings(TPracticeSettings{});
   PracticeSource.reset();
   Cursor.reset();
+  SongPath = path ? std::optional<std::string>(FullPath(*path)) : std::nullopt;
   OwnedScore = std::move(song);
   Score = OwnedScore ? OwnedScore.get() : App.DefaultScore.get();
   MidiFilePath = notation ? path : std::nullopt;
@@ -220,6 +223,7 @@ void TQLPlayerClient::Open(const std::optional<std::string>& path, bool autoPlay
   // A name relative to where the program was started would not open from a later run.
   if (path) App.AddToHistory(FullPath(*path), TextToUtf8(Score->Title));
   SetHeaderFonts();
+  RestorePractice();
   Frame.PracticeSongChanged();
 
   FocusTopView();
@@ -394,7 +398,25 @@ bool TQLPlayerClient::SetPracticeSettings(const TPracticeSettings& settings) {
   if (!CheckPracticeSettings(settings).empty()) return false;
   if (!PracticeRange(PracticeSong(), settings, nullptr)) return false;
   Practice.SetSettings(settings);
+  if (SongPath)
+    TPracticeMemory(SysInfo()).Remember(
+        *SongPath, settings.IsDefault()
+                       ? std::nullopt
+                       : std::optional<std::string>(PracticeSettingsText(settings)));
   return true;
+}
+
+void TQLPlayerClient::RestorePractice() {
+  if (!SongPath) return;
+  const std::optional<std::string> text = TPracticeMemory(SysInfo()).SetupOf(*SongPath);
+  if (!text) return;
+  std::optional<TPracticeSettings> settings = PracticeSettingsFromText(*text);
+  // A setup of another version of the file may name staffs or bars it no longer has.
+  if (!settings) return;
+  const TPracticeSource& song = PracticeSong();
+  if (settings->Staffs.size() > song.StaffNames.size())
+    settings->Staffs.resize(song.StaffNames.size());
+  if (PracticeRange(song, *settings, nullptr)) Practice.SetSettings(*settings);
 }
 
 void TQLPlayerClient::CmPause() {

@@ -129,13 +129,16 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
   TScoreView* Bottom;
   QSplitter* Split;
   void PlayFrom(std::optional<int> ticks);
+  // The practice setup remembered for the song just opened, when there is one that fits it.
+  void RestorePractice();
   void FollowHighlight(int ticks);
 
   std::unique_ptr<TMidiSongEventBuf> Buffer;
   TPracticePlay Practice;
   std::unique_ptr<TPracticeSource> PracticeSource;  // made at the first need, for the song open
   std::optional<int> Cursor;
-  int HighlightTicks = 0;  // where the performer stands
+  std::optional<std::string> SongPath;  // the open song's full path, for its practice setup
+  int HighlightTicks = 0;               // where the performer stands
   TMusicScore* Score;
   std::unique_ptr<TMusicScore> OwnedScore;  // the shown song unless it is the default
   bool BottomUsed = false;

@@ -10,6 +10,7 @@
 
 #include "app/mixer_dock.h"
 #include "app/practice_bar.h"
+#include "app/practice_memory.h"
 #include "app_fixture.h"
 #include "capture_lines.h"
 #include "notation/bar_line.h"
@@ -132,6 +133,40 @@ TEST_F(PracticeWindowTest, TempoLoopAndMuteChangeWhatPlays) {
   const std::vector<TCapturedMessage> after(lines.begin() + static_cast<std::ptrdiff_t>(changedAt),
                                             lines.end());
   EXPECT_EQ(NoteOnsOf(after, 1), 0);
+}
+
+TEST_F(PracticeWindowTest, ASongsSetupComesBackWhenItIsOpenedAgain) {
+  Open();
+  Bar().TempoBox()->setValue(80);
+  Bar().TransposeBox()->setValue(3);
+  Mixer().MuteBox(1)->setChecked(true);
+  Client().OpenSong(std::nullopt);
+  EXPECT_EQ(Client().PracticeSettings().TempoPercent, 100);
+  Client().OpenSong(File("four.qlc"));
+  EXPECT_EQ(Bar().TempoBox()->value(), 80);
+  EXPECT_EQ(Bar().TempoSlider()->value(), 80);
+  EXPECT_EQ(Bar().TransposeBox()->value(), 3);
+  EXPECT_TRUE(Mixer().MuteBox(1)->isChecked());
+  EXPECT_FALSE(Mixer().MuteBox(0)->isChecked());
+  // Back to plain: the song is forgotten.
+  Bar().TempoBox()->setValue(100);
+  Bar().TransposeBox()->setValue(0);
+  Mixer().MuteBox(1)->setChecked(false);
+  EXPECT_EQ(SysInfo().ReadString("PracticeSetups", "File1", "", 100), "");
+}
+
+TEST_F(PracticeWindowTest, FiftySetupsAreRememberedTheLatestFirst) {
+  TPracticeMemory memory(SysInfo());
+  for (int i = 0; i <= kRememberedSetups; ++i)
+    memory.Remember("/songs/" + std::to_string(i) + ".qlc", "tempo=" + std::to_string(50 + i));
+  EXPECT_EQ(memory.SetupOf("/songs/0.qlc"), std::nullopt);
+  EXPECT_EQ(memory.SetupOf("/songs/1.qlc"), "tempo=51");
+  EXPECT_EQ(memory.SetupOf("/songs/50.qlc"), "tempo=100");
+  memory.Remember("/songs/1.qlc", "tempo=60");
+  EXPECT_EQ(SysInfo().ReadString("PracticeSetups", "File1", "", 100), "/songs/1.qlc");
+  memory.Remember("/songs/1.qlc", std::nullopt);
+  EXPECT_EQ(memory.SetupOf("/songs/1.qlc"), std::nullopt);
+  EXPECT_EQ(memory.SetupOf("/songs/2.qlc"), "tempo=52");
 }
 
 }  // namespace
