@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QStyle>
@@ -118,10 +119,18 @@ TQLPlayerClient::TQLPlayerClient(TQLPlayerApp& app, TQLPlayerFrame& frame, QWidg
   for (TScoreView* view : {Top, Bottom}) {
     view->View().SetStaffLabels(true);
     view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
   }
 }
 
 bool TQLPlayerClient::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    for (TScoreView* view : {Top, Bottom})
+      if (watched == view->viewport() && mouse->button() == Qt::LeftButton)
+        ClickAt(*view, mouse->position().toPoint().x(), mouse->modifiers() & Qt::ShiftModifier);
+    return QWidget::eventFilter(watched, event);  // the view takes the focus as ever
+  }
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
   const bool ctrl = key->modifiers() & Qt::ControlModifier;
@@ -419,6 +428,33 @@ void TQLPlayerClient::RestorePractice() {
   if (PracticeRange(song, *settings, nullptr)) Practice.SetSettings(*settings);
 }
 
+void TQLPlayerClient::ClickAt(TScoreView& view, int x, bool loop) {
+  if (Score == App.DefaultScore.get()) return;
+  const auto clicked = view.View().ItemTicksAtX(x);
+  if (!clicked) return;
+  const TMusicStaff* staff = Score->GetStaff(clicked->Staff);
+  if (!staff) return;
+  const TPracticeSource& song = PracticeSong();
+  const std::optional<int> ticks =
+      FirstPlayTicks(song.Bars, *staff, Score->MeasureStart, clicked->Ticks);
+  if (!ticks) return;
+  if (loop) {
+    // From the bar of the play cursor (the one playing, while playing) to the one clicked.
+    const int from =
+        song.Bars.BarAt(Practice.Playing() ? Practice.SongTicks() : Cursor.value_or(0));
+    const int to = song.Bars.BarAt(*ticks);
+    TPracticeSettings settings = Practice.Settings();
+    settings.FromBar = std::min(from, to);
+    settings.ToBar = std::max(from, to);
+    settings.Passes = 0;
+    if (SetPracticeSettings(settings)) Frame.PracticeSongChanged();
+    return;
+  }
+  Cursor = ticks;
+  if (Practice.Playing()) PlayFrom(Cursor);
+  Frame.PracticeSongChanged();
+}
+
 void TQLPlayerClient::CmPause() {
   if (Practice.Playing()) {
     Practice.Pause();
@@ -434,6 +470,7 @@ void TQLPlayerClient::CmPause() {
 void TQLPlayerClient::CmBackToStart() {
   Cursor.reset();
   if (Practice.Playing()) PlayFrom(std::nullopt);
+  Frame.PracticeSongChanged();
 }
 
 void TQLPlayerClient::CmBarStep(int bars) {
@@ -463,10 +500,18 @@ void TQLPlayerClient::CmLoopEndHere(bool start) {
 
 std::string TQLPlayerClient::PositionText() {
   if (Score == App.DefaultScore.get()) return {};
-  PracticeSong();
-  return "bar " + std::to_string(Practice.Bar()) + " of " + std::to_string(Practice.LastBar()) +
-         "  " + ClockText(Practice.ElapsedMicroseconds()) + " / " +
-         ClockText(Practice.TotalMicroseconds());
+  const TPracticeSource& song = PracticeSong();
+  // Idle, the place Play starts from: the play cursor, or the range's start.
+  int ticks = Cursor.value_or(0);
+  if (Practice.Playing() || Practice.Paused()) {
+    ticks = Practice.SongTicks();
+  } else if (!Cursor) {
+    if (const auto range = PracticeRange(song, Practice.Settings(), nullptr))
+      ticks = range->RangeStart;
+  }
+  return "bar " + std::to_string(song.Bars.BarAt(ticks)) + " of " +
+         std::to_string(song.Bars.LastBar()) + "  " + ClockText(Practice.MicrosecondsAt(ticks)) +
+         " / " + ClockText(Practice.TotalMicroseconds());
 }
 
 void TQLPlayerClient::PlayStarting() {

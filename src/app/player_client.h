@@ -129,6 +129,9 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
   TScoreView* Bottom;
   QSplitter* Split;
   void PlayFrom(std::optional<int> ticks);
+  // A click on a view: the play cursor to the bar or note clicked (Play starts there; at once
+  // while playing); with Shift, the loop from the cursor's bar to the one clicked.
+  void ClickAt(TScoreView& view, int x, bool loop);
   // The practice setup remembered for the song just opened, when there is one that fits it.
   void RestorePractice();
   void FollowHighlight(int ticks);

@@ -88,6 +88,20 @@ void TScoreViewState::Relayout() {
   XOffset = onLine ? std::max(Margin, header) - x : Margin;
 }
 
+std::optional<TScoreViewState::TStaffTicks> TScoreViewState::ItemTicksAtX(int x) const {
+  if (DrawInfo->ShownStaffCount == 0) return std::nullopt;
+  const TStaffDrawInfo& staff = DrawInfo->Shown(0);
+  std::optional<int> item;
+  long long entryX = XOffset;
+  for (const TLayoutEntry* entry = staff.FirstEntry(); entry != staff.EndEntry(); ++entry) {
+    if (entryX > x) break;
+    if (!entry->LineStart) item = entry->ItemIndex;
+    entryX += entry->Width;
+  }
+  if (!item) return std::nullopt;
+  return TStaffTicks{staff.ScoreIndex, staff.TicksOfItem(*item)};
+}
+
 void TScoreViewState::Paint(TDrawContext& draw, TClip clip) {
   Painter->BeginDrawing(draw);
   DrawInfo->DrawScoreLine(clip, XOffset, YOffset);

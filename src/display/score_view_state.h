@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,15 @@ class TScoreViewState {
   void Relayout();
   // The visible line, and the staff names when they are shown, drawn for the clip.
   void Paint(TDrawContext& draw, TClip clip);
+
+  // The item drawn at device x on the first shown staff, as the staff's score index and the
+  // item's position in the staff's own order of items (a click names a bar or a note by
+  // it); none left of the line's first item, or without staffs.
+  struct TStaffTicks {
+    int Staff = 0;
+    int Ticks = 0;
+  };
+  std::optional<TStaffTicks> ItemTicksAtX(int x) const;
 
   bool ShowsStaffNames() const;
   int ShownStaffCount() const { return DrawInfo->ShownStaffCount; }

@@ -135,6 +135,37 @@ TEST_F(PracticeWindowTest, TempoLoopAndMuteChangeWhatPlays) {
   EXPECT_EQ(NoteOnsOf(after, 1), 0);
 }
 
+// The first x of the top view where the music is at or past a position of the staff.
+int XAt(TQLPlayerClient& client, int staffTicks) {
+  const TScoreViewState& view = client.TopView().View();
+  for (int x = 0; x < client.TopView().viewport()->width(); ++x)
+    if (const auto at = view.ItemTicksAtX(x); at && at->Ticks >= staffTicks) return x;
+  return -1;
+}
+
+TEST_F(PracticeWindowTest, AClickPutsThePlayCursorOnItsBarAndShiftClickLoops) {
+  Open();
+  App->Frame().resize(1600, 700);
+  QCoreApplication::processEvents();
+  const int bar3 = XAt(Client(), 2 * 768);
+  const int bar4 = XAt(Client(), 3 * 768);
+  ASSERT_GT(bar3, 0);
+  ASSERT_GT(bar4, bar3);
+  QTest::mouseClick(Client().TopView().viewport(), Qt::LeftButton, {}, QPoint(bar3 + 2, 40));
+  EXPECT_EQ(Client().PlayCursor(), 2 * 768);
+  EXPECT_EQ(App->Frame().PositionField()->text(), "bar 3 of 4  0:02 / 0:04");
+  QTest::mouseClick(Client().TopView().viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                    QPoint(bar4 + 2, 40));
+  EXPECT_EQ(Client().PracticeSettings().FromBar, 3);
+  EXPECT_EQ(Client().PracticeSettings().ToBar, 4);
+  EXPECT_TRUE(App->Frame().Action(TQLPlayerFrame::kCmLoop)->isChecked());
+  EXPECT_EQ(Bar().LoopFromBox()->value(), 3);
+  Client().CmPlay();
+  ASSERT_TRUE(WaitUntil([&] { return NoteOnsOf(ReadCaptureFile(Capture), 0) >= 1; }));
+  EXPECT_TRUE(Client().PositionText().starts_with("bar 3 of 4")) << Client().PositionText();
+  Client().CmStop();
+}
+
 TEST_F(PracticeWindowTest, ASongsSetupComesBackWhenItIsOpenedAgain) {
   Open();
   Bar().TempoBox()->setValue(80);

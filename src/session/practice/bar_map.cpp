@@ -6,6 +6,7 @@
 #include "notation/play_state.h"
 #include "notation/score.h"
 #include "notation/staff.h"
+#include "session/bar_position.h"
 
 namespace ql {
 
@@ -120,6 +121,22 @@ std::optional<TBarMap::TRange> TBarMap::Range(int from, int to, std::string* err
     return fail("bar " + std::to_string(to) + " is not played after bar " + std::to_string(from));
   const int endTicks = end + 1 < BarPasses.size() ? BarPasses[end + 1].Start : Length;
   return TRange{BarPasses[start].Start, endTicks};
+}
+
+std::optional<int> FirstPlayTicks(const TBarMap& bars, const TMusicStaff& staff, int firstBar,
+                                  int staffTicks) {
+  const TBarRange range = BarsOf(staff, firstBar);
+  int bar = range.First;
+  int barStart = 0;
+  for (int n = range.First; n <= range.Last; ++n) {
+    const std::optional<int> start = BarStartTicks(staff, firstBar, n);
+    if (!start || *start > staffTicks) break;
+    bar = n;
+    barStart = *start;
+  }
+  const std::optional<int> played = bars.FirstStart(bar);
+  if (!played) return std::nullopt;
+  return *played + std::max(0, staffTicks - barStart);
 }
 
 int TBarMap::BarAt(int ticks) const {

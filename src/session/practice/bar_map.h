@@ -53,4 +53,10 @@ class TBarMap {
   int Length = 0;
 };
 
+// Where the play order first reaches a place of a staff given in the staff's own order of
+// items (as a click on a view names it): that place in the first pass through its bar. None
+// when the play order never reaches the bar.
+std::optional<int> FirstPlayTicks(const TBarMap& bars, const TMusicStaff& staff, int firstBar,
+                                  int staffTicks);
+
 }  // namespace ql

@@ -103,7 +103,11 @@ int TPracticePlay::SongTicks() {
 }
 
 int64_t TPracticePlay::ElapsedMicroseconds() {
-  return Time.MicrosecondsAt(SongTicks()) * 100 / Current.TempoPercent;
+  return MicrosecondsAt(SongTicks());
+}
+
+int64_t TPracticePlay::MicrosecondsAt(int ticks) const {
+  return Time.MicrosecondsAt(ticks) * 100 / Current.TempoPercent;
 }
 
 int64_t TPracticePlay::TotalMicroseconds() const {

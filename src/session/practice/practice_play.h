@@ -52,6 +52,8 @@ class TPracticePlay {
   // The song's time at the position playing and at its end, at the practice tempo.
   int64_t ElapsedMicroseconds();
   int64_t TotalMicroseconds() const;
+  // The song's time at a song position, at the practice tempo.
+  int64_t MicrosecondsAt(int ticks) const;
 
   const TMidiSongEventBuf& Buffer() const { return *Events; }
   const TPracticeTimeline& Timeline() const { return Line; }
