@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QStyle>
 
+#include <climits>
 #include <cstring>
 
 #include "app/dialogs/song_info_dialog.h"
@@ -22,6 +23,7 @@
 #include "platform/full_path.h"
 #include "platform/text_encoding.h"
 #include "platform/ui_services.h"
+#include "session/bar_position.h"
 #include "session/open_file.h"
 #include "session/output_choice.h"
 #include "session/practice/practice_text.h"
@@ -233,6 +235,7 @@ void TQLPlayerClient::Open(const std::optional<std::string>& path, bool autoPlay
   if (path) App.AddToHistory(FullPath(*path), TextToUtf8(Score->Title));
   SetHeaderFonts();
   RestorePractice();
+  ShowLoopBand();
   Frame.PracticeSongChanged();
 
   FocusTopView();
@@ -277,6 +280,7 @@ void TQLPlayerClient::ShowGroups(const TViewGroups& groups) {
     bottom.SetScore(*App.DefaultScore);
     SetSplit(100);
   }
+  ShowLoopBand();
 }
 
 void TQLPlayerClient::SetTwoViewSplit(int percent) {
@@ -407,6 +411,7 @@ bool TQLPlayerClient::SetPracticeSettings(const TPracticeSettings& settings) {
   if (!CheckPracticeSettings(settings).empty()) return false;
   if (!PracticeRange(PracticeSong(), settings, nullptr)) return false;
   Practice.SetSettings(settings);
+  ShowLoopBand();
   if (SongPath)
     TPracticeMemory(SysInfo()).Remember(
         *SongPath, settings.IsDefault()
@@ -426,6 +431,22 @@ void TQLPlayerClient::RestorePractice() {
   if (settings->Staffs.size() > song.StaffNames.size())
     settings->Staffs.resize(song.StaffNames.size());
   if (PracticeRange(song, *settings, nullptr)) Practice.SetSettings(*settings);
+}
+
+void TQLPlayerClient::ShowLoopBand() {
+  const TPracticeSettings& settings = Practice.Settings();
+  for (TScoreView* view : {Top, Bottom}) {
+    std::optional<std::pair<int, int>> band;
+    const TScoreDrawInfo& info = *view->View().DrawInfo;
+    if (settings.Passes == 0 && settings.FromBar && info.ShownStaffCount > 0) {
+      const TMusicStaff& staff = *info.Shown(0).Staff;
+      const auto from = BarStartTicks(staff, Score->MeasureStart, *settings.FromBar);
+      const auto to =
+          BarStartTicks(staff, Score->MeasureStart, settings.ToBar.value_or(INT_MAX - 1) + 1);
+      if (from) band = std::pair{*from, to.value_or(INT_MAX)};
+    }
+    view->SetBand(band);
+  }
 }
 
 void TQLPlayerClient::ClickAt(TScoreView& view, int x, bool loop) {

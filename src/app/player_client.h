@@ -134,6 +134,8 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
   void ClickAt(TScoreView& view, int x, bool loop);
   // The practice setup remembered for the song just opened, when there is one that fits it.
   void RestorePractice();
+  // The loop's bars tinted in each view while the loop is on.
+  void ShowLoopBand();
   void FollowHighlight(int ticks);
 
   std::unique_ptr<TMidiSongEventBuf> Buffer;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "display/score_layout.h"
 #include "notation/cursors.h"
@@ -56,6 +57,11 @@ class TScoreViewState {
     int Ticks = 0;
   };
   std::optional<TStaffTicks> ItemTicksAtX(int x) const;
+
+  // The device x where the first shown staff's music stands at fromTicks and at toTicks of
+  // the staff's own order of items, cut to the laid-out line; none when the range is not on
+  // it.
+  std::optional<std::pair<int, int>> XRangeOfItemTicks(int fromTicks, int toTicks) const;
 
   bool ShowsStaffNames() const;
   int ShownStaffCount() const { return DrawInfo->ShownStaffCount; }

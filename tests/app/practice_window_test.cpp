@@ -8,6 +8,9 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <climits>
+#include <cstdlib>
+
 #include "app/mixer_dock.h"
 #include "app/practice_bar.h"
 #include "app/practice_memory.h"
@@ -160,6 +163,8 @@ TEST_F(PracticeWindowTest, AClickPutsThePlayCursorOnItsBarAndShiftClickLoops) {
   EXPECT_EQ(Client().PracticeSettings().ToBar, 4);
   EXPECT_TRUE(App->Frame().Action(TQLPlayerFrame::kCmLoop)->isChecked());
   EXPECT_EQ(Bar().LoopFromBox()->value(), 3);
+  EXPECT_EQ(Client().TopView().Band(), (std::pair{2 * 768, INT_MAX}));
+  if (const char* shot = std::getenv("QL_PRACTICE_SHOT")) Client().TopView().grab().save(shot);
   Client().CmPlay();
   ASSERT_TRUE(WaitUntil([&] { return NoteOnsOf(ReadCaptureFile(Capture), 0) >= 1; }));
   EXPECT_TRUE(Client().PositionText().starts_with("bar 3 of 4")) << Client().PositionText();
