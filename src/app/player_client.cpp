@@ -519,17 +519,29 @@ void TQLPlayerClient::CmLoopEndHere(bool start) {
   if (SetPracticeSettings(settings)) Frame.PracticeSongChanged();
 }
 
+int TQLPlayerClient::PositionTicks() {
+  if (Practice.Playing() || Practice.Paused()) return Practice.SongTicks();
+  // Idle, the place Play starts from: the play cursor, or the range's start.
+  if (Cursor) return *Cursor;
+  const auto range = PracticeRange(PracticeSong(), Practice.Settings(), nullptr);
+  return range ? range->RangeStart : 0;
+}
+
+int TQLPlayerClient::SongLength() {
+  return PracticeSong().Bars.SongLength();
+}
+
+void TQLPlayerClient::SeekTo(int ticks) {
+  if (Score == App.DefaultScore.get()) return;
+  Cursor = std::clamp(ticks, 0, SongLength());
+  if (Practice.Playing() || Practice.Paused()) PlayFrom(Cursor);
+  Frame.PracticeSongChanged();
+}
+
 std::string TQLPlayerClient::PositionText() {
   if (Score == App.DefaultScore.get()) return {};
   const TPracticeSource& song = PracticeSong();
-  // Idle, the place Play starts from: the play cursor, or the range's start.
-  int ticks = Cursor.value_or(0);
-  if (Practice.Playing() || Practice.Paused()) {
-    ticks = Practice.SongTicks();
-  } else if (!Cursor) {
-    if (const auto range = PracticeRange(song, Practice.Settings(), nullptr))
-      ticks = range->RangeStart;
-  }
+  const int ticks = PositionTicks();
   return "bar " + std::to_string(song.Bars.BarAt(ticks)) + " of " +
          std::to_string(song.Bars.LastBar()) + "  " + ClockText(Practice.MicrosecondsAt(ticks)) +
          " / " + ClockText(Practice.TotalMicroseconds());

@@ -72,6 +72,11 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
   const TPracticeSource& PracticeSong();
   // "bar N of M  m:ss / m:ss"; empty for the default score.
   std::string PositionText();
+  // The song position shown (playing, paused, or where Play starts) and the song's length.
+  int PositionTicks();
+  int SongLength();
+  // The play cursor to a song position; while playing, the song goes on from there.
+  void SeekTo(int ticks);
   // The play cursor: the song position Play starts from, the range's start when none.
   std::optional<int> PlayCursor() const { return Cursor; }
   void SetPlayCursor(std::optional<int> ticks) { Cursor = ticks; }

@@ -11,6 +11,8 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -329,6 +331,14 @@ void TQLPlayerFrame::BuildStatusBar() {
   Time->setFrameShadow(QFrame::Sunken);
   Time->setMinimumWidth(Time->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 8 + 8);
   bar->addPermanentWidget(Time);
+  // Where the song is, to drag to another place: Play starts there, at once while playing.
+  Seek = new QSlider(Qt::Horizontal, bar);
+  Seek->setObjectName(QStringLiteral("PositionSlider"));
+  Seek->setMinimumWidth(160);
+  Seek->setToolTip(QStringLiteral("Drag to play from another place of the song"));
+  Seek->setStatusTip(Seek->toolTip());
+  connect(Seek, &QSlider::sliderReleased, this, [this] { PlayerClient->SeekTo(Seek->value()); });
+  bar->addPermanentWidget(Seek);
   Position = new QLabel(bar);
   Position->setObjectName(QStringLiteral("PositionField"));
   Position->setTextFormat(Qt::PlainText);
@@ -380,6 +390,10 @@ void TQLPlayerFrame::UpdatePlayDisplay() {
 void TQLPlayerFrame::UpdatePosition() {
   const QString text = QString::fromStdString(PlayerClient->PositionText());
   if (Position->text() != text) Position->setText(text);
+  if (Seek->isSliderDown()) return;  // the person has it
+  const QSignalBlocker quiet(Seek);
+  Seek->setRange(0, PlayerClient->SongLength());
+  Seek->setValue(PlayerClient->PositionTicks());
 }
 
 void TQLPlayerFrame::BuildPractice() {

@@ -12,6 +12,7 @@
 
 class QAction;
 class QLabel;
+class QSlider;
 class QToolBar;
 
 namespace ql {
@@ -65,6 +66,7 @@ class TQLPlayerFrame : public QMainWindow {
   QLabel* StatusText() const { return Status; }
   QLabel* NotationField() const { return Notation; }
   QLabel* PositionField() const { return Position; }
+  QSlider* PositionSlider() const { return Seek; }
   TPracticeBar* PracticeTools() const { return PracticeTools_; }
   TMixerDock* Mixer() const { return MixerPanel; }
   // The practice tools show the open song's staffs, bars and settings.
@@ -119,6 +121,7 @@ class TQLPlayerFrame : public QMainWindow {
   QLabel* Time = nullptr;
   QLabel* Notation = nullptr;
   QLabel* Position = nullptr;
+  QSlider* Seek = nullptr;
   TPracticeBar* PracticeTools_ = nullptr;
   TMixerDock* MixerPanel = nullptr;
   TPlayTime PlayTime;

@@ -106,6 +106,13 @@ TEST_F(PracticeWindowTest, CtrlRightStepsABarWhilePlayingAndHomeGoesBack) {
   EXPECT_TRUE(Client().PositionText().starts_with("bar 2 of 4")) << Client().PositionText();
   Key(Qt::Key_Home);
   EXPECT_TRUE(Client().PositionText().starts_with("bar 1 of 4")) << Client().PositionText();
+  // The position slider dragged to bar 4 and let go.
+  QSlider* seek = App->Frame().PositionSlider();
+  EXPECT_EQ(seek->maximum(), 4 * 768);
+  seek->setValue(3 * 768);
+  QMetaObject::invokeMethod(seek, "sliderReleased");
+  EXPECT_TRUE(Client().Playing());
+  EXPECT_TRUE(Client().PositionText().starts_with("bar 4 of 4")) << Client().PositionText();
   Client().CmStop();
   EXPECT_TRUE(NotesLeftOn(ReadCaptureFile(Capture)).empty());
 }
