@@ -61,7 +61,7 @@ std::vector<TMidiEvent> EventsOf(const TMidiSongEventBuf& buffer) {
 
 // Four bars of four quarters on each staff, each bar a step higher; the staffs named Upper
 // and Lower share channel 0, Drums plays on channel 9.
-test::Bytes FourBars(std::vector<test::Bytes> extraInBarTwo = {}) {
+test::Bytes FourBars(std::vector<test::Bytes> extraInBarTwo = {}, int extraBar = 1) {
   test::TSongSpec song;
   const auto staff = [&](const char* name, int channel, int base, bool extra) {
     test::TStaffSpec spec;
@@ -70,7 +70,7 @@ test::Bytes FourBars(std::vector<test::Bytes> extraInBarTwo = {}) {
     spec.Items = {Time(4, 2)};
     for (int bar = 0; bar < 4; ++bar) {
       if (bar > 0) spec.Items.push_back(Bar());
-      if (bar == 1 && extra)
+      if (bar == extraBar && extra)
         spec.Items.insert(spec.Items.end(), extraInBarTwo.begin(), extraInBarTwo.end());
       for (int beat = 0; beat < 4; ++beat) spec.Items.push_back(TN(base - bar));
     }
@@ -328,6 +328,22 @@ TEST_F(PracticeBuildTest, StartingLaterSendsWhatIsInForceThere) {
   EXPECT_EQ(tempo, 2 * (kMicrosecondsPerMinute / 90));
   ASSERT_TRUE(program);
   EXPECT_EQ(*program, 40);  // programs count from 1 in the song, from 0 on the wire
+}
+
+// A tempo mark where the count-in's bar starts: the clicks go at that tempo, not at the one
+// before it that the chase sends (the song's first, halved).
+TEST_F(PracticeBuildTest, ACountInClicksAtTheTempoWhereItStarts) {
+  Load(FourBars({test::TempoRecord(kRev, {.Tempo = 90, .TempoBase = 2})}, 2));
+  TPracticeSettings settings;
+  settings.FromBar = 3;
+  settings.CountIn = true;
+  settings.TempoPercent = 50;
+  std::optional<uint32_t> tempo;
+  for (const TMidiEvent& e : Build(settings)) {
+    if (e.Time > 0) break;
+    if (e.Kind() == kMidiTempo) tempo = e.TempoMicroseconds();
+  }
+  EXPECT_EQ(tempo, kMicrosecondsPerMinute / 90 * 2);
 }
 
 TEST_F(PracticeBuildTest, BadRangesAndValuesAreRefusedWithAReason) {

@@ -342,11 +342,12 @@ TPracticeTimeline BuildPractice(const TPracticeSource& source, const TPracticeSe
   std::vector<TMidiEvent> events;
   const TChase rangeChase = ChaseBefore(source.Events, rangeStart);
   int time = 0;
+  std::optional<TMidiEvent> countInTempo;
   if (settings.CountIn && start.CountIn) {
     // The clicks go at the tempo the song starts with there, which may be set at that very
-    // position and so is not chased.
+    // position and so is not chased; it follows the chase, which it overrides.
     if (const TChase at = ChaseBefore(source.Events, first + 1); at.Tempo)
-      events.push_back(TMidiEvent::Tempo(0, ScaledTempo(*at.Tempo, settings.TempoPercent)));
+      countInTempo = TMidiEvent::Tempo(0, ScaledTempo(*at.Tempo, settings.TempoPercent));
     const TMeter& meter = MeterAt(meters, first);
     for (int beat = 0; beat < meter.Beats; ++beat)
       AddClick(beat * meter.BeatTicks, beat == 0, events);
@@ -361,6 +362,7 @@ TPracticeTimeline BuildPractice(const TPracticeSource& source, const TPracticeSe
     SendChase(pass == 0 && from != rangeStart ? ChaseBefore(source.Events, from) : rangeChase,
               pass == 0 ? 0 : passStart, settings.TempoPercent, events);
     SendPans(pans, pass == 0 ? 0 : passStart, events);
+    if (pass == 0 && countInTempo) events.push_back(*countInTempo);
     TSounding sounding;
     const auto begin = std::lower_bound(source.Events.begin(), source.Events.end(), from,
                                         [](const TMidiEvent& e, int t) { return e.Time < t; });
