@@ -10,6 +10,7 @@
 #include <QStyle>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/dialogs/song_info_dialog.h"
@@ -126,11 +127,19 @@ TQLPlayerClient::TQLPlayerClient(TQLPlayerApp& app, TQLPlayerFrame& frame, QWidg
 }
 
 bool TQLPlayerClient::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonPress) {
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    for (TScoreView* view : {Top, Bottom})
-      if (watched == view->viewport() && mouse->button() == Qt::LeftButton)
-        ClickAt(*view, mouse->position().toPoint().x(), mouse->modifiers() & Qt::ShiftModifier);
+    const int x = mouse->position().toPoint().x();
+    for (TScoreView* view : {Top, Bottom}) {
+      if (watched != view->viewport() || mouse->button() != Qt::LeftButton) continue;
+      if (event->type() == QEvent::MouseButtonRelease) {
+        DragEnd(*view, x);  // dragged over bars: they are the loop
+        continue;
+      }
+      const bool shift = mouse->modifiers() & Qt::ShiftModifier;
+      DragStart = shift ? std::nullopt : std::optional<TDragStart>({view, x});
+      ClickAt(*view, x, shift);
+    }
     return QWidget::eventFilter(watched, event);  // the view takes the focus as ever
   }
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
@@ -449,31 +458,46 @@ void TQLPlayerClient::ShowLoopBand() {
   }
 }
 
-void TQLPlayerClient::ClickAt(TScoreView& view, int x, bool loop) {
-  if (Score == App.DefaultScore.get()) return;
+std::optional<int> TQLPlayerClient::PlayTicksAt(TScoreView& view, int x) {
+  if (Score == App.DefaultScore.get()) return std::nullopt;
   const auto clicked = view.View().ItemTicksAtX(x);
-  if (!clicked) return;
+  if (!clicked) return std::nullopt;
   const TMusicStaff* staff = Score->GetStaff(clicked->Staff);
-  if (!staff) return;
-  const TPracticeSource& song = PracticeSong();
-  const std::optional<int> ticks =
-      FirstPlayTicks(song.Bars, *staff, Score->MeasureStart, clicked->Ticks);
+  if (!staff) return std::nullopt;
+  return FirstPlayTicks(PracticeSong().Bars, *staff, Score->MeasureStart, clicked->Ticks);
+}
+
+void TQLPlayerClient::LoopBars(int fromTicks, int toTicks) {
+  const TBarMap& bars = PracticeSong().Bars;
+  const int from = bars.BarAt(fromTicks);
+  const int to = bars.BarAt(toTicks);
+  TPracticeSettings settings = Practice.Settings();
+  settings.FromBar = std::min(from, to);
+  settings.ToBar = std::max(from, to);
+  settings.Passes = 0;
+  if (SetPracticeSettings(settings)) Frame.PracticeSongChanged();
+}
+
+void TQLPlayerClient::ClickAt(TScoreView& view, int x, bool loop) {
+  const std::optional<int> ticks = PlayTicksAt(view, x);
   if (!ticks) return;
   if (loop) {
     // From the bar of the play cursor (the one playing, while playing) to the one clicked.
-    const int from =
-        song.Bars.BarAt(Practice.Playing() ? Practice.SongTicks() : Cursor.value_or(0));
-    const int to = song.Bars.BarAt(*ticks);
-    TPracticeSettings settings = Practice.Settings();
-    settings.FromBar = std::min(from, to);
-    settings.ToBar = std::max(from, to);
-    settings.Passes = 0;
-    if (SetPracticeSettings(settings)) Frame.PracticeSongChanged();
+    LoopBars(Practice.Playing() ? Practice.SongTicks() : Cursor.value_or(0), *ticks);
     return;
   }
   Cursor = ticks;
   if (Practice.Playing()) PlayFrom(Cursor);
   Frame.PracticeSongChanged();
+}
+
+void TQLPlayerClient::DragEnd(TScoreView& view, int x) {
+  constexpr int kDragPixels = 8;  // less is a click that shook
+  if (!DragStart || DragStart->View != &view || std::abs(x - DragStart->X) <= kDragPixels) return;
+  const std::optional<int> from = PlayTicksAt(view, DragStart->X);
+  const std::optional<int> to = PlayTicksAt(view, x);
+  DragStart.reset();
+  if (from && to) LoopBars(*from, *to);
 }
 
 void TQLPlayerClient::CmPause() {

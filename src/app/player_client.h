@@ -137,6 +137,12 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
   // A click on a view: the play cursor to the bar or note clicked (Play starts there; at once
   // while playing); with Shift, the loop from the cursor's bar to the one clicked.
   void ClickAt(TScoreView& view, int x, bool loop);
+  // A press and a release further along: the bars from the one to the other are the loop.
+  void DragEnd(TScoreView& view, int x);
+  // The song position the play order first reaches at x of a view.
+  std::optional<int> PlayTicksAt(TScoreView& view, int x);
+  // The loop on, over the bars of two song positions.
+  void LoopBars(int fromTicks, int toTicks);
   // The practice setup remembered for the song just opened, when there is one that fits it.
   void RestorePractice();
   // The loop's bars tinted in each view while the loop is on.
@@ -147,7 +153,13 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
   TPracticePlay Practice;
   std::unique_ptr<TPracticeSource> PracticeSource;  // made at the first need, for the song open
   std::optional<int> Cursor;
-  std::optional<std::string> SongPath;  // the open song's full path, for its practice setup
+  std::optional<std::string> SongPath;
+  struct TDragStart {
+    TScoreView* View;
+    int X;
+  };
+  std::optional<TDragStart> DragStart;  // a press on a view that may become a drag  // the open
+                                        // song's full path, for its practice setup
   int HighlightTicks = 0;               // where the performer stands
   TMusicScore* Score;
   std::unique_ptr<TMusicScore> OwnedScore;  // the shown song unless it is the default

@@ -176,6 +176,14 @@ TEST_F(PracticeWindowTest, AClickPutsThePlayCursorOnItsBarAndShiftClickLoops) {
   ASSERT_TRUE(WaitUntil([&] { return NoteOnsOf(ReadCaptureFile(Capture), 0) >= 1; }));
   EXPECT_TRUE(Client().PositionText().starts_with("bar 3 of 4")) << Client().PositionText();
   Client().CmStop();
+  // Dragged from bar 2 to bar 3: those bars are the loop.
+  const int bar2 = XAt(Client(), 768);
+  QWidget* viewport = Client().TopView().viewport();
+  QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(bar2 + 2, 40));
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(bar3 + 2, 40));
+  EXPECT_EQ(Client().PracticeSettings().FromBar, 2);
+  EXPECT_EQ(Client().PracticeSettings().ToBar, 3);
+  EXPECT_EQ(Client().TopView().Band(), (std::pair{768, 3 * 768}));
 }
 
 TEST_F(PracticeWindowTest, ASongsSetupComesBackWhenItIsOpenedAgain) {
