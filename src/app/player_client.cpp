@@ -2,11 +2,15 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QStyle>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/dialogs/song_info_dialog.h"
@@ -14,13 +18,16 @@
 #include "app/player_app.h"
 #include "app/player_busy.h"
 #include "app/player_frame.h"
+#include "app/practice_memory.h"
 #include "app/window_geometry.h"
 #include "notation/score.h"
 #include "platform/full_path.h"
 #include "platform/text_encoding.h"
 #include "platform/ui_services.h"
+#include "session/bar_position.h"
 #include "session/open_file.h"
 #include "session/output_choice.h"
+#include "session/practice/practice_text.h"
 #include "session/song_buffer.h"
 
 namespace ql {
@@ -90,8 +97,7 @@ TQLPlayerClient::TQLPlayerClient(TQLPlayerApp& app, TQLPlayerFrame& frame, QWidg
       App(app),
       Frame(frame),
       Buffer(NewSongBuffer()),
-      Session(app.MidiManager(), *Buffer, TQLNotifySink{this, &TQLPlayerClient::PostFromEngine},
-              this),
+      Practice(app.MidiManager(), TQLNotifySink{this, &TQLPlayerClient::PostFromEngine}, this),
       Score(app.DefaultScore.get()),
       Heights(app.Heights) {
   setObjectName(QStringLiteral("TQLPlayerClient"));
@@ -113,12 +119,45 @@ TQLPlayerClient::TQLPlayerClient(TQLPlayerApp& app, TQLPlayerFrame& frame, QWidg
   Split->addWidget(Bottom);
   Split->setChildrenCollapsible(true);
   connect(Split, &QSplitter::splitterMoved, this, &TQLPlayerClient::SplitterMoved);
-  for (TScoreView* view : {Top, Bottom}) view->View().SetStaffLabels(true);
+  for (TScoreView* view : {Top, Bottom}) {
+    view->View().SetStaffLabels(true);
+    view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
+  }
+}
+
+bool TQLPlayerClient::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const int x = mouse->position().toPoint().x();
+    for (TScoreView* view : {Top, Bottom}) {
+      if (watched != view->viewport() || mouse->button() != Qt::LeftButton) continue;
+      if (event->type() == QEvent::MouseButtonRelease) {
+        DragEnd(*view, x);  // dragged over bars: they are the loop
+        continue;
+      }
+      const bool shift = mouse->modifiers() & Qt::ShiftModifier;
+      DragStart = shift ? std::nullopt : std::optional<TDragStart>({view, x});
+      ClickAt(*view, x, shift);
+    }
+    return QWidget::eventFilter(watched, event);  // the view takes the focus as ever
+  }
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const bool ctrl = key->modifiers() & Qt::ControlModifier;
+  // Home puts the play cursor back and the view goes to the start as ever.
+  if (key->key() == Qt::Key_Home && !ctrl) CmBackToStart();
+  // While a song plays Ctrl+Left/Right step a bar in the song; else they move the view.
+  if (ctrl && Practice.Playing() && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
+    CmBarStep(key->key() == Qt::Key_Left ? -1 : 1);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 TQLPlayerClient::~TQLPlayerClient() {
   // Stopping leaves no note sounding; the engine posts nothing once it has stopped.
-  if (Session.Playing()) Session.Stop();
+  if (Practice.Playing()) Practice.Stop();
 }
 
 void TQLPlayerClient::SetUp() {
@@ -157,7 +196,7 @@ void TQLPlayerClient::ReconvertMidiFile() {
 
 void TQLPlayerClient::Open(const std::optional<std::string>& path, bool autoPlay) {
   TQLPlayerBusy busy;
-  if (Session.Playing()) StopPlay();
+  if (Practice.Playing()) StopPlay();
   std::unique_ptr<TMusicScore> song;
   std::optional<TMidiNotation> notation;  // a converted MIDI file's
   bool overflowed = false;
@@ -181,6 +220,12 @@ void TQLPlayerClient::Open(const std::optional<std::string>& path, bool autoPlay
     Buffer->Reset();
   }
   App.Performer.Attach(nullptr);  // Play attaches the song again; the old one is about to go
+  // A new song starts with plain practice: its staffs and bars are its own.
+  Practice.SetSource(nullptr);
+  Practice.SetSettings(TPracticeSettings{});
+  PracticeSource.reset();
+  Cursor.reset();
+  SongPath = path ? std::optional<std::string>(FullPath(*path)) : std::nullopt;
   OwnedScore = std::move(song);
   Score = OwnedScore ? OwnedScore.get() : App.DefaultScore.get();
   MidiFilePath = notation ? path : std::nullopt;
@@ -198,6 +243,9 @@ void TQLPlayerClient::Open(const std::optional<std::string>& path, bool autoPlay
   // A name relative to where the program was started would not open from a later run.
   if (path) App.AddToHistory(FullPath(*path), TextToUtf8(Score->Title));
   SetHeaderFonts();
+  RestorePractice();
+  ShowLoopBand();
+  Frame.PracticeSongChanged();
 
   FocusTopView();
   const bool play = path && autoPlay && App.Options.AutoPlay;
@@ -241,6 +289,7 @@ void TQLPlayerClient::ShowGroups(const TViewGroups& groups) {
     bottom.SetScore(*App.DefaultScore);
     SetSplit(100);
   }
+  ShowLoopBand();
 }
 
 void TQLPlayerClient::SetTwoViewSplit(int percent) {
@@ -340,19 +389,193 @@ void TQLPlayerClient::PostFromEngine(void* context, const char* message, uint32_
 }
 
 void TQLPlayerClient::CmPlay() {
+  PlayFrom(Cursor);
+}
+
+void TQLPlayerClient::PlayFrom(std::optional<int> ticks) {
   if (!HasSomethingToPlay(*Buffer)) return;
   // The device and SoundFont of Options count from the next start on.
-  if (Session.Playing()) StopPlay();
+  if (Practice.Playing()) StopPlay();
   const std::string notice = UseOutputSettings(App.MidiManager(), App.Options.Output);
   if (!notice.empty()) Frame.ShowNotice(notice);
-  Session.Play();
+  PracticeSong();
+  Practice.Play(ticks);
   App.PlayStateChanged();
+}
+
+const TPracticeSource& TQLPlayerClient::PracticeSong() {
+  if (!PracticeSource) {
+    const bool midiFile = MidiFilePath.has_value();
+    PracticeSource = std::make_unique<TPracticeSource>(midiFile || Score == App.DefaultScore.get()
+                                                           ? PracticeSourceOfEvents(*Buffer, Score)
+                                                           : PracticeSourceOfScore(*Score));
+    const TPracticeSettings settings = Practice.Settings();
+    Practice.SetSource(PracticeSource.get());
+    Practice.SetSettings(settings);
+  }
+  return *PracticeSource;
+}
+
+bool TQLPlayerClient::SetPracticeSettings(const TPracticeSettings& settings) {
+  if (!CheckPracticeSettings(settings).empty()) return false;
+  if (!PracticeRange(PracticeSong(), settings, nullptr)) return false;
+  Practice.SetSettings(settings);
+  ShowLoopBand();
+  if (SongPath)
+    TPracticeMemory(SysInfo()).Remember(
+        *SongPath, settings.IsDefault()
+                       ? std::nullopt
+                       : std::optional<std::string>(PracticeSettingsText(settings)));
+  return true;
+}
+
+void TQLPlayerClient::RestorePractice() {
+  if (!SongPath) return;
+  const std::optional<std::string> text = TPracticeMemory(SysInfo()).SetupOf(*SongPath);
+  if (!text) return;
+  std::optional<TPracticeSettings> settings = PracticeSettingsFromText(*text);
+  // A setup of another version of the file may name staffs or bars it no longer has.
+  if (!settings) return;
+  const TPracticeSource& song = PracticeSong();
+  if (settings->Staffs.size() > song.StaffNames.size())
+    settings->Staffs.resize(song.StaffNames.size());
+  if (PracticeRange(song, *settings, nullptr)) Practice.SetSettings(*settings);
+}
+
+void TQLPlayerClient::ShowLoopBand() {
+  const TPracticeSettings& settings = Practice.Settings();
+  for (TScoreView* view : {Top, Bottom}) {
+    std::optional<std::pair<int, int>> band;
+    const TScoreDrawInfo& info = *view->View().DrawInfo;
+    if (settings.Passes == 0 && settings.FromBar && info.ShownStaffCount > 0) {
+      const TMusicStaff& staff = *info.Shown(0).Staff;
+      const auto from = BarStartTicks(staff, Score->MeasureStart, *settings.FromBar);
+      const auto to =
+          BarStartTicks(staff, Score->MeasureStart, settings.ToBar.value_or(INT_MAX - 1) + 1);
+      if (from) band = std::pair{*from, to.value_or(INT_MAX)};
+    }
+    view->SetBand(band);
+  }
+}
+
+std::optional<int> TQLPlayerClient::PlayTicksAt(TScoreView& view, int x) {
+  if (Score == App.DefaultScore.get()) return std::nullopt;
+  const auto clicked = view.View().ItemTicksAtX(x);
+  if (!clicked) return std::nullopt;
+  const TMusicStaff* staff = Score->GetStaff(clicked->Staff);
+  if (!staff) return std::nullopt;
+  return FirstPlayTicks(PracticeSong().Bars, *staff, Score->MeasureStart, clicked->Ticks);
+}
+
+void TQLPlayerClient::LoopBars(int fromTicks, int toTicks) {
+  const TBarMap& bars = PracticeSong().Bars;
+  const int from = bars.BarAt(fromTicks);
+  const int to = bars.BarAt(toTicks);
+  TPracticeSettings settings = Practice.Settings();
+  settings.FromBar = std::min(from, to);
+  settings.ToBar = std::max(from, to);
+  settings.Passes = 0;
+  if (SetPracticeSettings(settings)) Frame.PracticeSongChanged();
+}
+
+void TQLPlayerClient::ClickAt(TScoreView& view, int x, bool loop) {
+  const std::optional<int> ticks = PlayTicksAt(view, x);
+  if (!ticks) return;
+  if (loop) {
+    // From the bar of the play cursor (the one playing, while playing) to the one clicked.
+    LoopBars(Practice.Playing() ? Practice.SongTicks() : Cursor.value_or(0), *ticks);
+    return;
+  }
+  Cursor = ticks;
+  if (Practice.Playing()) PlayFrom(Cursor);
+  Frame.PracticeSongChanged();
+}
+
+void TQLPlayerClient::DragEnd(TScoreView& view, int x) {
+  constexpr int kDragPixels = 8;  // less is a click that shook
+  if (!DragStart || DragStart->View != &view || std::abs(x - DragStart->X) <= kDragPixels) return;
+  const std::optional<int> from = PlayTicksAt(view, DragStart->X);
+  const std::optional<int> to = PlayTicksAt(view, x);
+  DragStart.reset();
+  if (from && to) LoopBars(*from, *to);
+}
+
+void TQLPlayerClient::CmPause() {
+  if (Practice.Playing()) {
+    Practice.Pause();
+  } else if (Practice.Paused()) {
+    Practice.Resume();
+  } else {
+    CmPlay();
+    return;
+  }
+  App.PlayStateChanged();
+}
+
+void TQLPlayerClient::CmBackToStart() {
+  Cursor.reset();
+  if (Practice.Playing()) PlayFrom(std::nullopt);
+  Frame.PracticeSongChanged();
+}
+
+void TQLPlayerClient::CmBarStep(int bars) {
+  if (!Practice.Playing()) return;
+  const std::vector<TBarPass>& passes = PracticeSong().Bars.Passes();
+  const int ticks = Practice.SongTicks();
+  std::size_t at = 0;
+  while (at + 1 < passes.size() && passes[at + 1].Start <= ticks) ++at;
+  const auto target = static_cast<std::ptrdiff_t>(at) + bars;
+  if (target < 0 || target >= static_cast<std::ptrdiff_t>(passes.size())) return;
+  PlayFrom(passes[static_cast<std::size_t>(target)].Start);
+}
+
+void TQLPlayerClient::CmLoopEndHere(bool start) {
+  if (!Practice.Playing()) return;
+  TPracticeSettings settings = Practice.Settings();
+  const int bar = Practice.Bar();
+  if (start) {
+    settings.FromBar = bar;
+    if (settings.ToBar && *settings.ToBar < bar) settings.ToBar.reset();
+  } else {
+    settings.ToBar = bar;
+    if (settings.FromBar && *settings.FromBar > bar) settings.FromBar.reset();
+  }
+  if (SetPracticeSettings(settings)) Frame.PracticeSongChanged();
+}
+
+int TQLPlayerClient::PositionTicks() {
+  if (Practice.Playing() || Practice.Paused()) return Practice.SongTicks();
+  // Idle, the place Play starts from: the play cursor, or the range's start.
+  if (Cursor) return *Cursor;
+  const auto range = PracticeRange(PracticeSong(), Practice.Settings(), nullptr);
+  return range ? range->RangeStart : 0;
+}
+
+int TQLPlayerClient::SongLength() {
+  return PracticeSong().Bars.SongLength();
+}
+
+void TQLPlayerClient::SeekTo(int ticks) {
+  if (Score == App.DefaultScore.get()) return;
+  Cursor = std::clamp(ticks, 0, SongLength());
+  if (Practice.Playing() || Practice.Paused()) PlayFrom(Cursor);
+  Frame.PracticeSongChanged();
+}
+
+std::string TQLPlayerClient::PositionText() {
+  if (Score == App.DefaultScore.get()) return {};
+  const TPracticeSource& song = PracticeSong();
+  const int ticks = PositionTicks();
+  return "bar " + std::to_string(song.Bars.BarAt(ticks)) + " of " +
+         std::to_string(song.Bars.LastBar()) + "  " + ClockText(Practice.MicrosecondsAt(ticks)) +
+         " / " + ClockText(Practice.TotalMicroseconds());
 }
 
 void TQLPlayerClient::PlayStarting() {
   SysInfo().PushStatus("Playing...");
   repaint();
   App.Performer.Attach(Score);
+  HighlightTicks = 0;
   App.Performer.Seek(0);
   Top->View().RefreshHighlight(App.Performer);
   if (BottomUsed) Bottom->View().RefreshHighlight(App.Performer);
@@ -372,32 +595,43 @@ void TQLPlayerClient::PlayStopped() {
 }
 
 void TQLPlayerClient::StopPlay() {
-  if (!Session.Playing()) return;
-  Session.Stop();
+  if (!Practice.Playing()) return;
+  Practice.Stop();
   App.PlayStateChanged();
 }
 
 void TQLPlayerClient::CmStop() {
-  if (Session.Playing()) {
+  if (Practice.Playing() || Practice.Paused()) {
+    const bool paused = !Practice.Playing();
     StopPlay();
+    if (paused) Practice.Stop();  // the pause is over: Play starts at the cursor again
     return;
   }
   // Nothing plays: Stop silences every port instead.
   TQLPlayerBusy busy;
-  Session.Stop();
+  Practice.Stop();
   update();
 }
 
 void TQLPlayerClient::EvMidiSeq(uint32_t code) {
-  Session.SetRepeat(App.Options.AutoRepeat);
-  Session.OnNotice(code);
+  Practice.SetRepeat(App.Options.AutoRepeat);
+  Practice.OnNotice(code);
   App.PlayStateChanged();
 }
 
 void TQLPlayerClient::UpdateHighlight() {
-  if (!Session.Playing()) return;
-  const uint32_t position = App.MidiManager().SongPosition();
-  if (!App.Performer.Seek(static_cast<int>(position))) return;
+  if (!Practice.Playing()) return;
+  FollowHighlight(Practice.SongTicks());
+}
+
+void TQLPlayerClient::FollowHighlight(int ticks) {
+  // The performer only walks forward: a loop's seam or a step back starts its walk again.
+  if (ticks < HighlightTicks) {
+    App.Performer.Attach(Score);
+    App.Performer.Seek(0);
+  }
+  HighlightTicks = ticks;
+  if (!App.Performer.Seek(ticks)) return;
   Top->View().RefreshHighlight(App.Performer);
   if (BottomUsed) Bottom->View().RefreshHighlight(App.Performer);
 }

@@ -13,6 +13,7 @@
 #include "midiengine/qlmid32b.h"
 #include "perform/midi_buffer.h"
 #include "session/play_session.h"
+#include "session/practice/practice_play.h"
 
 class QLabel;
 class QSplitter;
@@ -54,6 +55,31 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
   void CmStop();
   void StopPlay();
   void EvMidiSeq(uint32_t code);
+
+  // Practice: Space pauses and goes on where it paused (starts when nothing plays); Home
+  // puts the play cursor back to the start; a bar back or forward while playing; the loop's
+  // ends at the bar playing.
+  void CmPause();
+  void CmBackToStart();
+  void CmBarStep(int bars);
+  void CmLoopEndHere(bool start);
+  bool Paused() const { return Practice.Paused(); }
+  // The practice setup of the open song; a change is heard at once while it plays. A range
+  // the song does not have is not taken (false).
+  const TPracticeSettings& PracticeSettings() const { return Practice.Settings(); }
+  bool SetPracticeSettings(const TPracticeSettings& settings);
+  // The staffs' names and the bars of the open song, as practice knows them.
+  const TPracticeSource& PracticeSong();
+  // "bar N of M  m:ss / m:ss"; empty for the default score.
+  std::string PositionText();
+  // The song position shown (playing, paused, or where Play starts) and the song's length.
+  int PositionTicks();
+  int SongLength();
+  // The play cursor to a song position; while playing, the song goes on from there.
+  void SeekTo(int ticks);
+  // The play cursor: the song position Play starts from, the range's start when none.
+  std::optional<int> PlayCursor() const { return Cursor; }
+  void SetPlayCursor(std::optional<int> ticks) { Cursor = ticks; }
   void UpdateHighlight();
   void CmZoom(int step);
   void CmInfo();
@@ -62,7 +88,7 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
   bool PlayPending() const { return PendingPlays > 0; }
 
   TMusicScore* CurrentScore() const { return Score; }
-  bool Playing() const { return Session.Playing(); }
+  bool Playing() const { return Practice.Playing(); }
   bool BottomViewUsed() const { return BottomUsed; }
   TScoreView& TopView() const { return *Top; }
   TScoreView& BottomView() const { return *Bottom; }
@@ -84,6 +110,7 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -106,8 +133,34 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
   TScoreView* Top;
   TScoreView* Bottom;
   QSplitter* Split;
+  void PlayFrom(std::optional<int> ticks);
+  // A click on a view: the play cursor to the bar or note clicked (Play starts there; at once
+  // while playing); with Shift, the loop from the cursor's bar to the one clicked.
+  void ClickAt(TScoreView& view, int x, bool loop);
+  // A press and a release further along: the bars from the one to the other are the loop.
+  void DragEnd(TScoreView& view, int x);
+  // The song position the play order first reaches at x of a view.
+  std::optional<int> PlayTicksAt(TScoreView& view, int x);
+  // The loop on, over the bars of two song positions.
+  void LoopBars(int fromTicks, int toTicks);
+  // The practice setup remembered for the song just opened, when there is one that fits it.
+  void RestorePractice();
+  // The loop's bars tinted in each view while the loop is on.
+  void ShowLoopBand();
+  void FollowHighlight(int ticks);
+
   std::unique_ptr<TMidiSongEventBuf> Buffer;
-  TPlaySession Session;
+  TPracticePlay Practice;
+  std::unique_ptr<TPracticeSource> PracticeSource;  // made at the first need, for the song open
+  std::optional<int> Cursor;
+  std::optional<std::string> SongPath;
+  struct TDragStart {
+    TScoreView* View;
+    int X;
+  };
+  std::optional<TDragStart> DragStart;  // a press on a view that may become a drag  // the open
+                                        // song's full path, for its practice setup
+  int HighlightTicks = 0;               // where the performer stands
   TMusicScore* Score;
   std::unique_ptr<TMusicScore> OwnedScore;  // the shown song unless it is the default
   bool BottomUsed = false;

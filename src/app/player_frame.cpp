@@ -11,6 +11,8 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -21,8 +23,10 @@
 #include "app/dialogs/history_dialog.h"
 #include "app/dialogs/options_dialog.h"
 #include "app/dialogs/toolbar_dialog.h"
+#include "app/mixer_dock.h"
 #include "app/player_app.h"
 #include "app/player_client.h"
+#include "app/practice_bar.h"
 #include "app/settings/sys_info.h"
 #include "app/toolbar_icons.h"
 #include "app/toolbar_state.h"
@@ -71,6 +75,28 @@ const char* HintText(int command) {
       return "Options";
     case 140:
       return "Help commands";
+    case 150:
+      return "Practice tools: pause, loop, tempo, mixer";
+    case 151:
+      return "Pause the song, or go on where it paused\nPause/Resume (Space)";
+    case 152:
+      return "Put the play cursor back to the start of the song\nBack to Start (Home)";
+    case 153:
+      return "Play from the bar before the one playing\nBar Back (Ctrl+Left)";
+    case 154:
+      return "Play from the bar after the one playing\nBar Forward (Ctrl+Right)";
+    case 155:
+      return "Start the loop at the bar playing\nLoop Start ([)";
+    case 156:
+      return "End the loop at the bar playing\nLoop End (])";
+    case 157:
+      return "Click on every beat\nMetronome";
+    case 158:
+      return "One bar of clicks before the song starts\nCount-In";
+    case 159:
+      return "Play the loop's bars again and again\nLoop";
+    case 160:
+      return "Show the mixer: mute, solo and volume of each staff\nMixer";
     case 141:
       return "Open help contents";
     case 142:
@@ -108,6 +134,7 @@ TQLPlayerFrame::TQLPlayerFrame(TQLPlayerApp& app) : App(app) {
   BuildMenus();
   BuildToolbar(place.ToolbarLayout);
   BuildStatusBar();
+  BuildPractice();
   setAcceptDrops(true);
   if (SysInfo().ReadInt("Options", "ShowStatusBar", 1) == 0) CmStatusBar();
   PlaceWindow(*this, place);
@@ -191,6 +218,29 @@ void TQLPlayerFrame::BuildMenus() {
   tools->addSeparator();
   connect(AddCommand(tools, 133, "Options..", {}), &QAction::triggered, this,
           &TQLPlayerFrame::CmOptions);
+
+  QMenu* practice = popup("&Practice", 150);
+  connect(AddCommand(practice, 151, "&Pause/Resume", {QKeySequence(Qt::Key_Space)}),
+          &QAction::triggered, client, [client] { client->CmPause(); });
+  // Home and Ctrl+Left/Right are the views' keys as well: the client takes them from the
+  // views (TQLPlayerClient::eventFilter), so that the views still scroll with them.
+  connect(AddCommand(practice, 152, "Back to &Start\tHome", {}), &QAction::triggered, client,
+          [client] { client->CmBackToStart(); });
+  connect(AddCommand(practice, 153, "Bar &Back\tCtrl+Left", {}), &QAction::triggered, client,
+          [client] { client->CmBarStep(-1); });
+  connect(AddCommand(practice, 154, "Bar &Forward\tCtrl+Right", {}), &QAction::triggered, client,
+          [client] { client->CmBarStep(1); });
+  practice->addSeparator();
+  connect(AddCommand(practice, 155, "Loop S&tart Here", {QKeySequence(Qt::Key_BracketLeft)}),
+          &QAction::triggered, client, [client] { client->CmLoopEndHere(true); });
+  connect(AddCommand(practice, 156, "Loop &End Here", {QKeySequence(Qt::Key_BracketRight)}),
+          &QAction::triggered, client, [client] { client->CmLoopEndHere(false); });
+  practice->addSeparator();
+  for (const auto& [command, text] :
+       {std::pair{157, "&Metronome"}, std::pair{158, "&Count-In"}, std::pair{159, "&Loop"}})
+    AddCommand(practice, command, QString::fromUtf8(text), {})->setCheckable(true);
+  practice->addSeparator();
+  AddCommand(practice, 160, "Mi&xer", {});
 
   QMenu* help = popup("&Help", 140);
   connect(AddCommand(help, 141, "&Help...", {QKeySequence(Qt::Key_F1)}), &QAction::triggered, this,
@@ -281,6 +331,19 @@ void TQLPlayerFrame::BuildStatusBar() {
   Time->setFrameShadow(QFrame::Sunken);
   Time->setMinimumWidth(Time->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 8 + 8);
   bar->addPermanentWidget(Time);
+  // Where the song is, to drag to another place: Play starts there, at once while playing.
+  Seek = new QSlider(Qt::Horizontal, bar);
+  Seek->setObjectName(QStringLiteral("PositionSlider"));
+  Seek->setMinimumWidth(160);
+  Seek->setToolTip(QStringLiteral("Drag to play from another place of the song"));
+  Seek->setStatusTip(Seek->toolTip());
+  connect(Seek, &QSlider::sliderReleased, this, [this] { PlayerClient->SeekTo(Seek->value()); });
+  bar->addPermanentWidget(Seek);
+  Position = new QLabel(bar);
+  Position->setObjectName(QStringLiteral("PositionField"));
+  Position->setTextFormat(Qt::PlainText);
+  Position->setAlignment(Qt::AlignCenter);
+  bar->addPermanentWidget(Position);
   Notation = new QLabel(bar);
   Notation->setObjectName(QStringLiteral("NotationField"));
   Notation->setTextFormat(Qt::PlainText);
@@ -321,6 +384,36 @@ void TQLPlayerFrame::ShowNotice(const std::string& text) {
 void TQLPlayerFrame::UpdatePlayDisplay() {
   UpdatePlayTime(TPlayTimeMode::Update);
   PlayerClient->UpdateHighlight();
+  UpdatePosition();
+}
+
+void TQLPlayerFrame::UpdatePosition() {
+  const QString text = QString::fromStdString(PlayerClient->PositionText());
+  if (Position->text() != text) Position->setText(text);
+  if (Seek->isSliderDown()) return;  // the person has it
+  const QSignalBlocker quiet(Seek);
+  Seek->setRange(0, PlayerClient->SongLength());
+  Seek->setValue(PlayerClient->PositionTicks());
+}
+
+void TQLPlayerFrame::BuildPractice() {
+  PracticeTools_ = new TPracticeBar(*PlayerClient, Actions.at(kCmMetronome), Actions.at(kCmCountIn),
+                                    Actions.at(kCmLoop), this);
+  addToolBar(Qt::TopToolBarArea, PracticeTools_);
+  MixerPanel = new TMixerDock(*PlayerClient, this);
+  addDockWidget(Qt::RightDockWidgetArea, MixerPanel);
+  MixerPanel->hide();
+  connect(Actions.at(kCmMixer), &QAction::triggered, this, [this] {
+    MixerPanel->show();
+    MixerPanel->raise();
+  });
+}
+
+void TQLPlayerFrame::PracticeSongChanged() {
+  if (!PracticeTools_) return;
+  PracticeTools_->Refresh();
+  MixerPanel->Refresh();
+  UpdatePosition();
 }
 
 void TQLPlayerFrame::ToolbarCommand(int command) {

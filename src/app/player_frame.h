@@ -12,12 +12,15 @@
 
 class QAction;
 class QLabel;
+class QSlider;
 class QToolBar;
 
 namespace ql {
 
 class TQLPlayerApp;
 class TQLPlayerClient;
+class TMixerDock;
+class TPracticeBar;
 
 // The main window: menus, accelerators, the "Tools" toolbar, the status bar with the
 // elapsed time and a MIDI file's notation, dropped files and the commands that open files, history,
@@ -35,6 +38,17 @@ class TQLPlayerFrame : public QMainWindow {
     kCmOptions = 133,
     kCmHelp = 141,
     kCmAbout = 142,
+    kCmPractice = 150,  // the menu
+    kCmPause = 151,
+    kCmBackToStart = 152,
+    kCmBarBack = 153,
+    kCmBarForward = 154,
+    kCmLoopStartHere = 155,
+    kCmLoopEndHere = 156,
+    kCmMetronome = 157,
+    kCmCountIn = 158,
+    kCmLoop = 159,
+    kCmMixer = 160,
     kCmToolbars = 20304,
     kCmStatusBar = 32040,
     kCmFirstToolbar = 20310,
@@ -51,6 +65,12 @@ class TQLPlayerFrame : public QMainWindow {
   QLabel* TimeField() const { return Time; }
   QLabel* StatusText() const { return Status; }
   QLabel* NotationField() const { return Notation; }
+  QLabel* PositionField() const { return Position; }
+  QSlider* PositionSlider() const { return Seek; }
+  TPracticeBar* PracticeTools() const { return PracticeTools_; }
+  TMixerDock* Mixer() const { return MixerPanel; }
+  // The practice tools show the open song's staffs, bars and settings.
+  void PracticeSongChanged();
 
   void UpdatePlayTime(TPlayTimeMode mode);
   // The notation a converted MIDI file is shown in; none for a song file, which has its own.
@@ -84,6 +104,8 @@ class TQLPlayerFrame : public QMainWindow {
   void BuildMenus();
   void BuildToolbar(const std::string& layout);
   void BuildStatusBar();
+  void BuildPractice();
+  void UpdatePosition();
   void SaveToolbarState();
   void SaveWindowState();
   void ShowStatus(const std::string& text, bool repaintNow);
@@ -98,6 +120,10 @@ class TQLPlayerFrame : public QMainWindow {
   QLabel* Status = nullptr;
   QLabel* Time = nullptr;
   QLabel* Notation = nullptr;
+  QLabel* Position = nullptr;
+  QSlider* Seek = nullptr;
+  TPracticeBar* PracticeTools_ = nullptr;
+  TMixerDock* MixerPanel = nullptr;
   TPlayTime PlayTime;
   QElapsedTimer Elapsed;
 };

@@ -26,6 +26,12 @@ std::string TCommandLine::Value(const std::string& name, const std::string& fall
   return found == Values.end() ? fallback : found->second;
 }
 
+const std::vector<std::string>& TCommandLine::Every(const std::string& name) const {
+  static const std::vector<std::string> kNone;
+  const auto found = Repeated.find(name);
+  return found == Repeated.end() ? kNone : found->second;
+}
+
 std::string TCommandLine::UsageLine() const {
   std::string line = std::string("usage: qlplayer-cli ") + Syntax.Command;
   if (*Syntax.Arguments != '\0') line += std::string(" ") + Syntax.Arguments;
@@ -101,7 +107,10 @@ void TCommandLine::Parse(const std::vector<std::string>& args) {
       return finish(Complain("unknown option '" + shown + "'"));
     }
     const TOptionSpec* spec = nameOf(id);
-    if (spec != nullptr) Values[spec->Name] = spec->TakesValue && optarg != nullptr ? optarg : "";
+    if (spec != nullptr) {
+      Values[spec->Name] = spec->TakesValue && optarg != nullptr ? optarg : "";
+      Repeated[spec->Name].push_back(Values[spec->Name]);
+    }
   }
   Positional.assign(argv.begin() + optind, argv.begin() + argc);
   if (Positional.size() < Syntax.MinFiles || Positional.size() > Syntax.MaxFiles)

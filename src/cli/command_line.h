@@ -38,11 +38,14 @@ class TCommandLine {
   TCommandLine(const TCommandSyntax& syntax, const std::vector<std::string>& args);
 
   bool Done() const { return Finished; }
+  const char* Command() const { return Syntax.Command; }
   int Exit() const { return ExitCode; }
 
   bool Has(const std::string& name) const { return Values.contains(name); }
   // The value of the option's last occurrence, or fallback when it was not given.
   std::string Value(const std::string& name, const std::string& fallback = {}) const;
+  // The values of every occurrence, in the order given: for an option that may repeat.
+  const std::vector<std::string>& Every(const std::string& name) const;
   const std::vector<std::string>& Files() const { return Positional; }
 
   // Prints "qlplayer-cli COMMAND: complaint" and the usage line; returns the usage exit code.
@@ -54,6 +57,7 @@ class TCommandLine {
 
   const TCommandSyntax& Syntax;
   std::map<std::string, std::string> Values;
+  std::map<std::string, std::vector<std::string>> Repeated;
   std::vector<std::string> Positional;
   bool Finished = false;
   int ExitCode = 0;

@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/file_batch.h"
 #include "cli/open_for_command.h"
+#include "cli/practice_options.h"
 #include "cli/standard_output.h"
 #include "platform/text_encoding.h"
 #include "session/song_buffer.h"
@@ -72,24 +73,30 @@ void PrintEvents(const TMidiSongEventBuf& events, const std::string* header) {
 }  // namespace
 
 int EventsCommand(const std::vector<std::string>& args) {
-  static const TCommandSyntax kSyntax{
-      .Command = "events",
-      .Arguments = "FILE...",
-      .Help =
+  static const std::string kHelp =
+      std::string(
           "the song's event buffer, one event a line: time, kind, port, bytes; with several\n"
-          "files, each file's events follow a line \"# file FILE\"\n",
-      .Options = {},
-      .MinFiles = 1,
-      .MaxFiles = kAnyFileCount};
+          "files, each file's events follow a line \"# file FILE\"; with practice options,\n"
+          "what would be played\n") +
+      kPracticeHelp;
+  static const TCommandSyntax kSyntax{.Command = "events",
+                                      .Arguments = "FILE... [practice options]",
+                                      .Help = kHelp.c_str(),
+                                      .Options = WithPracticeOptions({}),
+                                      .MinFiles = 1,
+                                      .MaxFiles = kAnyFileCount};
   const TCommandLine line(kSyntax, args);
   if (line.Done()) return line.Exit();
+  const auto practice = ReadPracticeOptions(line, false);
+  if (!practice) return kExitUsage;
   const std::vector<std::string>& files = line.Files();
-  return ForEachFile(files.size(), [&files](std::size_t i) -> int {
-    const auto events = NewSongBuffer();
-    if (!OpenForCommand(files[i], {.Notation = false, .Events = events.get()}).Opened())
-      return kExitUnusable;
+  return ForEachFile(files.size(), [&files, &practice](std::size_t i) -> int {
+    TPractisedSong song;
+    if (const int opened = OpenPractised("events", files[i], *practice, false, song);
+        opened != kExitOk)
+      return opened;
     const std::string header = TerminalSafe(files[i]);
-    PrintEvents(*events, files.size() > 1 ? &header : nullptr);
+    PrintEvents(*song.Events, files.size() > 1 ? &header : nullptr);
     return kExitOk;  // whether standard output took it all, ForEachFile tells
   });
 }

@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/file_batch.h"
 #include "cli/open_for_command.h"
+#include "cli/practice_options.h"
 #include "platform/output_file.h"
 #include "session/song_buffer.h"
 
@@ -164,27 +165,36 @@ TBytes MidiFileImage(const TMidiSongEventBuf& events) {
 }  // namespace
 
 int ExportMidiCommand(const std::vector<std::string>& args) {
-  static const TCommandSyntax kSyntax{
-      .Command = "export-midi",
-      .Arguments = "FILE OUT.mid | -o DIR FILE... | --output-pattern PATTERN FILE...",
-      .Help =
-          "the song's event buffer as a standard MIDI file; OUT may be - (standard output)\n"
+  static const std::string kHelp =
+      std::string(
+          "the song's event buffer as a standard MIDI file; OUT may be - (standard output);\n"
+          "with practice options, what would be played\n"
           "  -o, --output-dir DIR      one DIR/NAME.mid for each FILE\n"
           "      --output-pattern PAT  one output for each FILE named by PAT: %n its name\n"
-          "                            without extension, %f with it, %i its number, %% a %\n",
-      .Options = {kOutputDirOption, kOutputPatternOption},
+          "                            without extension, %f with it, %i its number, %% a %\n") +
+      kPracticeHelp;
+  static const TCommandSyntax kSyntax{
+      .Command = "export-midi",
+      .Arguments =
+          "FILE OUT.mid | -o DIR FILE... | --output-pattern PATTERN FILE... "
+          "[practice options]",
+      .Help = kHelp.c_str(),
+      .Options = WithPracticeOptions({kOutputDirOption, kOutputPatternOption}),
       .MinFiles = 1,
       .MaxFiles = kAnyFileCount};
   const TCommandLine line(kSyntax, args);
   if (line.Done()) return line.Exit();
+  const auto practice = ReadPracticeOptions(line, false);
+  if (!practice) return kExitUsage;
   TBatch batch;
   if (const int done = PlanOutputs(line, "mid", batch); done != kGoOn) return done;
-  return ForEachFile(batch.Inputs.size(), [&batch](std::size_t i) -> int {
+  return ForEachFile(batch.Inputs.size(), [&batch, &practice](std::size_t i) -> int {
     const std::string& outPath = batch.Outputs[i];
-    const auto events = NewSongBuffer();
-    if (!OpenForCommand(batch.Inputs[i], {.Notation = false, .Events = events.get()}).Opened())
-      return kExitUnusable;
-    const TBytes image = MidiFileImage(*events);
+    TPractisedSong song;
+    if (const int opened = OpenPractised("export-midi", batch.Inputs[i], *practice, false, song);
+        opened != kExitOk)
+      return opened;
+    const TBytes image = MidiFileImage(*song.Events);
     TOutputFile out;
     if (!out.Open(outPath) || !out.Write(image.data(), image.size()) || !out.Commit()) {
       std::fprintf(stderr, "qlplayer-cli: %s: %s\n", outPath.c_str(), out.Error().c_str());

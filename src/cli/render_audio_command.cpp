@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,11 +9,14 @@
 #include "cli/commands.h"
 #include "cli/file_batch.h"
 #include "cli/open_for_command.h"
+#include "cli/practice_options.h"
 #include "cli/progress_bar.h"
 #include "mididev/engine_render.h"
 #include "midiengine/audio_formats.h"
 #include "midiengine/offline_render.h"
 #include "platform/output_file.h"
+#include "platform/text_encoding.h"
+#include "session/practice/rehearsal.h"
 #include "session/song_buffer.h"
 
 namespace ql::cli {
@@ -49,11 +53,8 @@ std::optional<midiengine::TAudioFormat> OutputFormat(
   return std::nullopt;
 }
 
-int RenderOne(const std::string& in, const std::string& outPath, midiengine::TAudioFormat format,
-              const std::string& soundFont, int sampleRate) {
-  const auto events = NewSongBuffer();
-  if (!OpenForCommand(in, {.Notation = false, .Events = events.get()}).Opened())
-    return kExitUnusable;
+int RenderEvents(const TMidiSongEventBuf& events, const std::string& outPath,
+                 midiengine::TAudioFormat format, const std::string& soundFont, int sampleRate) {
   TOutputFile out;
   if (!out.Open(outPath)) {
     std::fprintf(stderr, "qlplayer-cli: %s: %s\n", outPath.c_str(), out.Error().c_str());
@@ -63,7 +64,7 @@ int RenderOne(const std::string& in, const std::string& outPath, midiengine::TAu
   bool rendered = false;
   {
     TProgressBar bar;
-    rendered = RenderThroughEngine(midiengine::SongEvents(*events), soundFont, sampleRate, out.Fd(),
+    rendered = RenderThroughEngine(midiengine::SongEvents(events), soundFont, sampleRate, out.Fd(),
                                    format, error, [&bar](int permille) { bar.Show(permille); });
   }
   if (!rendered) {
@@ -77,27 +78,76 @@ int RenderOne(const std::string& in, const std::string& outPath, midiengine::TAu
   return kExitOk;
 }
 
+int RenderOne(const std::string& in, const std::string& outPath, midiengine::TAudioFormat format,
+              const std::string& soundFont, int sampleRate, const TPracticeRequest& practice) {
+  TPractisedSong song;
+  if (const int opened = OpenPractised("render-audio", in, practice, false, song);
+      opened != kExitOk)
+    return opened;
+  return RenderEvents(*song.Events, outPath, format, soundFont, sampleRate);
+}
+
+// One rehearsal track a voice of the song into the folder, each with its progress line.
+int RenderRehearsal(const std::string& in, const std::string& folder,
+                    midiengine::TAudioFormat format, const std::string& soundFont, int sampleRate,
+                    const TPracticeRequest& practice, int balance) {
+  TPractisedSong song;
+  if (const int opened = OpenPractised("render-audio", in, practice, true, song); opened != kExitOk)
+    return opened;
+  if (!song.File.Score || song.File.Score->StaffCount() == 0) {
+    std::fprintf(stderr, "qlplayer-cli render-audio: %s has no staffs to rehearse\n",
+                 TerminalSafe(in).c_str());
+    return kExitUnusable;
+  }
+  std::string title = DisplayLine(TextToUtf8(song.File.Score->Title));
+  if (title.empty()) title = std::filesystem::path(in).stem().string();
+  const std::vector<TRehearsalTrack> tracks =
+      RehearsalTracks(*song.File.Score, title, song.Settings, balance, ExtensionOf(format));
+  int worst = kExitOk;
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    const std::string out = (std::filesystem::path(folder) / tracks[i].FileName).string();
+    std::fprintf(stderr, "qlplayer-cli render-audio: [%zu/%zu] %s\n", i + 1, tracks.size(),
+                 TerminalSafe(out).c_str());
+    const auto events = NewSongBuffer();
+    BuildPractice(*song.Source, tracks[i].Settings,
+                  {.Ticks = std::nullopt, .Passes = std::nullopt, .CountIn = true}, *events);
+    worst = std::max(worst, RenderEvents(*events, out, format, soundFont, sampleRate));
+  }
+  return worst;
+}
+
 }  // namespace
 
 int RenderAudioCommand(const std::vector<std::string>& args) {
-  static const TCommandSyntax kSyntax{
-      .Command = "render-audio",
-      .Arguments =
-          "FILE OUT.wav|OUT.flac|OUT.ogg | -o DIR FILE... | --output-pattern PATTERN FILE... "
-          "[--format wav|flac|ogg] [--soundfont PATH] [--rate HZ]",
-      .Help =
+  static const std::string kHelp =
+      std::string(
           "the song played by the built-in synth into a WAV, FLAC or Ogg file\n"
           "  -S, --soundfont PATH      the SoundFont to play with (else $QLMID_SOUNDFONT)\n"
           "  -R, --rate HZ             the sample rate, 8000 to 192000 (44100)\n"
           "  -f, --format FORMAT       wav, flac or ogg (else as OUT ends; wav for -o or -)\n"
           "  -o, --output-dir DIR      one DIR/NAME.wav (or .flac, .ogg) for each FILE\n"
           "      --output-pattern PAT  one output for each FILE named by PAT: %n its name\n"
-          "                            without extension, %f with it, %i its number, %% a %\n",
-      .Options = {{"soundfont", 'S', true},
-                  {"rate", 'R', true},
-                  {"format", 'f', true},
-                  kOutputDirOption,
-                  kOutputPatternOption},
+          "                            without extension, %f with it, %i its number, %% a %\n"
+          "      --rehearsal DIR       one track a voice into DIR, \"TITLE - STAFF.ogg\" (or as\n"
+          "                            --format says): the voice at full volume and a little\n"
+          "                            to one side, the others softer\n"
+          "      --rehearsal-balance PERCENT\n"
+          "                            the others' volume in a rehearsal track, 0 to 100 (35)\n") +
+      kPracticeHelp;
+  static const TCommandSyntax kSyntax{
+      .Command = "render-audio",
+      .Arguments =
+          "FILE OUT.wav|OUT.flac|OUT.ogg | -o DIR FILE... | --output-pattern PATTERN FILE... "
+          "[--format wav|flac|ogg] [--soundfont PATH] [--rate HZ] [practice options] | "
+          "--rehearsal DIR FILE... [--rehearsal-balance PERCENT]",
+      .Help = kHelp.c_str(),
+      .Options = WithPracticeOptions({{"soundfont", 'S', true},
+                                      {"rate", 'R', true},
+                                      {"format", 'f', true},
+                                      kOutputDirOption,
+                                      kOutputPatternOption,
+                                      {"rehearsal", 0, true},
+                                      {"rehearsal-balance", 0, true}}),
       .MinFiles = 1,
       .MaxFiles = kAnyFileCount};
   const TCommandLine line(kSyntax, args);
@@ -114,10 +164,39 @@ int RenderAudioCommand(const std::vector<std::string>& args) {
     }
     sampleRate = static_cast<int>(rate);
   }
+  const auto practice = ReadPracticeOptions(line, false);
+  if (!practice) return kExitUsage;
   std::optional<midiengine::TAudioFormat> given;
   if (line.Has("format")) {
     given = midiengine::AudioFormatOf("." + line.Value("format"));
     if (!given) return line.Complain("--format takes wav, flac or ogg");
+  }
+  if (line.Has("rehearsal-balance") && !line.Has("rehearsal"))
+    return line.Complain("--rehearsal-balance goes with --rehearsal DIR");
+  if (line.Has("rehearsal")) {
+    if (line.Has("output-dir") || line.Has("output-pattern"))
+      return line.Complain("--rehearsal names its own outputs: no -o or --output-pattern");
+    int balance = kRehearsalBalanceDefault;
+    if (line.Has("rehearsal-balance")) {
+      const std::string value = line.Value("rehearsal-balance");
+      char* end = nullptr;
+      const long percent = std::strtol(value.c_str(), &end, 10);
+      if (end == value.c_str() || *end != '\0' || percent < 0 || percent > 100)
+        return line.Complain("--rehearsal-balance takes a percent, 0 to 100");
+      balance = static_cast<int>(percent);
+    }
+    const std::string folder = line.Value("rehearsal");
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+      std::fprintf(stderr, "qlplayer-cli render-audio: %s is not a folder\n",
+                   TerminalSafe(folder).c_str());
+      return kExitUnusable;
+    }
+    const midiengine::TAudioFormat format = given.value_or(midiengine::TAudioFormat::Ogg);
+    const std::vector<std::string>& files = line.Files();
+    return ForEachFile(files.size(), [&](std::size_t i) {
+      return RenderRehearsal(files[i], folder, format, soundFont, sampleRate, *practice, balance);
+    });
   }
   TBatch batch;
   const std::string extension = ExtensionOf(given.value_or(midiengine::TAudioFormat::Wav));
@@ -129,7 +208,8 @@ int RenderAudioCommand(const std::vector<std::string>& args) {
     formats.push_back(*format);
   }
   return ForEachFile(batch.Inputs.size(), [&](std::size_t i) {
-    return RenderOne(batch.Inputs[i], batch.Outputs[i], formats[i], soundFont, sampleRate);
+    return RenderOne(batch.Inputs[i], batch.Outputs[i], formats[i], soundFont, sampleRate,
+                     *practice);
   });
 }
 

@@ -88,6 +88,41 @@ void TScoreViewState::Relayout() {
   XOffset = onLine ? std::max(Margin, header) - x : Margin;
 }
 
+std::optional<TScoreViewState::TStaffTicks> TScoreViewState::ItemTicksAtX(int x) const {
+  if (DrawInfo->ShownStaffCount == 0) return std::nullopt;
+  const TStaffDrawInfo& staff = DrawInfo->Shown(0);
+  std::optional<int> item;
+  long long entryX = XOffset;
+  for (const TLayoutEntry* entry = staff.FirstEntry(); entry != staff.EndEntry(); ++entry) {
+    if (entryX > x) break;
+    if (!entry->LineStart) item = entry->ItemIndex;
+    entryX += entry->Width;
+  }
+  if (!item) return std::nullopt;
+  return TStaffTicks{staff.ScoreIndex, staff.TicksOfItem(*item)};
+}
+
+std::optional<std::pair<int, int>> TScoreViewState::XRangeOfItemTicks(int fromTicks,
+                                                                      int toTicks) const {
+  if (DrawInfo->ShownStaffCount == 0 || toTicks <= fromTicks) return std::nullopt;
+  const TStaffDrawInfo& staff = DrawInfo->Shown(0);
+  std::optional<long long> ticks;
+  std::optional<int> left, right;
+  long long x = XOffset;
+  for (const TLayoutEntry* entry = staff.FirstEntry(); entry != staff.EndEntry(); ++entry) {
+    if (!entry->LineStart) {
+      if (!ticks) ticks = staff.TicksOfItem(entry->ItemIndex);
+      if (!left && *ticks >= fromTicks) left = static_cast<int>(x);
+      if (!right && *ticks >= toTicks) right = static_cast<int>(x);
+      *ticks += entry->Duration;
+    }
+    x += entry->Width;
+  }
+  if (!ticks || *ticks < fromTicks) return std::nullopt;  // the range is past the line
+  if (!left) return std::nullopt;
+  return std::pair{*left, right.value_or(static_cast<int>(x))};
+}
+
 void TScoreViewState::Paint(TDrawContext& draw, TClip clip) {
   Painter->BeginDrawing(draw);
   DrawInfo->DrawScoreLine(clip, XOffset, YOffset);

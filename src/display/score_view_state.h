@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "display/score_layout.h"
 #include "notation/cursors.h"
@@ -46,6 +48,20 @@ class TScoreViewState {
   void Relayout();
   // The visible line, and the staff names when they are shown, drawn for the clip.
   void Paint(TDrawContext& draw, TClip clip);
+
+  // The item drawn at device x on the first shown staff, as the staff's score index and the
+  // item's position in the staff's own order of items (a click names a bar or a note by
+  // it); none left of the line's first item, or without staffs.
+  struct TStaffTicks {
+    int Staff = 0;
+    int Ticks = 0;
+  };
+  std::optional<TStaffTicks> ItemTicksAtX(int x) const;
+
+  // The device x where the first shown staff's music stands at fromTicks and at toTicks of
+  // the staff's own order of items, cut to the laid-out line; none when the range is not on
+  // it.
+  std::optional<std::pair<int, int>> XRangeOfItemTicks(int fromTicks, int toTicks) const;
 
   bool ShowsStaffNames() const;
   int ShownStaffCount() const { return DrawInfo->ShownStaffCount; }

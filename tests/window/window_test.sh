@@ -108,6 +108,32 @@ done
 [ "$(captured_notes)" -gt "$before" ] || fail "F5 did not play"
 keys "$main" Escape
 
+# Practice: a click on the music puts the play cursor there and F5 plays from it; Space
+# pauses; the mixer shows a row a staff; Esc ends the pause.
+xdotool mousemove --window "$main" 640 300 click 1
+keys "$main" F5
+before=$(captured_notes)
+for _ in $(seq 50); do
+  [ "$(captured_notes)" -gt "$before" ] && break
+  sleep 0.1
+done
+[ "$(captured_notes)" -gt "$before" ] || fail "F5 after a click did not play"
+keys "$main" space
+sleep 0.5
+before=$(captured_notes)
+sleep 1
+[ "$(captured_notes)" -eq "$before" ] || fail "notes go on after Space paused"
+keys "$main" space
+for _ in $(seq 50); do
+  [ "$(captured_notes)" -gt "$before" ] && break
+  sleep 0.1
+done
+[ "$(captured_notes)" -gt "$before" ] || fail "Space did not go on where it paused"
+keys "$main" space
+keys "$main" alt+p x
+shot "$main" practice-mixer
+keys "$main" Escape
+
 keys "$main" ctrl+i
 info=$(wait_window "Song Information")
 shot "$info" song-information

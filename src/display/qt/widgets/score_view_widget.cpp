@@ -133,6 +133,18 @@ void TScoreViewWidget::paintEvent(QPaintEvent* event) {
                         box.height() * ratio);
     painter.drawImage(QRectF(box), Shown, source);
   }
+  if (BandTicks)
+    if (const auto x = ScoreView->XRangeOfItemTicks(BandTicks->first, BandTicks->second)) {
+      constexpr QColor kBand(255, 190, 0, 56);
+      painter.setClipRegion(event->region());
+      painter.fillRect(QRect(x->first, 0, x->second - x->first, viewport()->height()), kBand);
+    }
+}
+
+void TScoreViewWidget::SetBand(std::optional<std::pair<int, int>> staffTicks) {
+  if (staffTicks == BandTicks) return;
+  BandTicks = staffTicks;
+  viewport()->update();
 }
 
 void TScoreViewWidget::resizeEvent(QResizeEvent* event) {

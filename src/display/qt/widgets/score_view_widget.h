@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "display/static_score_view.h"
@@ -33,6 +34,10 @@ class TScoreViewWidget : public QAbstractScrollArea, private TScoreViewHost {
 
   TStaticScoreView& View() { return *ScoreView; }
   const TStaticScoreView& View() const { return *ScoreView; }
+  // A tinted band over the music from fromTicks to toTicks of the first shown staff's own
+  // order of items (a loop's bars); none takes it away.
+  void SetBand(std::optional<std::pair<int, int>> staffTicks);
+  std::optional<std::pair<int, int>> Band() const { return BandTicks; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -63,6 +68,7 @@ class TScoreViewWidget : public QAbstractScrollArea, private TScoreViewHost {
   QImage Line;   // the line alone
   QImage Shown;  // the line with the play highlight over it
   bool ShownValid = false;
+  std::optional<std::pair<int, int>> BandTicks;
   bool Syncing = false;  // scroll bars being set from the view, not by the user
   int WheelRest = 0;     // a fine wheel's turn not yet worth a notch
   std::unique_ptr<QPainter> DirectPainter;
