@@ -76,7 +76,10 @@ TEST_F(RenderCommand, RefusesWhatItCannotUse) {
   const Case cases[] = {
       {"", 2, "usage"},
       {kHymn, 2, "usage"},
-      {kHymn + " " + Dir.File("out.jpg"), 2, ".png or .svg"},
+      {kHymn + " " + Dir.File("out.jpg"), 2, ".png, .svg or .pdf"},
+      {kHymn + " " + Dir.File("out.pdf") + " --paper a5", 2, "--paper takes a4 or letter, not 'a5'"},
+      {kHymn + " " + out + " --format pdf", 2, "is no .pdf file"},
+      {kHymn + " - --pages", 2, "--pages writes one file per page"},
       {kHymn + " " + out + " --width 0", 2, "--width"},
       {kHymn + " " + out + " --height 40000", 2, "--height"},
       {kHymn + " " + out + " --space eight", 2, "--space"},
