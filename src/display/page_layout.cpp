@@ -140,6 +140,7 @@ TPagedScore LayOutPages(TScoreViewState& view, const TPageSetup& setup, TDrawCon
   pages.Setup = setup;
   const THeaderLines lines = HeaderLinesOf(*view.Score);
   const int width = setup.TextWidth();
+  UseOwnSpace(view);
   const int ownSpace = view.Painter->Space;
   const int firstTop = FirstPageTop(*view.Painter, setup, lines);
   const int firstBottom = FirstPageBottom(*view.Painter, setup, lines);
@@ -168,10 +169,7 @@ TPagedScore LayOutPages(TScoreViewState& view, const TPageSetup& setup, TDrawCon
     pages.Systems.push_back({span, page, y - ink.Top, ink});
     y += ink.Bottom - ink.Top + kSystemGap * ownSpace;
   }
-  if (view.Painter->Space != ownSpace) {
-    view.Painter->SetStaffSpace(ownSpace);
-    view.FillGroup(view.GroupName);
-  }
+  UseOwnSpace(view);
   pages.PageCount = page + 1;
   return pages;
 }
@@ -184,6 +182,7 @@ void ShowPlacedSystem(TScoreViewState& view, const TPagedScore& pages,
 }
 
 void PaintPage(TScoreViewState& view, const TPagedScore& pages, int page, TDrawContext& draw) {
+  UseOwnSpace(view);
   const TPageSetup& setup = pages.Setup;
   const TMusicFonts& painter = *view.Painter;
   const THeaderLines lines = HeaderLinesOf(*view.Score);
@@ -214,16 +213,12 @@ void PaintPage(TScoreViewState& view, const TPagedScore& pages, int page, TDrawC
   const std::string number = std::to_string(page + 1);
   centred(kFontPageSmallText, setup.Height - setup.Margin * 2 / 3, number);
 
-  const int ownSpace = view.Painter->Space;
   for (const TPlacedSystem& placed : pages.Systems) {
     if (placed.Page != page) continue;
     ShowSystem(view, placed.Span, setup.TextWidth());
     DrawSystem(view, placed.Span, setup.Margin, placed.Y, setup.TextWidth(), draw);
   }
-  if (view.Painter->Space != ownSpace) {
-    view.Painter->SetStaffSpace(ownSpace);
-    view.FillGroup(view.GroupName);
-  }
+  UseOwnSpace(view);
 }
 
 }  // namespace ql

@@ -46,10 +46,12 @@ void LayOutFrom(TScoreViewState& view, const TSystemSpan& span, int width) {
     for (int s = 0; s < info.ShownStaffCount; ++s) {
       TStaffDrawInfo& staff = info.Shown(s);
       if (!staff.Staff) continue;
-      while (staff.LeadInEnd < staff.Staff->LastIndex() &&
-             IsBarLine(staff.Staff->GetItem(staff.LeadInEnd)) &&
-             staff.TicksOfItem(staff.LeadInEnd) == span.StartTicks)
-        ++staff.LeadInEnd;
+      // The marks at the end of the bar before stand with that bar, before its bar line.
+      for (int i = staff.LeadInEnd; i < staff.Staff->LastIndex(); ++i) {
+        const TNotatedItem* item = staff.Staff->GetItem(i);
+        if (!item || item->IsDurational() || staff.TicksOfItem(i) != span.StartTicks) break;
+        if (IsBarLine(item)) staff.LeadInEnd = i + 1;
+      }
     }
     LayOutCourtesyHeader(info);
   }
@@ -74,13 +76,20 @@ struct TBreakPoint {
   bool Last = false;
 };
 
-// Where the laid-out line may end after its start: at each bar line, and, on a staff
-// without bar lines, before each note.
+// Whether the staff has a bar line besides the ones that open and close it.
+bool HasInnerBarLines(const TMusicStaff& staff) {
+  for (int i = 1; i < staff.LastIndex(); ++i)
+    if (IsBarLine(staff.GetItem(i))) return true;
+  return false;
+}
+
+// Where the laid-out line may end after its start: at each bar line and at the staff's end;
+// on a staff without bar lines of its own, before each note too.
 std::vector<TBreakPoint> BreakPoints(const TStaffDrawInfo& top, int startTicks) {
   std::vector<TBreakPoint> points;
-  const int last = top.Staff ? top.Staff->LastIndex() : -1;
-  bool anyBar = false;
-  std::vector<TBreakPoint> beforeNotes;
+  if (!top.Staff) return points;
+  const int last = top.Staff->LastIndex();
+  const bool beforeNotes = !HasInnerBarLines(*top.Staff);
   int x = 0;
   int ticks = 0;
   for (int e = 0; e < top.EntryCount; ++e) {
@@ -91,24 +100,20 @@ std::vector<TBreakPoint> BreakPoints(const TStaffDrawInfo& top, int startTicks) 
       continue;
     }
     const TNotatedItem* item = ItemOfEntry(top, entry);
-    const bool visible = entry.ItemIndex >= top.LeadInEnd;
+    const bool visible = entry.ItemIndex >= top.LeadInEnd && item;
+    const int width = visible && !entry.Hidden ? item->MeasureWidth(top, entry) : 0;
     if (visible && ticks > startTicks && IsBarLine(item)) {
-      anyBar = true;
-      points.push_back({e, ticks, x, x + (entry.Hidden ? 0 : item->MeasureWidth(top, entry)), true,
-                        entry.ItemIndex >= last});
-    } else if (visible && ticks > startTicks && item && item->IsDurational()) {
-      beforeNotes.push_back({e, ticks, x, x, false, false});
-    } else if (visible && entry.ItemIndex >= last && item) {
+      points.push_back({e, ticks, x, x + width, true, entry.ItemIndex >= last});
+    } else if (visible && beforeNotes && ticks > startTicks && item->IsDurational()) {
+      points.push_back({e, ticks, x, x, false, false});
+    } else if (visible && entry.ItemIndex >= last) {
       // A staff that does not close with a bar line ends after its last item.
-      points.push_back({e, ticks + entry.Duration, x,
-                        x + (entry.Hidden ? 0 : item->MeasureWidth(top, entry)), false, true});
+      points.push_back({e, ticks + entry.Duration, x, x + width, false, true});
     }
     ticks += entry.Duration;
     x += entry.Width;
   }
-  if (anyBar) return points;
-  beforeNotes.insert(beforeNotes.end(), points.begin(), points.end());
-  return beforeNotes;
+  return points;
 }
 
 // The ticks each entry of a staff starts at.
@@ -142,6 +147,7 @@ void CutAtEnd(TStaffDrawInfo& staff, const TSystemSpan& span) {
       continue;  // a mark at the bar's end stays with its bar
     if (at == span.EndTicks && span.EndsAtBarLine && IsBarLine(item)) {
       if (!entry.Hidden) entry.Width = ClampWidth(item->MeasureWidth(staff, entry));
+      entry.NoNumber = true;
       staff.EntryCount = e + 1;
       return;
     }
@@ -188,6 +194,16 @@ std::optional<TBreakPoint> EndOf(const TStaffDrawInfo& top, const TSystemSpan& s
 
 }  // namespace
 
+int OwnSpace(const TScoreViewState& view) {
+  const int space =
+      std::clamp(view.Score->ViewStaffSpace, TMusicFonts::kMinSpace, TMusicFonts::kMaxSpace);
+  return space % 2 ? space + 1 : space;
+}
+
+void UseOwnSpace(TScoreViewState& view) {
+  UseSpace(view, OwnSpace(view));
+}
+
 void ShowSystem(TScoreViewState& view, const TSystemSpan& span, int width) {
   if (span.Space > 0) UseSpace(view, span.Space);
   if (view.ShownStaffCount() == 0) return;
@@ -208,7 +224,7 @@ void ShowSystem(TScoreViewState& view, const TSystemSpan& span, int width) {
 
 std::vector<TSystemSpan> BreakIntoSystems(TScoreViewState& view, int width) {
   std::vector<TSystemSpan> systems;
-  const int ownSpace = view.Painter->Space;
+  const int ownSpace = OwnSpace(view);
   if (view.ShownStaffCount() == 0) return systems;
   TSystemSpan next;
   next.Space = ownSpace;
@@ -223,7 +239,8 @@ std::vector<TSystemSpan> BreakIntoSystems(TScoreViewState& view, int width) {
     for (const TBreakPoint& point : points) {
       if (point.Right > limit) break;
       chosen = &point;
-      if (point.Last) break;
+      // A system drawn smaller holds only the bar that made it so.
+      if (point.Last || next.Space < ownSpace) break;
     }
     if (!chosen) {
       // One bar alone is too wide: the system is drawn smaller until it fits.
@@ -251,7 +268,7 @@ std::vector<TSystemSpan> BreakIntoSystems(TScoreViewState& view, int width) {
       next.ShowsFirstBar = true;
     }
   }
-  UseSpace(view, ownSpace);
+  UseOwnSpace(view);
   return systems;
 }
 

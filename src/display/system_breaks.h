@@ -25,6 +25,12 @@ struct TSystemSpan {
   bool ShowsFirstBar = false;
 };
 
+// The staff space the view's song asks for, as the painter draws it: the one systems are
+// drawn at unless one bar alone needs a smaller one.
+int OwnSpace(const TScoreViewState& view);
+// Puts the view back at that space (ShowSystem may have left it at a system's smaller one).
+void UseOwnSpace(TScoreViewState& view);
+
 // Lays the view out as the system and fits it to the width: the items outside the span are
 // left off the line, and the spacing after the first note is stretched (or, for a bar too
 // wide to fit at any staff space, pressed) so that the closing bar line ends at the width.
