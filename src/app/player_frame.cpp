@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
@@ -23,11 +26,13 @@
 #include "app/dialogs/toolbar_dialog.h"
 #include "app/player_app.h"
 #include "app/player_client.h"
+#include "app/print_pages.h"
 #include "app/settings/sys_info.h"
 #include "app/toolbar_icons.h"
 #include "app/toolbar_state.h"
 #include "app/window_state.h"
 #include "export/musicxml/musicxml_export.h"
+#include "platform/output_file.h"
 #include "platform/ui_services.h"
 #include "session/output_choice.h"
 
@@ -51,6 +56,12 @@ const char* HintText(int command) {
       return "View a list of recently open songs\tFile History";
     case 106:
       return "Save the song's notation as MusicXML, which notation programs read";
+    case 107:
+      return "Print the upper view's staffs on pages\nPrint (Ctrl+P)";
+    case 108:
+      return "Show the pages as they will be printed";
+    case 109:
+      return "Save the upper view's staffs as pages of a PDF document";
     case 120:
       return "View options";
     case 121:
@@ -151,6 +162,13 @@ void TQLPlayerFrame::BuildMenus() {
   QMenu* exportMenu = file->addMenu(QStringLiteral("&Export"));
   connect(AddCommand(exportMenu, 106, "&MusicXML...", {}), &QAction::triggered, this,
           &TQLPlayerFrame::CmExportMusicXml);
+  connect(AddCommand(exportMenu, 109, "&PDF...", {}), &QAction::triggered, this,
+          &TQLPlayerFrame::CmExportPdf);
+  file->addSeparator();
+  connect(AddCommand(file, 107, "&Print...", {QKeySequence(Qt::CTRL | Qt::Key_P)}),
+          &QAction::triggered, this, &TQLPlayerFrame::CmPrint);
+  connect(AddCommand(file, 108, "Print Pre&view...", {}), &QAction::triggered, this,
+          &TQLPlayerFrame::CmPrintPreview);
   file->addSeparator();
   connect(AddCommand(file, 105, "&History...", {}), &QAction::triggered, this,
           &TQLPlayerFrame::CmHistory);
@@ -366,6 +384,58 @@ void TQLPlayerFrame::CmExportMusicXml() {
   std::string error;
   if (!WriteMusicXmlFile(*score, path, error))
     Ui().ShowMessage(path + ": " + error, "Export MusicXML", TMessageKind::Exclamation);
+}
+
+std::unique_ptr<TPrintedSong> TQLPlayerFrame::PrintedSong(const TPageSetup& setup) const {
+  TMusicScore* score = PlayerClient->CurrentScore();
+  if (!score) return nullptr;
+  return std::make_unique<TPrintedSong>(*score, PlayerClient->ShownGroups().Top, setup);
+}
+
+void TQLPlayerFrame::CmPrint() {
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintDialog dialog(&printer, this);
+  dialog.setWindowTitle(QStringLiteral("Print"));
+  if (dialog.exec() != QDialog::Accepted) return;
+  const std::unique_ptr<TPrintedSong> song = PrintedSong(PaperOf(printer));
+  if (song && !song->Print(printer))
+    Ui().ShowMessage("The song cannot be printed.", "Print", TMessageKind::Exclamation);
+}
+
+void TQLPlayerFrame::CmPrintPreview() {
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintPreviewDialog dialog(&printer, this);
+  connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* shown) {
+    if (const std::unique_ptr<TPrintedSong> song = PrintedSong(PaperOf(*shown)))
+      song->Print(*shown);
+  });
+  dialog.exec();
+}
+
+void TQLPlayerFrame::CmExportPdf() {
+  if (!PlayerClient->CurrentScore()) return;
+  QFileDialog dialog(this, QStringLiteral("Export PDF"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters({QStringLiteral("PDF document (*.pdf)")});
+  dialog.setDefaultSuffix(QStringLiteral("pdf"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  ExportPdf(dialog.selectedFiles().front().toStdString());
+}
+
+bool TQLPlayerFrame::ExportPdf(const std::string& path) {
+  const std::unique_ptr<TPrintedSong> song = PrintedSong(*PageSetupFor("a4", false));
+  if (!song) return false;
+  const QByteArray pdf = song->Pdf();
+  TOutputFile out;
+  std::string error = "the document cannot be made";
+  if (!pdf.isEmpty()) {
+    if (out.Open(path) && out.Write(pdf.constData(), static_cast<std::size_t>(pdf.size())) &&
+        out.Commit())
+      return true;
+    error = out.Error();
+  }
+  Ui().ShowMessage(path + ": " + error, "Export PDF", TMessageKind::Exclamation);
+  return false;
 }
 
 void TQLPlayerFrame::CmHistory() {

@@ -6,8 +6,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/play_time.h"
+#include "display/page_layout.h"
 #include "import/midi_conversion_options.h"
 
 class QAction;
@@ -18,6 +20,7 @@ namespace ql {
 
 class TQLPlayerApp;
 class TQLPlayerClient;
+class TPrintedSong;
 
 // The main window: menus, accelerators, the "Tools" toolbar, the status bar with the
 // elapsed time and a MIDI file's notation, dropped files and the commands that open files, history,
@@ -30,6 +33,9 @@ class TQLPlayerFrame : public QMainWindow {
     kCmExit = 104,
     kCmHistory = 105,
     kCmExportMusicXml = 106,
+    kCmPrint = 107,
+    kCmPrintPreview = 108,
+    kCmExportPdf = 109,
     kCmFullScreen = 123,
     kCmStaffs = 124,
     kCmOptions = 133,
@@ -63,6 +69,12 @@ class TQLPlayerFrame : public QMainWindow {
 
   void CmFileOpen();
   void CmExportMusicXml();
+  // File > Print..., Print Preview... and Export > PDF...: the upper view's group on pages.
+  void CmPrint();
+  void CmPrintPreview();
+  void CmExportPdf();
+  // Writes the PDF whole or not at all; false, said, when it cannot.
+  bool ExportPdf(const std::string& path);
   void CmHistory();
   void CmHelp();
   void CmStatusBar();
@@ -87,6 +99,7 @@ class TQLPlayerFrame : public QMainWindow {
   void SaveToolbarState();
   void SaveWindowState();
   void ShowStatus(const std::string& text, bool repaintNow);
+  std::unique_ptr<TPrintedSong> PrintedSong(const TPageSetup& setup) const;
   void CmOptions();
   void CmToolbars();
   void CmAbout();
