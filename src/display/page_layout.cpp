@@ -134,16 +134,18 @@ std::optional<TPageSetup> PageSetupFor(std::string_view paper, bool landscape) {
   return setup;
 }
 
-TPagedScore LayOutPages(TScoreViewState& view, const TPageSetup& setup, TDrawContext& measure,
-                        const TInkTrimmer& trim) {
+namespace {
+
+// The systems measured and stacked from firstTop down, onto a new page whenever one does not
+// fit above the page's bottom (firstBottom on page 1); paged false keeps them on one page.
+TPagedScore StackSystems(TScoreViewState& view, const TPageSetup& setup, int firstTop,
+                         int firstBottom, bool paged, TDrawContext& measure,
+                         const TInkTrimmer& trim) {
   TPagedScore pages;
   pages.Setup = setup;
-  const THeaderLines lines = HeaderLinesOf(*view.Score);
   const int width = setup.TextWidth();
   UseOwnSpace(view);
   const int ownSpace = view.Painter->Space;
-  const int firstTop = FirstPageTop(*view.Painter, setup, lines);
-  const int firstBottom = FirstPageBottom(*view.Painter, setup, lines);
   int page = 0;
   int y = firstTop;
   for (const TSystemSpan& span : BreakIntoSystems(view, width)) {
@@ -162,7 +164,7 @@ TPagedScore LayOutPages(TScoreViewState& view, const TPageSetup& setup, TDrawCon
     if (ink.Bottom <= ink.Top) ink = TRect{0, 0, width, view.DrawInfo->TotalHeight};
     const int bottom = page == 0 ? firstBottom : setup.Height - setup.Margin;
     const bool pageHasSystems = !pages.Systems.empty() && pages.Systems.back().Page == page;
-    if (pageHasSystems && y + ink.Bottom - ink.Top > bottom) {
+    if (paged && pageHasSystems && y + ink.Bottom - ink.Top > bottom) {
       ++page;
       y = setup.Margin;
     }
@@ -171,7 +173,33 @@ TPagedScore LayOutPages(TScoreViewState& view, const TPageSetup& setup, TDrawCon
   }
   UseOwnSpace(view);
   pages.PageCount = page + 1;
+  pages.Height = y - kSystemGap * ownSpace + setup.Margin;
   return pages;
+}
+
+}  // namespace
+
+TPagedScore LayOutPages(TScoreViewState& view, const TPageSetup& setup, TDrawContext& measure,
+                        const TInkTrimmer& trim) {
+  UseOwnSpace(view);
+  const THeaderLines lines = HeaderLinesOf(*view.Score);
+  return StackSystems(view, setup, FirstPageTop(*view.Painter, setup, lines),
+                      FirstPageBottom(*view.Painter, setup, lines), true, measure, trim);
+}
+
+TPagedScore LayOutWrapped(TScoreViewState& view, int width, int margin, TDrawContext& measure,
+                          const TInkTrimmer& trim) {
+  TPageSetup endless;
+  endless.Width = width;
+  endless.Margin = margin;
+  endless.Height = 0;
+  return StackSystems(view, endless, margin, 0, false, measure, trim);
+}
+
+void PaintPlacedSystem(TScoreViewState& view, const TPagedScore& pages, const TPlacedSystem& placed,
+                       int dy, TDrawContext& draw) {
+  ShowSystem(view, placed.Span, pages.Setup.TextWidth());
+  DrawSystem(view, placed.Span, pages.Setup.Margin, placed.Y + dy, pages.Setup.TextWidth(), draw);
 }
 
 void ShowPlacedSystem(TScoreViewState& view, const TPagedScore& pages,

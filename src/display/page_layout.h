@@ -40,6 +40,8 @@ struct TPagedScore {
   TPageSetup Setup;
   std::vector<TPlacedSystem> Systems;
   int PageCount = 1;
+  // How far the stack of systems reaches down its last page, with the margin below it.
+  int Height = 0;
 };
 
 // What a system draws, onto any context.
@@ -53,6 +55,15 @@ using TInkTrimmer = std::function<TRect(const TRect& within, const TSystemPaint&
 // own staff space, showing the last system laid out.
 TPagedScore LayOutPages(TScoreViewState& view, const TPageSetup& setup, TDrawContext& measure,
                         const TInkTrimmer& trim = {});
+
+// The systems justified to width less a margin on each side and stacked down one endless
+// page, with no header lines: the window's wrapped view.
+TPagedScore LayOutWrapped(TScoreViewState& view, int width, int margin, TDrawContext& measure,
+                          const TInkTrimmer& trim = {});
+
+// Draws one placed system, dy below its place; the view is left laid out as that system.
+void PaintPlacedSystem(TScoreViewState& view, const TPagedScore& pages, const TPlacedSystem& placed,
+                       int dy, TDrawContext& draw);
 
 // Draws page (from 0) onto draw, whose origin is the page's top left corner, on whatever
 // background the target has.

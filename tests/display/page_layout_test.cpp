@@ -1,6 +1,7 @@
 // Systems and pages on the recording device, whose glyphs are each one space wide: where the
 // line is cut, how a system fills the width, and how systems stack on pages.
 #include "display/page_layout.h"
+#include "display/page_score_view.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "display/system_breaks.h"
 #include "notation/score.h"
 #include "notation/staff.h"
+#include "perform/score_player.h"
 #include "recording_draw_context.h"
 #include "staff_builder.h"
 
@@ -193,6 +195,45 @@ TEST_F(PageLayoutTest, SystemsStackOnPagesWithoutOverlapping) {
     };
     EXPECT_GT(firstOn(0).Y + firstOn(0).Ink.Top, firstOn(1).Y + firstOn(1).Ink.Top);
   }
+}
+
+TEST_F(PageLayoutTest, TheWrappedViewFollowsThePlayingSystemAndZooms) {
+  AddStaff(60, 4);
+  Score.ViewStaffSpace = kSpace;
+  TPageScoreView view(Score, Colors);
+  view.Resize(600, 300);
+  const std::size_t systems = view.Systems.Systems.size();
+  ASSERT_GT(systems, 3u);
+  EXPECT_GT(view.ContentHeight(), 300);
+  for (const TPlacedSystem& placed : view.Systems.Systems)
+    EXPECT_LE(placed.Ink.Right, view.Systems.Setup.TextWidth() + kPen);
+  EXPECT_EQ(view.ScrollTop(), 0);
+
+  // Play reaches the last system: the view scrolls down to it and draws its item highlighted.
+  TScoreMidiPlayer player;
+  player.Attach(&Score);
+  const TSystemSpan& last = view.Systems.Systems.back().Span;
+  ASSERT_TRUE(player.Seek(last.StartTicks + 1));
+  EXPECT_TRUE(view.Follow(player));
+  EXPECT_EQ(view.SystemAt(last.StartTicks + 1), static_cast<int>(systems) - 1);
+  EXPECT_EQ(view.ScrollTop(), view.ScrollRange());
+  EXPECT_FALSE(view.Follow(player));  // nothing moved on
+  TRecordingDrawContext draw(Device.Metrics);
+  view.Paint(draw, 0, 300);
+  bool highlighted = false;
+  for (const auto& op : draw.Ops) highlighted |= op.TextColor == Colors.Colors[kColorPlayHighlight];
+  EXPECT_TRUE(highlighted);
+  view.ForgetHighlight();
+  draw.Clear();
+  view.Paint(draw, 0, 300);
+  for (const auto& op : draw.Ops) EXPECT_NE(op.TextColor, Colors.Colors[kColorPlayHighlight]);
+
+  // Zooming in gives fewer bars a system, and the score keeps the zoom.
+  view.SetZoom(kSpace + 4);
+  EXPECT_EQ(view.Zoom(), kSpace + 4);
+  EXPECT_EQ(Score.ViewStaffSpace, kSpace + 4);
+  EXPECT_GT(view.Systems.Systems.size(), systems);
+  EXPECT_LE(view.ScrollTop(), view.ScrollRange());
 }
 
 TEST(PageSetup, KnowsA4AndLetterInEitherOrientation) {

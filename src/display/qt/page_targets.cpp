@@ -16,10 +16,7 @@
 
 namespace ql {
 
-namespace {
-
-// The box of the pixels that are not white in the part of a picture of the system within the
-// box; the box itself when the picture cannot be made.
+// The pixels that are not white; the box itself when the picture cannot be made.
 TRect InkedBox(const TRect& within, const TSystemPaint& paint) {
   const int width = within.Right - within.Left;
   const int height = within.Bottom - within.Top;
@@ -50,8 +47,6 @@ TRect InkedBox(const TRect& within, const TSystemPaint& paint) {
   if (bottom < 0) return within;
   return {within.Left + left, within.Top + top, within.Left + right + 1, within.Top + bottom + 1};
 }
-
-}  // namespace
 
 TPagedScore LayOutPagesForPaper(TScoreViewState& view, const TPageSetup& setup) {
   // A context without a device can only guess the ink of text from its cell, which for the

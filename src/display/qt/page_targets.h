@@ -18,6 +18,9 @@ using TPagePaintFunction = std::function<void(int page, TDrawContext& draw)>;
 
 class TScoreViewState;
 
+// The box of the pixels a picture of the system inks within the box given.
+TRect InkedBox(const TRect& within, const TSystemPaint& paint);
+
 // LayOutPages with the ink of text measured as an image would show it.
 TPagedScore LayOutPagesForPaper(TScoreViewState& view, const TPageSetup& setup);
 
