@@ -1,6 +1,7 @@
 #include "app/player_frame.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -72,6 +73,10 @@ const char* HintText(int command) {
       return "Show the window on the whole screen\nFull Screen (F11)";
     case 124:
       return "Choose the staff groups the two views show";
+    case 125:
+      return "Show the upper view's staffs as systems wrapped to the window's width";
+    case 126:
+      return "Show the upper view's staffs as one continuous line";
     case 130:
       return "Tools";
     case 131:
@@ -121,6 +126,7 @@ TQLPlayerFrame::TQLPlayerFrame(TQLPlayerApp& app) : App(app) {
   BuildStatusBar();
   setAcceptDrops(true);
   if (SysInfo().ReadInt("Options", "ShowStatusBar", 1) == 0) CmStatusBar();
+  if (SysInfo().ReadInt("Options", "PageView", 0) != 0) CmPageView(true);
   PlaceWindow(*this, place);
   PlayerClient->SetTwoViewSplit(place.SplitPercent);
   PlayerClient->SetUp();
@@ -187,6 +193,17 @@ void TQLPlayerFrame::BuildMenus() {
                      {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::ALT | Qt::Key_Minus),
                       QKeySequence(Qt::CTRL | Qt::Key_Minus)}),
           &QAction::triggered, client, [client] { client->CmZoom(-2); });
+  view->addSeparator();
+  auto* layouts = new QActionGroup(this);
+  QAction* pageView = AddCommand(view, 125, "&Page View", {});
+  QAction* lineView = AddCommand(view, 126, "&Continuous View", {});
+  for (QAction* action : {pageView, lineView}) {
+    action->setCheckable(true);
+    layouts->addAction(action);
+  }
+  lineView->setChecked(true);
+  connect(pageView, &QAction::triggered, this, [this] { CmPageView(true); });
+  connect(lineView, &QAction::triggered, this, [this] { CmPageView(false); });
   view->addSeparator();
   connect(AddCommand(view, 124, "Sta&ffs...", {}), &QAction::triggered, this,
           &TQLPlayerFrame::CmStaffs);
@@ -384,6 +401,12 @@ void TQLPlayerFrame::CmExportMusicXml() {
   std::string error;
   if (!WriteMusicXmlFile(*score, path, error))
     Ui().ShowMessage(path + ": " + error, "Export MusicXML", TMessageKind::Exclamation);
+}
+
+void TQLPlayerFrame::CmPageView(bool on) {
+  PlayerClient->ShowPageView(on);
+  Action(on ? kCmPageView : kCmContinuousView)->setChecked(true);
+  SysInfo().WriteInt("Options", "PageView", on ? 1 : 0);
 }
 
 std::unique_ptr<TPrintedSong> TQLPlayerFrame::PrintedSong(const TPageSetup& setup) const {

@@ -38,6 +38,8 @@ class TQLPlayerFrame : public QMainWindow {
     kCmExportPdf = 109,
     kCmFullScreen = 123,
     kCmStaffs = 124,
+    kCmPageView = 125,
+    kCmContinuousView = 126,
     kCmOptions = 133,
     kCmHelp = 141,
     kCmAbout = 142,
@@ -79,6 +81,8 @@ class TQLPlayerFrame : public QMainWindow {
   void CmHelp();
   void CmStatusBar();
   void CmFullScreen();
+  // View > Page View and Continuous View: what the upper view shows, remembered.
+  void CmPageView(bool on);
   // View > Staffs...: the groups the views show, for the open song.
   void CmStaffs();
   // Opens a file the person chose (dialog, history, drop): a manual open cancels the end
