@@ -16,6 +16,7 @@
 #include "display/score_layout.h"
 #include "display/score_view_state.h"
 #include "notation/bar_line.h"
+#include "notation/expressions.h"
 #include "notation/score.h"
 #include "notation/staff.h"
 
@@ -25,6 +26,37 @@ namespace {
 
 bool IsBarLine(const TNotatedItem* item) {
   return item && item->GetItemType() == kBarLineItem;
+}
+
+// A mark placed at the next note: before a bar line it stands after that bar line, at the
+// start of the next bar, and so belongs to the system that bar opens.
+bool AnchoredAhead(const TNotatedItem* item) {
+  return item && item->IsExpression() &&
+         static_cast<const TNtnGeneralExpression*>(item)->Placement == kPlaceAtNextNote;
+}
+
+TLayoutEntry* EntryOfItem(TStaffDrawInfo& staff, int itemIndex) {
+  for (int e = 0; e < staff.EntryCount; ++e) {
+    TLayoutEntry& entry = staff.Entries[static_cast<std::size_t>(e)];
+    if (!entry.LineStart && entry.ItemIndex == itemIndex) return &entry;
+  }
+  return nullptr;
+}
+
+// The ticks each entry of a staff starts at.
+std::vector<int> EntryTicks(const TStaffDrawInfo& staff) {
+  std::vector<int> ticks(static_cast<std::size_t>(staff.EntryCount), 0);
+  int at = 0;
+  for (int e = 0; e < staff.EntryCount; ++e) {
+    const TLayoutEntry& entry = staff.Entries[static_cast<std::size_t>(e)];
+    if (entry.LineStart) {
+      ticks[static_cast<std::size_t>(e)] = at = entry.Duration;
+      continue;
+    }
+    ticks[static_cast<std::size_t>(e)] = at;
+    at += entry.Duration;
+  }
+  return ticks;
 }
 
 // Shows the group again at another staff space: the stack's heights follow the space.
@@ -42,20 +74,55 @@ void LayOutFrom(TScoreViewState& view, const TSystemSpan& span, int width) {
   info.HeaderLabelRoom = view.ShowsStaffNames() ? width / TScoreViewState::kHeaderLabelShare : 0;
   view.Painter->AcquireMeasureDC();
   info.LayoutLine(span.StartTicks, width);
+  // Per staff, the first mark placed at the next note that stands before the bar line at the
+  // start, and that bar line: such marks open this system, the bar line stays unseen.
+  std::vector<std::pair<int, int>> carried;
   if (span.AfterBarLine) {
     for (int s = 0; s < info.ShownStaffCount; ++s) {
       TStaffDrawInfo& staff = info.Shown(s);
       if (!staff.Staff) continue;
       // The marks at the end of the bar before stand with that bar, before its bar line.
+      int anchored = -1;
       for (int i = staff.LeadInEnd; i < staff.Staff->LastIndex(); ++i) {
         const TNotatedItem* item = staff.Staff->GetItem(i);
         if (!item || item->IsDurational() || staff.TicksOfItem(i) != span.StartTicks) break;
-        if (IsBarLine(item)) staff.LeadInEnd = i + 1;
+        if (AnchoredAhead(item) && anchored < 0) anchored = i;
+        if (!IsBarLine(item)) continue;
+        staff.LeadInEnd = i + 1;
+        if (anchored >= 0) {
+          carried.push_back({s, i});
+          staff.LeadInEnd = anchored;
+        }
+        break;
       }
     }
     LayOutCourtesyHeader(info);
   }
   info.AlignStaffs();
+  for (const auto& [s, bar] : carried) {
+    TStaffDrawInfo& staff = info.Shown(s);
+    // Every other mark up to the bar line showed at the end of the system before.
+    for (int i = staff.LeadInEnd; i <= bar; ++i) {
+      TLayoutEntry* entry = EntryOfItem(staff, i);
+      if (entry && !AnchoredAhead(staff.Staff->GetItem(i))) entry->Hidden = true;
+    }
+  }
+  // The unseen bar lines take no room on any staff, so that the marks carried over stand
+  // where the bar's music starts, right of the header.
+  if (!carried.empty()) {
+    for (int s = 0; s < info.ShownStaffCount; ++s) {
+      TStaffDrawInfo& staff = info.Shown(s);
+      const std::vector<int> ticks = EntryTicks(staff);
+      for (int e = 0; e < staff.EntryCount; ++e) {
+        TLayoutEntry& entry = staff.Entries[static_cast<std::size_t>(e)];
+        if (!entry.LineStart && ticks[static_cast<std::size_t>(e)] == span.StartTicks &&
+            IsBarLine(ItemOfEntry(staff, entry))) {
+          entry.Hidden = true;
+          entry.Width = 0;
+        }
+      }
+    }
+  }
   view.Painter->ReleaseMeasureDC();
   TStaffDrawInfo& top = info.Shown(0);
   view.LeftCursor.MoveTo(top.LeadInEnd);
@@ -116,22 +183,6 @@ std::vector<TBreakPoint> BreakPoints(const TStaffDrawInfo& top, int startTicks) 
   return points;
 }
 
-// The ticks each entry of a staff starts at.
-std::vector<int> EntryTicks(const TStaffDrawInfo& staff) {
-  std::vector<int> ticks(static_cast<std::size_t>(staff.EntryCount), 0);
-  int at = 0;
-  for (int e = 0; e < staff.EntryCount; ++e) {
-    const TLayoutEntry& entry = staff.Entries[static_cast<std::size_t>(e)];
-    if (entry.LineStart) {
-      ticks[static_cast<std::size_t>(e)] = at = entry.Duration;
-      continue;
-    }
-    ticks[static_cast<std::size_t>(e)] = at;
-    at += entry.Duration;
-  }
-  return ticks;
-}
-
 // Leaves the entries after the span off the staff's line: those from its end on, but the
 // bar line there that closes the system; that bar line keeps no room after it.
 void CutAtEnd(TStaffDrawInfo& staff, const TSystemSpan& span) {
@@ -143,8 +194,11 @@ void CutAtEnd(TStaffDrawInfo& staff, const TSystemSpan& span) {
     const TNotatedItem* item = ItemOfEntry(staff, entry);
     if (at == span.EndTicks && span.EndsAtBarLine && !IsBarLine(item) &&
         !(item && item->IsDurational()) && entry.Kind != kEntryClef && entry.Kind != kEntryKey &&
-        entry.Kind != kEntryTime)
-      continue;  // a mark at the bar's end stays with its bar
+        entry.Kind != kEntryTime) {
+      // A mark at the bar's end stays with its bar; one placed at the next note goes on.
+      if (AnchoredAhead(item)) entry.Hidden = true;
+      continue;
+    }
     if (at == span.EndTicks && span.EndsAtBarLine && IsBarLine(item)) {
       if (!entry.Hidden) entry.Width = ClampWidth(item->MeasureWidth(staff, entry));
       entry.NoNumber = true;

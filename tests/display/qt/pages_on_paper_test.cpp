@@ -62,7 +62,9 @@ std::vector<int> ShownBarLines(const TScoreViewState& view) {
     const TLayoutEntry& entry = top.Entries[static_cast<std::size_t>(e)];
     if (entry.LineStart || entry.ItemIndex < top.LeadInEnd) continue;
     const TNotatedItem* item = ItemOfEntry(top, entry);
-    if (item && item->GetItemType() == kBarLineItem) bars.push_back(entry.ItemIndex);
+    // A bar line the file shows that the system leaves unseen closed the system before.
+    const bool leftUnseen = entry.Hidden && item && item->IsVisible(true);
+    if (item && item->GetItemType() == kBarLineItem && !leftUnseen) bars.push_back(entry.ItemIndex);
   }
   return bars;
 }
