@@ -58,10 +58,20 @@ void TPageScoreView::Resize(int width, int height) {
 
 void TPageScoreView::Relayout() {
   Systems = {};
+  PlayingSystem.fill(-1);
   const int margin = kSideSpaces * State.Painter->Space;
   if (State.ShownStaffCount() == 0 || Width <= 2 * margin) return;
   const std::unique_ptr<TDrawContext> measure = DrawDevice().CreateMeasureContext();
   Systems = LayOutWrapped(State, Width, margin, *measure, Trim);
+  // The items being played stand in other systems now.
+  for (int v = 0; v < State.ShownStaffCount(); ++v) {
+    const auto at = static_cast<std::size_t>(v);
+    const TStaffDrawInfo& staff = State.DrawInfo->Shown(v);
+    const int item = Playing[at].first;
+    PlayingSystem[at] = item >= 0 && staff.Staff && item <= staff.Staff->LastIndex()
+                            ? SystemAt(staff.Staff->DurationBetween(item, 0, 0))
+                            : -1;
+  }
 }
 
 int TPageScoreView::ScrollRange() const {
@@ -80,25 +90,21 @@ int TPageScoreView::SystemAt(int ticks) const {
 }
 
 void TPageScoreView::Paint(TDrawContext& draw, int top, int bottom) {
-  for (const TPlacedSystem& placed : Systems.Systems) {
+  const auto& systems = Systems.Systems;
+  for (std::size_t i = 0; i < systems.size(); ++i) {
+    const TPlacedSystem& placed = systems[i];
     const int y = placed.Y - Top;
     if (y + placed.Ink.Bottom < top || y + placed.Ink.Top > bottom) continue;
     PaintPlacedSystem(State, Systems, placed, -Top, draw);
-  }
-  // Each staff's item is drawn over its system in the highlight's colour.
-  for (int v = 0; v < State.ShownStaffCount(); ++v) {
-    const auto [item, pass] = Playing[static_cast<std::size_t>(v)];
-    if (item < 0) continue;
-    const TStaffDrawInfo& staff = State.DrawInfo->Shown(v);
-    if (!staff.Staff || item > staff.Staff->LastIndex()) continue;
-    const int ticks = staff.Staff->DurationBetween(item, 0, 0);
-    const int index = SystemAt(ticks);
-    if (index < 0) continue;
-    const TPlacedSystem& placed = Systems.Systems[static_cast<std::size_t>(index)];
-    ShowPlacedSystem(State, Systems, placed);
+    // The items being played in this system, in the highlight's colour over it, while the
+    // system is laid out.
     State.Painter->BeginDrawing(draw);
-    State.DrawInfo->Shown(v).RedrawItem(item, pass, State.XOffset, placed.Y - Top, kPlayingColor,
-                                        Systems.Setup.Margin);
+    for (int v = 0; v < State.ShownStaffCount(); ++v) {
+      const auto at = static_cast<std::size_t>(v);
+      if (PlayingSystem[at] != static_cast<int>(i)) continue;
+      State.DrawInfo->Shown(v).RedrawItem(Playing[at].first, Playing[at].second, State.XOffset, y,
+                                          kPlayingColor, Systems.Setup.Margin);
+    }
     State.Painter->EndDrawing();
   }
   UseOwnSpace(State);
@@ -108,21 +114,26 @@ bool TPageScoreView::Follow(const TScoreMidiPlayer& performer) {
   if (performer.Score() != State.Score) return false;
   bool changed = false;
   for (int v = 0; v < State.ShownStaffCount(); ++v) {
-    const TPlayPosition now = performer.CurrentPosition(State.DrawInfo->Shown(v).ScoreIndex);
-    changed |= now != Playing[static_cast<std::size_t>(v)];
-    Playing[static_cast<std::size_t>(v)] = now;
+    const auto at = static_cast<std::size_t>(v);
+    const TStaffDrawInfo& staff = State.DrawInfo->Shown(v);
+    const TPlayPosition now = performer.CurrentPosition(staff.ScoreIndex);
+    if (now == Playing[at]) continue;
+    changed = true;
+    Playing[at] = now;
+    const bool onStaff = now.first >= 0 && staff.Staff && now.first <= staff.Staff->LastIndex();
+    PlayingSystem[at] = onStaff ? SystemAt(staff.Staff->DurationBetween(now.first, 0, 0)) : -1;
   }
-  if (!changed || State.ShownStaffCount() == 0) return changed;
-  const TStaffDrawInfo& top = State.DrawInfo->Shown(0);
-  const int item = Playing[0].first;
-  if (item < 0 || !top.Staff || item > top.Staff->LastIndex()) return true;
-  const int index = SystemAt(top.Staff->DurationBetween(item, 0, 0));
-  if (index < 0) return true;
-  const TPlacedSystem& placed = Systems.Systems[static_cast<std::size_t>(index)];
+  if (!changed || State.ShownStaffCount() == 0 || PlayingSystem[0] < 0) return changed;
+  const TPlacedSystem& placed = Systems.Systems[static_cast<std::size_t>(PlayingSystem[0])];
   const int systemTop = placed.Y + placed.Ink.Top;
   const int systemBottom = placed.Y + placed.Ink.Bottom;
   if (systemTop < Top || systemBottom > Top + Height) ScrollTo(systemTop - Systems.Setup.Margin);
   return true;
+}
+
+void TPageScoreView::ForgetHighlight() {
+  Playing.fill({-1, 0});
+  PlayingSystem.fill(-1);
 }
 
 }  // namespace ql

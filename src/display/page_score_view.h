@@ -44,7 +44,7 @@ class TPageScoreView {
   // Takes the performer's positions; true when the highlight or the scroll changed. The
   // system of the item played on the first staff is brought into sight.
   bool Follow(const TScoreMidiPlayer& performer);
-  void ForgetHighlight() { Playing.fill({-1, 0}); }
+  void ForgetHighlight();
   // The system that holds the ticks, by index; -1 when there are no systems.
   int SystemAt(int ticks) const;
 
@@ -56,6 +56,8 @@ class TPageScoreView {
   int Height = 0;
   int Top = 0;
   std::array<TPlayPosition, TScoreDrawInfo::kMaxShownStaffs> Playing;
+  // The system each staff's item stands in; -1 for none.
+  std::array<int, TScoreDrawInfo::kMaxShownStaffs> PlayingSystem;
 };
 
 }  // namespace ql
