@@ -212,6 +212,12 @@ int ParseRequest(const std::vector<std::string>& args, TRenderRequest& request, 
     if (!kind) return kExitUsage;
     if (request.Pages && *kind != TPictureKind::Pdf && IsStreamOutput(out))
       return line.Complain("--pages writes one file per page, not to " + out);
+    // Pages show the whole song on paper of their own size.
+    if (request.Pages || *kind == TPictureKind::Pdf)
+      for (const char* option : {"at", "bar", "width", "height"})
+        if (line.Has(option))
+          return line.Complain(std::string("--") + option +
+                               " is for a picture of the view, not pages");
     kinds.push_back(*kind);
   }
   return kGoOn;

@@ -81,6 +81,8 @@ TEST_F(RenderCommand, RefusesWhatItCannotUse) {
        "--paper takes a4 or letter, not 'a5'"},
       {kHymn + " " + out + " --format pdf", 2, "is no .pdf file"},
       {kHymn + " - --pages", 2, "--pages writes one file per page"},
+      {kHymn + " " + Dir.File("out.pdf") + " --bar 2", 2, "--bar is for a picture of the view"},
+      {kHymn + " " + out + " --pages --width 500", 2, "--width is for a picture of the view"},
       {kHymn + " " + out + " --width 0", 2, "--width"},
       {kHymn + " " + out + " --height 40000", 2, "--height"},
       {kHymn + " " + out + " --space eight", 2, "--space"},
