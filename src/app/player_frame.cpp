@@ -58,11 +58,11 @@ const char* HintText(int command) {
     case 106:
       return "Save the song's notation as MusicXML, which notation programs read";
     case 107:
-      return "Print the upper view's staffs on pages\nPrint (Ctrl+P)";
+      return "Print the staffs the views show on pages\nPrint (Ctrl+P)";
     case 108:
       return "Show the pages as they will be printed";
     case 109:
-      return "Save the upper view's staffs as pages of a PDF document";
+      return "Save the staffs the views show as pages of a PDF document";
     case 120:
       return "View options";
     case 121:
@@ -412,7 +412,11 @@ void TQLPlayerFrame::CmPageView(bool on) {
 std::unique_ptr<TPrintedSong> TQLPlayerFrame::PrintedSong(const TPageSetup& setup) const {
   TMusicScore* score = PlayerClient->CurrentScore();
   if (!score) return nullptr;
-  return std::make_unique<TPrintedSong>(*score, PlayerClient->ShownGroups().Top, setup);
+  // What the window shows: the upper view's group, then the lower one's when it shows.
+  const TViewGroups& shown = PlayerClient->ShownGroups();
+  std::vector<std::string> groups{shown.Top};
+  if (PlayerClient->BottomViewUsed() && shown.Bottom) groups.push_back(*shown.Bottom);
+  return std::make_unique<TPrintedSong>(*score, groups, setup);
 }
 
 void TQLPlayerFrame::CmPrint() {

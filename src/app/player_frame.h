@@ -71,7 +71,7 @@ class TQLPlayerFrame : public QMainWindow {
 
   void CmFileOpen();
   void CmExportMusicXml();
-  // File > Print..., Print Preview... and Export > PDF...: the upper view's group on pages.
+  // File > Print..., Print Preview... and Export > PDF...: the views' groups on pages.
   void CmPrint();
   void CmPrintPreview();
   void CmExportPdf();

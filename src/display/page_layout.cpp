@@ -180,11 +180,15 @@ TPagedScore StackSystems(TScoreViewState& view, const TPageSetup& setup, int fir
 }  // namespace
 
 TPagedScore LayOutPages(TScoreViewState& view, const TPageSetup& setup, TDrawContext& measure,
-                        const TInkTrimmer& trim) {
+                        const TInkTrimmer& trim, int firstNumber) {
   UseOwnSpace(view);
-  const THeaderLines lines = HeaderLinesOf(*view.Score);
-  return StackSystems(view, setup, FirstPageTop(*view.Painter, setup, lines),
-                      FirstPageBottom(*view.Painter, setup, lines), true, measure, trim);
+  // Pages that follow others' carry no header lines: those stand once, on page 1.
+  const THeaderLines lines = firstNumber == 1 ? HeaderLinesOf(*view.Score) : THeaderLines{};
+  TPagedScore pages =
+      StackSystems(view, setup, FirstPageTop(*view.Painter, setup, lines),
+                   FirstPageBottom(*view.Painter, setup, lines), true, measure, trim);
+  pages.FirstNumber = firstNumber;
+  return pages;
 }
 
 TPagedScore LayOutWrapped(TScoreViewState& view, int width, int margin, TDrawContext& measure,
@@ -220,7 +224,8 @@ void PaintPage(TScoreViewState& view, const TPagedScore& pages, int page, TDrawC
   const auto centred = [&](int font, int y, const std::string& text) {
     DrawText(draw, painter.TextFonts[font], (setup.Width - width(font, text)) / 2, y, text);
   };
-  if (page == 0) {
+  const bool first = page == 0 && pages.FirstNumber == 1;
+  if (first) {
     int y = setup.Margin;
     if (!lines.Title.empty()) {
       centred(kFontPageTitle, y, lines.Title);
@@ -238,7 +243,7 @@ void PaintPage(TScoreViewState& view, const TPagedScore& pages, int page, TDrawC
   } else {
     centred(kFontPageSmallText, setup.Margin / 3, lines.Title);
   }
-  const std::string number = std::to_string(page + 1);
+  const std::string number = std::to_string(pages.FirstNumber + page);
   centred(kFontPageSmallText, setup.Height - setup.Margin * 2 / 3, number);
 
   for (const TPlacedSystem& placed : pages.Systems) {

@@ -40,6 +40,8 @@ struct TPagedScore {
   TPageSetup Setup;
   std::vector<TPlacedSystem> Systems;
   int PageCount = 1;
+  // The number printed on the first page: 1, or more for pages that follow others'.
+  int FirstNumber = 1;
   // How far the stack of systems reaches down its last page, with the margin below it.
   int Height = 0;
 };
@@ -51,10 +53,11 @@ using TSystemPaint = std::function<void(TDrawContext& draw)>;
 using TInkTrimmer = std::function<TRect(const TRect& within, const TSystemPaint& paint)>;
 
 // Lays out the view's staff group as pages; measure boxes what the systems draw, and the
-// tighter its boxes (or the trimmer's) the closer the systems stand. The view stays at its
-// own staff space, showing the last system laid out.
+// tighter its boxes (or the trimmer's) the closer the systems stand. Pages numbered from more
+// than 1 follow another group's and have no header lines. The view stays at its own staff
+// space, showing the last system laid out.
 TPagedScore LayOutPages(TScoreViewState& view, const TPageSetup& setup, TDrawContext& measure,
-                        const TInkTrimmer& trim = {});
+                        const TInkTrimmer& trim = {}, int firstNumber = 1);
 
 // The systems justified to width less a margin on each side and stacked down one endless
 // page, with no header lines: the window's wrapped view.

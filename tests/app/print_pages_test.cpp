@@ -19,13 +19,16 @@
 namespace ql::test {
 namespace {
 
-// A titled song of four staffs and eighty bars: more than a page.
-std::string WriteLongSong(const std::string& path) {
+// A titled song of four staffs and eighty bars: more than a page. With two groups, the first
+// two staffs are "Upper", the others "Lower".
+std::string WriteLongSong(const std::string& path, bool twoGroups = false) {
   TSongSpec song;
   song.Title = "Long Song";
+  song.ShowStaffNames = 1;
   for (int s = 0; s < 4; ++s) {
     TStaffSpec staff;
     staff.Name = "Voice " + std::to_string(s + 1);
+    if (twoGroups) staff.Group = s < 2 ? "Upper" : "Lower";
     for (int bar = 0; bar < 80; ++bar) {
       for (int n = 0; n < 4; ++n)
         staff.Items.push_back(MusicNoteRecord(song.Revision, n - bar % 5));
@@ -56,9 +59,9 @@ TEST_F(AppTest, PrintAndExportCommandsAreInTheFileMenu) {
     const char* Status;
   };
   const Case cases[] = {
-      {107, "&Print...", {QKeySequence("Ctrl+P")}, "Print the upper view's staffs on pages"},
+      {107, "&Print...", {QKeySequence("Ctrl+P")}, "Print the staffs the views show on pages"},
       {108, "Print Pre&view...", {}, "Show the pages as they will be printed"},
-      {109, "&PDF...", {}, "Save the upper view's staffs as pages of a PDF document"},
+      {109, "&PDF...", {}, "Save the staffs the views show as pages of a PDF document"},
   };
   for (const Case& c : cases) {
     QAction* action = frame.Action(c.Command);
@@ -96,7 +99,7 @@ TEST_F(AppTest, PrintingFollowsThePrintersPaper) {
     printer.setOutputFileName(QString::fromStdString(pdf));
     printer.setPageSize(QPageSize(letter ? QPageSize::Letter : QPageSize::A4));
     printer.setPageOrientation(letter ? QPageLayout::Landscape : QPageLayout::Portrait);
-    TPrintedSong song(*Client().CurrentScore(), Client().ShownGroups().Top,
+    TPrintedSong song(*Client().CurrentScore(), {Client().ShownGroups().Top},
                       *PageSetupFor("a4", false));
     ASSERT_TRUE(song.Print(printer));
     EXPECT_GE(song.PageCount(), 2);
@@ -107,6 +110,32 @@ TEST_F(AppTest, PrintingFollowsThePrintersPaper) {
               std::string::npos)
         << info;
   }
+}
+
+TEST_F(AppTest, BothViewsGroupsArePrintedOneAfterTheOther) {
+  Start({WriteLongSong(File("groups.qlc"), true)});
+  WaitUntil([&] { return Client().CurrentScore() != nullptr; });
+  TMusicScore& score = *Client().CurrentScore();
+  const TPageSetup a4 = *PageSetupFor("a4", false);
+  const int upper = TPrintedSong(score, {"Upper"}, a4).PageCount();
+  const int lower = TPrintedSong(score, {"Lower"}, a4).PageCount();
+  TPrintedSong both(score, {"Upper", "Lower"}, a4);
+  // Without the header lines a second time, the lower group may take a page less.
+  ASSERT_GT(both.PageCount(), upper);
+  ASSERT_LE(both.PageCount(), upper + lower);
+  const std::string pdf = File("both.pdf");
+  WriteFile(pdf, [&] {
+    const QByteArray bytes = both.Pdf();
+    return Bytes(bytes.begin(), bytes.end());
+  }());
+  if (!PopplerInstalled()) GTEST_SKIP() << "no poppler-utils";
+  // The lower group's first page is numbered on and shows its staffs, not the upper ones.
+  const std::string page = std::to_string(upper + 1);
+  const std::string text =
+      RunShell("pdftotext -f " + page + " -l " + page + " '" + pdf + "' -", File("err.txt")).Out;
+  EXPECT_NE(text.find("Voice 3"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Voice 1"), std::string::npos) << text;
+  EXPECT_NE(text.find(page), std::string::npos) << text;
 }
 
 }  // namespace

@@ -48,11 +48,11 @@ TRect InkedBox(const TRect& within, const TSystemPaint& paint) {
   return {within.Left + left, within.Top + top, within.Left + right + 1, within.Top + bottom + 1};
 }
 
-TPagedScore LayOutPagesForPaper(TScoreViewState& view, const TPageSetup& setup) {
+TPagedScore LayOutPagesForPaper(TScoreViewState& view, const TPageSetup& setup, int firstNumber) {
   // A context without a device can only guess the ink of text from its cell, which for the
   // music font is several staffs high; the systems' pictures say where the ink really is.
   const std::unique_ptr<TDrawContext> measure = DrawDevice().CreateMeasureContext();
-  return LayOutPages(view, setup, *measure, InkedBox);
+  return LayOutPages(view, setup, *measure, InkedBox, firstNumber);
 }
 
 bool PaintPages(QPagedPaintDevice& device, int pageCount, const TPageSetup& setup,

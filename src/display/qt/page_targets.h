@@ -22,7 +22,8 @@ class TScoreViewState;
 TRect InkedBox(const TRect& within, const TSystemPaint& paint);
 
 // LayOutPages with the ink of text measured as an image would show it.
-TPagedScore LayOutPagesForPaper(TScoreViewState& view, const TPageSetup& setup);
+TPagedScore LayOutPagesForPaper(TScoreViewState& view, const TPageSetup& setup,
+                                int firstNumber = 1);
 
 // Paints the pages onto a paged device (a PDF writer, a printer), each page of the setup
 // scaled to the device's page; false when the device cannot be painted on.
