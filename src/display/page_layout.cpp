@@ -136,6 +136,23 @@ std::optional<TPageSetup> PageSetupFor(std::string_view paper, bool landscape) {
 
 namespace {
 
+// The box a system's marks cover, from its origin at the left of the text width.
+TRect MeasureSystem(TScoreViewState& view, const TSystemSpan& span, int width,
+                    TDrawContext& measure, const TInkTrimmer& trim) {
+  ShowSystem(view, span, width);
+  const TSystemPaint paint = [&](TDrawContext& draw) { DrawSystem(view, span, 0, 0, width, draw); };
+  TBoundsDrawContext bounds(measure, false);
+  paint(bounds);
+  TRect ink = bounds.Take();
+  // The measure's box may fall short of a glyph's far edge by a little; the trimmer looks a
+  // little beyond it.
+  const int slack = 2 * view.Painter->Space;
+  if (trim && ink.Bottom > ink.Top)
+    ink = trim({ink.Left - slack, ink.Top - slack, ink.Right + slack, ink.Bottom + slack}, paint);
+  if (ink.Bottom <= ink.Top) ink = TRect{0, 0, width, view.DrawInfo->TotalHeight};
+  return ink;
+}
+
 // The systems measured and stacked from firstTop down, onto a new page whenever one does not
 // fit above the page's bottom (firstBottom on page 1); paged false keeps them on one page.
 TPagedScore StackSystems(TScoreViewState& view, const TPageSetup& setup, int firstTop,
@@ -148,20 +165,17 @@ TPagedScore StackSystems(TScoreViewState& view, const TPageSetup& setup, int fir
   const int ownSpace = view.Painter->Space;
   int page = 0;
   int y = firstTop;
-  for (const TSystemSpan& span : BreakIntoSystems(view, width)) {
-    ShowSystem(view, span, width);
-    const TSystemPaint paint = [&](TDrawContext& draw) {
-      DrawSystem(view, span, 0, 0, width, draw);
-    };
-    TBoundsDrawContext bounds(measure, false);
-    paint(bounds);
-    TRect ink = bounds.Take();
-    // The measure's box may fall short of a glyph's far edge by a little; the trimmer looks
-    // a little beyond it.
-    const int slack = 2 * view.Painter->Space;
-    if (trim && ink.Bottom > ink.Top)
-      ink = trim({ink.Left - slack, ink.Top - slack, ink.Right + slack, ink.Bottom + slack}, paint);
-    if (ink.Bottom <= ink.Top) ink = TRect{0, 0, width, view.DrawInfo->TotalHeight};
+  for (TSystemSpan span : BreakIntoSystems(view, width)) {
+    TRect ink = MeasureSystem(view, span, width, measure, trim);
+    // A system taller than a page is drawn smaller, as a bar too wide for it is.
+    const int room =
+        pages.Systems.empty() ? firstBottom - firstTop : setup.Height - 2 * setup.Margin;
+    while (paged && ink.Bottom - ink.Top > room && span.Space > TMusicFonts::kMinSpace) {
+      const int fitting = static_cast<int>(static_cast<long long>(span.Space) * room /
+                                           std::max(1, ink.Bottom - ink.Top));
+      span.Space = std::max(TMusicFonts::kMinSpace, std::min(span.Space - 2, fitting & ~1));
+      ink = MeasureSystem(view, span, width, measure, trim);
+    }
     const int bottom = page == 0 ? firstBottom : setup.Height - setup.Margin;
     const bool pageHasSystems = !pages.Systems.empty() && pages.Systems.back().Page == page;
     if (paged && pageHasSystems && y + ink.Bottom - ink.Top > bottom) {

@@ -236,6 +236,22 @@ TEST_F(PageLayoutTest, TheWrappedViewFollowsThePlayingSystemAndZooms) {
   EXPECT_LE(view.ScrollTop(), view.ScrollRange());
 }
 
+TEST_F(PageLayoutTest, ASystemTallerThanThePageIsDrawnSmallerToFit) {
+  for (int s = 0; s < 24; ++s) AddStaff(6, 4, "Voice");
+  std::snprintf(Score.Title, sizeof Score.Title, "A Title");
+  Open();
+  ASSERT_GT(View->DrawInfo->TotalHeight, 1123);
+  TRecordingDrawContext measure(Device.Metrics);
+  const TPageSetup setup = *PageSetupFor("a4", false);
+  const TPagedScore pages = LayOutPages(*View, setup, measure);
+  for (const TPlacedSystem& placed : pages.Systems) {
+    EXPECT_LT(placed.Span.Space, kSpace);
+    EXPECT_LE(placed.Y + placed.Ink.Bottom, setup.Height - setup.Margin);
+    EXPECT_GE(placed.Y + placed.Ink.Top, setup.Margin);
+  }
+  EXPECT_EQ(View->Painter->Space, kSpace);
+}
+
 TEST(PageSetup, KnowsA4AndLetterInEitherOrientation) {
   const TPageSetup a4 = *PageSetupFor("A4", false);
   EXPECT_EQ(a4.Width, 794);
