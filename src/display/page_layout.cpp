@@ -165,9 +165,22 @@ TPagedScore StackSystems(TScoreViewState& view, const TPageSetup& setup, int fir
   const int ownSpace = view.Painter->Space;
   int page = 0;
   int y = firstTop;
-  for (TSystemSpan span : BreakIntoSystems(view, width)) {
+  std::vector<TSystemSpan> spans = BreakIntoSystems(view, width);
+  // Staffs stacked taller than a page are drawn smaller throughout, so that a system fits on
+  // one and holds as many bars as its width allows at that size.
+  if (paged && !spans.empty()) {
+    const int room = firstBottom - firstTop;
+    const TRect first = MeasureSystem(view, spans.front(), width, measure, trim);
+    if (first.Bottom - first.Top > room) {
+      const long long fitting =
+          static_cast<long long>(ownSpace) * room / std::max(1, first.Bottom - first.Top);
+      spans = BreakIntoSystems(
+          view, width, std::max<int>(TMusicFonts::kMinSpace, static_cast<int>(fitting) & ~1));
+    }
+  }
+  for (TSystemSpan span : spans) {
     TRect ink = MeasureSystem(view, span, width, measure, trim);
-    // A system taller than a page is drawn smaller, as a bar too wide for it is.
+    // A system still taller than its page is drawn smaller, as a bar too wide for it is.
     const int room =
         pages.Systems.empty() ? firstBottom - firstTop : setup.Height - 2 * setup.Margin;
     while (paged && ink.Bottom - ink.Top > room && span.Space > TMusicFonts::kMinSpace) {

@@ -276,9 +276,9 @@ void ShowSystem(TScoreViewState& view, const TSystemSpan& span, int width) {
   for (int s = 0; s < info.ShownStaffCount; ++s) Spread(info.Shown(s), *first, factor);
 }
 
-std::vector<TSystemSpan> BreakIntoSystems(TScoreViewState& view, int width) {
+std::vector<TSystemSpan> BreakIntoSystems(TScoreViewState& view, int width, int space) {
   std::vector<TSystemSpan> systems;
-  const int ownSpace = OwnSpace(view);
+  const int ownSpace = space > 0 ? space : OwnSpace(view);
   if (view.ShownStaffCount() == 0) return systems;
   TSystemSpan next;
   next.Space = ownSpace;

@@ -38,7 +38,8 @@ void UseOwnSpace(TScoreViewState& view);
 void ShowSystem(TScoreViewState& view, const TSystemSpan& span, int width);
 
 // The view's staffs cut into systems of whole bars no wider than width, in order, from the
-// start of the song to its end. The view is left at its own staff space.
-std::vector<TSystemSpan> BreakIntoSystems(TScoreViewState& view, int width);
+// start of the song to its end, at the staff space given (0: the view's own). The view is
+// left at its own staff space.
+std::vector<TSystemSpan> BreakIntoSystems(TScoreViewState& view, int width, int space = 0);
 
 }  // namespace ql
