@@ -15,7 +15,7 @@ packages=(
   # the sound servers the live-output tests start, and their recorders
   pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon jackd1 sox
   librsvg2-bin desktop-file-utils shared-mime-info libglib2.0-bin strace appstream man-db
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick poppler-utils
 )
 
 missing=()

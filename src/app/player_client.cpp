@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStyle>
 
 #include <climits>
@@ -111,11 +112,18 @@ TQLPlayerClient::TQLPlayerClient(TQLPlayerApp& app, TQLPlayerFrame& frame, QWidg
   Copyright2 = MakeHeaderLine(this, 104, Qt::AlignHCenter);
   Split = new QSplitter(Qt::Vertical, this);
   Split->setObjectName(QStringLiteral("Splitter"));
-  Top = new TScoreView(*Score, app.StaffColors, Split);
+  // The upper pane shows the line or the wrapped systems, one at a time.
+  TopStack = new QStackedWidget(Split);
+  TopStack->setObjectName(QStringLiteral("TopStack"));
+  Top = new TScoreView(*Score, app.StaffColors, TopStack);
   Top->setObjectName(QStringLiteral("TopView"));
+  Pages = new TPageViewWidget(*Score, app.StaffColors, TopStack);
+  Pages->setObjectName(QStringLiteral("PageView"));
+  TopStack->addWidget(Top);
+  TopStack->addWidget(Pages);
   Bottom = new TScoreView(*Score, app.StaffColors, Split);
   Bottom->setObjectName(QStringLiteral("BottomView"));
-  Split->addWidget(Top);
+  Split->addWidget(TopStack);
   Split->addWidget(Bottom);
   Split->setChildrenCollapsible(true);
   connect(Split, &QSplitter::splitterMoved, this, &TQLPlayerClient::SplitterMoved);
@@ -182,7 +190,18 @@ QLabel* TQLPlayerClient::HeaderLine(int id) const {
 }
 
 void TQLPlayerClient::FocusTopView() {
-  Top->setFocus(Qt::OtherFocusReason);
+  if (PagesShown)
+    Pages->setFocus(Qt::OtherFocusReason);
+  else
+    Top->setFocus(Qt::OtherFocusReason);
+}
+
+void TQLPlayerClient::ShowPageView(bool on) {
+  if (on == PagesShown) return;
+  PagesShown = on;
+  TopStack->setCurrentWidget(on ? static_cast<QWidget*>(Pages) : Top);
+  if (on) Pages->ShowGroup(Groups.Top);
+  FocusTopView();
 }
 
 void TQLPlayerClient::OpenSong(const std::optional<std::string>& path) {
@@ -231,6 +250,7 @@ void TQLPlayerClient::Open(const std::optional<std::string>& path, bool autoPlay
   MidiFilePath = notation ? path : std::nullopt;
 
   Top->View().SetScore(*Score);
+  Pages->SetScore(*Score);
   Bottom->View().SetScore(*Score);
   ShowGroups(DefaultViewGroups(*Score));
 
@@ -276,6 +296,7 @@ void TQLPlayerClient::ShowGroups(const TViewGroups& groups) {
   TStaticScoreView& bottom = Bottom->View();
   Groups = groups;
   if (top.GroupName != groups.Top) top.ShowGroup(groups.Top);
+  if (Pages->View().State.GroupName != groups.Top) Pages->ShowGroup(groups.Top);
   top.ShowHorizontalScrollBar(false);
   BottomUsed = groups.Bottom.has_value();
   // One group leaves no empty strip below it: the lower pane goes with its split bar.
@@ -578,6 +599,7 @@ void TQLPlayerClient::PlayStarting() {
   HighlightTicks = 0;
   App.Performer.Seek(0);
   Top->View().RefreshHighlight(App.Performer);
+  if (PagesShown) Pages->Follow(App.Performer);
   if (BottomUsed) Bottom->View().RefreshHighlight(App.Performer);
   Frame.UpdatePlayTime(TQLPlayerFrame::TPlayTimeMode::Start);
   // A notice of an earlier performance means nothing to this one.
@@ -588,6 +610,7 @@ void TQLPlayerClient::PlayStopped() {
   Frame.UpdatePlayTime(TQLPlayerFrame::TPlayTimeMode::Clear);
   // The views show the whole song again, without the highlight.
   Top->View().ForgetHighlights();
+  Pages->ForgetHighlight();
   if (BottomUsed) Bottom->View().ForgetHighlights();
   update();
   SysInfo().PopStatus();
@@ -633,12 +656,20 @@ void TQLPlayerClient::FollowHighlight(int ticks) {
   HighlightTicks = ticks;
   if (!App.Performer.Seek(ticks)) return;
   Top->View().RefreshHighlight(App.Performer);
+  if (PagesShown) Pages->Follow(App.Performer);
   if (BottomUsed) Bottom->View().RefreshHighlight(App.Performer);
 }
 
 void TQLPlayerClient::CmZoom(int step) {
-  TScoreView* target = BottomUsed && Bottom->hasFocus() ? Bottom : Top;
-  target->View().ZoomBy(step);
+  if (BottomUsed && Bottom->hasFocus()) {
+    Bottom->View().ZoomBy(step);
+  } else if (PagesShown) {
+    Pages->ZoomBy(step);
+    // The line shares the song's zoom, and shows it when it comes back.
+    Top->View().SetZoom(Pages->View().Zoom());
+  } else {
+    Top->View().ZoomBy(step);
+  }
 }
 
 void TQLPlayerClient::CmInfo() {

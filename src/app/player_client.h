@@ -9,6 +9,7 @@
 
 #include "app/player_options.h"
 #include "app/staff_group_choice.h"
+#include "display/qt/widgets/page_view_widget.h"
 #include "display/qt/widgets/score_view_widget.h"
 #include "midiengine/qlmid32b.h"
 #include "perform/midi_buffer.h"
@@ -17,6 +18,7 @@
 
 class QLabel;
 class QSplitter;
+class QStackedWidget;
 
 namespace ql {
 
@@ -92,6 +94,10 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
   bool BottomViewUsed() const { return BottomUsed; }
   TScoreView& TopView() const { return *Top; }
   TScoreView& BottomView() const { return *Bottom; }
+  TPageViewWidget& PageView() const { return *Pages; }
+  // Whether the upper view shows the wrapped systems rather than the line.
+  bool PageViewShown() const { return PagesShown; }
+  void ShowPageView(bool on);
   QSplitter& Splitter() const { return *Split; }
   const TMidiSongEventBuf& SongBuffer() const { return *Buffer; }
   QLabel* HeaderLine(int id) const;  // 101 title, 102 author, 103 and 104 copyrights
@@ -132,6 +138,9 @@ class TQLPlayerClient : public QWidget, private TPlayObserver {
   THeaderLine* Copyright2;
   TScoreView* Top;
   TScoreView* Bottom;
+  TPageViewWidget* Pages;
+  QStackedWidget* TopStack;
+  bool PagesShown = false;
   QSplitter* Split;
   void PlayFrom(std::optional<int> ticks);
   // A click on a view: the play cursor to the bar or note clicked (Play starts there; at once

@@ -1,6 +1,7 @@
 #include "app/player_frame.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -9,6 +10,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -27,11 +31,13 @@
 #include "app/player_app.h"
 #include "app/player_client.h"
 #include "app/practice_bar.h"
+#include "app/print_pages.h"
 #include "app/settings/sys_info.h"
 #include "app/toolbar_icons.h"
 #include "app/toolbar_state.h"
 #include "app/window_state.h"
 #include "export/musicxml/musicxml_export.h"
+#include "platform/output_file.h"
 #include "platform/ui_services.h"
 #include "session/output_choice.h"
 
@@ -55,6 +61,12 @@ const char* HintText(int command) {
       return "View a list of recently open songs\tFile History";
     case 106:
       return "Save the song's notation as MusicXML, which notation programs read";
+    case 107:
+      return "Print the staffs the views show on pages\nPrint (Ctrl+P)";
+    case 108:
+      return "Show the pages as they will be printed";
+    case 109:
+      return "Save the staffs the views show as pages of a PDF document";
     case 120:
       return "View options";
     case 121:
@@ -65,6 +77,10 @@ const char* HintText(int command) {
       return "Show the window on the whole screen\nFull Screen (F11)";
     case 124:
       return "Choose the staff groups the two views show";
+    case 125:
+      return "Show the upper view's staffs as systems wrapped to the window's width";
+    case 126:
+      return "Show the upper view's staffs as one continuous line";
     case 130:
       return "Tools";
     case 131:
@@ -137,6 +153,7 @@ TQLPlayerFrame::TQLPlayerFrame(TQLPlayerApp& app) : App(app) {
   BuildPractice();
   setAcceptDrops(true);
   if (SysInfo().ReadInt("Options", "ShowStatusBar", 1) == 0) CmStatusBar();
+  if (SysInfo().ReadInt("Options", "PageView", 0) != 0) CmPageView(true);
   PlaceWindow(*this, place);
   PlayerClient->SetTwoViewSplit(place.SplitPercent);
   PlayerClient->SetUp();
@@ -178,6 +195,13 @@ void TQLPlayerFrame::BuildMenus() {
   QMenu* exportMenu = file->addMenu(QStringLiteral("&Export"));
   connect(AddCommand(exportMenu, 106, "&MusicXML...", {}), &QAction::triggered, this,
           &TQLPlayerFrame::CmExportMusicXml);
+  connect(AddCommand(exportMenu, 109, "&PDF...", {}), &QAction::triggered, this,
+          &TQLPlayerFrame::CmExportPdf);
+  file->addSeparator();
+  connect(AddCommand(file, 107, "&Print...", {QKeySequence(Qt::CTRL | Qt::Key_P)}),
+          &QAction::triggered, this, &TQLPlayerFrame::CmPrint);
+  connect(AddCommand(file, 108, "Print Pre&view...", {}), &QAction::triggered, this,
+          &TQLPlayerFrame::CmPrintPreview);
   file->addSeparator();
   connect(AddCommand(file, 105, "&History...", {}), &QAction::triggered, this,
           &TQLPlayerFrame::CmHistory);
@@ -196,6 +220,17 @@ void TQLPlayerFrame::BuildMenus() {
                      {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::ALT | Qt::Key_Minus),
                       QKeySequence(Qt::CTRL | Qt::Key_Minus)}),
           &QAction::triggered, client, [client] { client->CmZoom(-2); });
+  view->addSeparator();
+  auto* layouts = new QActionGroup(this);
+  QAction* pageView = AddCommand(view, 125, "&Page View", {});
+  QAction* lineView = AddCommand(view, 126, "&Continuous View", {});
+  for (QAction* action : {pageView, lineView}) {
+    action->setCheckable(true);
+    layouts->addAction(action);
+  }
+  lineView->setChecked(true);
+  connect(pageView, &QAction::triggered, this, [this] { CmPageView(true); });
+  connect(lineView, &QAction::triggered, this, [this] { CmPageView(false); });
   view->addSeparator();
   connect(AddCommand(view, 124, "Sta&ffs...", {}), &QAction::triggered, this,
           &TQLPlayerFrame::CmStaffs);
@@ -459,6 +494,68 @@ void TQLPlayerFrame::CmExportMusicXml() {
   std::string error;
   if (!WriteMusicXmlFile(*score, path, error))
     Ui().ShowMessage(path + ": " + error, "Export MusicXML", TMessageKind::Exclamation);
+}
+
+void TQLPlayerFrame::CmPageView(bool on) {
+  PlayerClient->ShowPageView(on);
+  Action(on ? kCmPageView : kCmContinuousView)->setChecked(true);
+  SysInfo().WriteInt("Options", "PageView", on ? 1 : 0);
+}
+
+std::unique_ptr<TPrintedSong> TQLPlayerFrame::PrintedSong(const TPageSetup& setup) const {
+  TMusicScore* score = PlayerClient->CurrentScore();
+  if (!score) return nullptr;
+  // What the window shows: the upper view's group, then the lower one's when it shows.
+  const TViewGroups& shown = PlayerClient->ShownGroups();
+  std::vector<std::string> groups{shown.Top};
+  if (PlayerClient->BottomViewUsed() && shown.Bottom) groups.push_back(*shown.Bottom);
+  return std::make_unique<TPrintedSong>(*score, groups, setup);
+}
+
+void TQLPlayerFrame::CmPrint() {
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintDialog dialog(&printer, this);
+  dialog.setWindowTitle(QStringLiteral("Print"));
+  if (dialog.exec() != QDialog::Accepted) return;
+  const std::unique_ptr<TPrintedSong> song = PrintedSong(PaperOf(printer));
+  if (song && !song->Print(printer))
+    Ui().ShowMessage("The song cannot be printed.", "Print", TMessageKind::Exclamation);
+}
+
+void TQLPlayerFrame::CmPrintPreview() {
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintPreviewDialog dialog(&printer, this);
+  connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* shown) {
+    if (const std::unique_ptr<TPrintedSong> song = PrintedSong(PaperOf(*shown)))
+      song->Print(*shown);
+  });
+  dialog.exec();
+}
+
+void TQLPlayerFrame::CmExportPdf() {
+  if (!PlayerClient->CurrentScore()) return;
+  QFileDialog dialog(this, QStringLiteral("Export PDF"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters({QStringLiteral("PDF document (*.pdf)")});
+  dialog.setDefaultSuffix(QStringLiteral("pdf"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  ExportPdf(dialog.selectedFiles().front().toStdString());
+}
+
+bool TQLPlayerFrame::ExportPdf(const std::string& path) {
+  const std::unique_ptr<TPrintedSong> song = PrintedSong(*PageSetupFor("a4", false));
+  if (!song) return false;
+  const QByteArray pdf = song->Pdf();
+  TOutputFile out;
+  std::string error = "the document cannot be made";
+  if (!pdf.isEmpty()) {
+    if (out.Open(path) && out.Write(pdf.constData(), static_cast<std::size_t>(pdf.size())) &&
+        out.Commit())
+      return true;
+    error = out.Error();
+  }
+  Ui().ShowMessage(path + ": " + error, "Export PDF", TMessageKind::Exclamation);
+  return false;
 }
 
 void TQLPlayerFrame::CmHistory() {

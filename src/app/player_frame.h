@@ -6,8 +6,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/play_time.h"
+#include "display/page_layout.h"
 #include "import/midi_conversion_options.h"
 
 class QAction;
@@ -21,6 +23,7 @@ class TQLPlayerApp;
 class TQLPlayerClient;
 class TMixerDock;
 class TPracticeBar;
+class TPrintedSong;
 
 // The main window: menus, accelerators, the "Tools" toolbar, the status bar with the
 // elapsed time and a MIDI file's notation, dropped files and the commands that open files, history,
@@ -33,8 +36,13 @@ class TQLPlayerFrame : public QMainWindow {
     kCmExit = 104,
     kCmHistory = 105,
     kCmExportMusicXml = 106,
+    kCmPrint = 107,
+    kCmPrintPreview = 108,
+    kCmExportPdf = 109,
     kCmFullScreen = 123,
     kCmStaffs = 124,
+    kCmPageView = 125,
+    kCmContinuousView = 126,
     kCmOptions = 133,
     kCmHelp = 141,
     kCmAbout = 142,
@@ -83,10 +91,18 @@ class TQLPlayerFrame : public QMainWindow {
 
   void CmFileOpen();
   void CmExportMusicXml();
+  // File > Print..., Print Preview... and Export > PDF...: the views' groups on pages.
+  void CmPrint();
+  void CmPrintPreview();
+  void CmExportPdf();
+  // Writes the PDF whole or not at all; false, said, when it cannot.
+  bool ExportPdf(const std::string& path);
   void CmHistory();
   void CmHelp();
   void CmStatusBar();
   void CmFullScreen();
+  // View > Page View and Continuous View: what the upper view shows, remembered.
+  void CmPageView(bool on);
   // View > Staffs...: the groups the views show, for the open song.
   void CmStaffs();
   // Opens a file the person chose (dialog, history, drop): a manual open cancels the end
@@ -109,6 +125,7 @@ class TQLPlayerFrame : public QMainWindow {
   void SaveToolbarState();
   void SaveWindowState();
   void ShowStatus(const std::string& text, bool repaintNow);
+  std::unique_ptr<TPrintedSong> PrintedSong(const TPageSetup& setup) const;
   void CmOptions();
   void CmToolbars();
   void CmAbout();

@@ -1,5 +1,6 @@
 // render FILE OUT.png|OUT.svg (or many files with -o DIR): one staff group laid out and drawn as a
-// score view of that size shows it, onto a white image.
+// score view of that size shows it, onto a white image; or, as OUT.pdf or with --pages, laid
+// out as pages of paper.
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -20,7 +21,9 @@
 #include "cli/commands.h"
 #include "cli/file_batch.h"
 #include "cli/open_for_command.h"
+#include "cli/render_pages.h"
 #include "display/music_fonts.h"
+#include "display/page_layout.h"
 #include "display/qt/music_font_files.h"
 #include "display/qt/qt_draw_context.h"
 #include "display/qt/render_targets.h"
@@ -51,7 +54,12 @@ struct TRenderRequest {
   int Ticks = 0;
   std::optional<int> Bar;  // the left edge at this bar instead of at Ticks
   TMidiConversionOptions Conversion;
+  // Pages of paper instead of one view: always for a PDF, with --pages for pictures.
+  bool Pages = false;
+  TPageSetup Paper;
 };
+
+enum class TPictureKind { Png, Svg, Pdf };
 
 bool ParseInt(const std::string& text, long lo, long hi, int& value) {
   char* end = nullptr;
@@ -72,33 +80,45 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
          text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// Whether the output is drawn as SVG: --format when given, else as the name ends; a stream
-// gets PNG. None, said, when neither tells or they differ.
-std::optional<bool> OutputIsSvg(const std::string& out, const std::optional<bool>& givenSvg) {
+const char* ExtensionOf(TPictureKind kind) {
+  switch (kind) {
+    case TPictureKind::Svg:
+      return "svg";
+    case TPictureKind::Pdf:
+      return "pdf";
+    default:
+      return "png";
+  }
+}
+
+// What the output is drawn as: --format when given, else as the name ends; a stream gets
+// PNG. None, said, when neither tells or they differ.
+std::optional<TPictureKind> OutputKind(const std::string& out,
+                                       const std::optional<TPictureKind>& given) {
   const std::string name = Lowered(out);
-  const std::optional<bool> named = EndsWith(name, ".svg")   ? std::optional<bool>(true)
-                                    : EndsWith(name, ".png") ? std::optional<bool>(false)
-                                                             : std::nullopt;
-  if (givenSvg && named && *named != *givenSvg) {
+  std::optional<TPictureKind> named;
+  for (const TPictureKind kind : {TPictureKind::Png, TPictureKind::Svg, TPictureKind::Pdf})
+    if (EndsWith(name, std::string(".") + ExtensionOf(kind))) named = kind;
+  if (given && named && *named != *given) {
     std::fprintf(stderr, "qlplayer-cli render: %s is no .%s file\n", out.c_str(),
-                 *givenSvg ? "svg" : "png");
+                 ExtensionOf(*given));
     return std::nullopt;
   }
-  if (givenSvg) return givenSvg;
+  if (given) return given;
   if (named) return named;
-  if (IsStreamOutput(out)) return false;
-  std::fprintf(stderr, "qlplayer-cli render: the output must end in .png or .svg\n");
+  if (IsStreamOutput(out)) return TPictureKind::Png;
+  std::fprintf(stderr, "qlplayer-cli render: the output must end in .png, .svg or .pdf\n");
   return std::nullopt;
 }
 
 int ParseRequest(const std::vector<std::string>& args, TRenderRequest& request, TBatch& batch,
-                 std::vector<bool>& svg) {
+                 std::vector<TPictureKind>& kinds) {
   static const TCommandSyntax kSyntax{
       .Command = "render",
       .Arguments =
-          "FILE OUT.png|OUT.svg | -o DIR FILE... | --output-pattern PATTERN FILE... "
-          "[--format png|svg] [--group NAME] [--space N] [--width PX] [--height PX] "
-          "[--at TICKS | --bar N] [--readable]",
+          "FILE OUT.png|OUT.svg|OUT.pdf | -o DIR FILE... | --output-pattern PATTERN FILE... "
+          "[--format png|svg|pdf] [--group NAME] [--space N] [--width PX] [--height PX] "
+          "[--at TICKS | --bar N] [--pages] [--paper a4|letter] [--landscape] [--readable]",
       .Help =
           "one staff group drawn as the score view shows it\n"
           "  -g, --group NAME          the staff group (else the first staff's)\n"
@@ -110,7 +130,11 @@ int ParseRequest(const std::vector<std::string>& args, TRenderRequest& request, 
           "                            numbers its bars\n"
           "      --readable            convert a MIDI file to readable notation, not the exact\n"
           "                            one\n"
-          "  -f, --format FORMAT       png or svg (else as OUT ends; png for -o or -)\n"
+          "      --pages               pictures of the pages a PDF shows, OUT-1.png (or .svg),\n"
+          "                            OUT-2.png, ...\n"
+          "      --paper NAME          the paper of the pages: a4 (the default) or letter\n"
+          "      --landscape           the paper turned on its side\n"
+          "  -f, --format FORMAT       png, svg or pdf (else as OUT ends; png for -o or -)\n"
           "  -o, --output-dir DIR      one DIR/NAME.png (or .svg) for each FILE\n"
           "      --output-pattern PAT  one output for each FILE named by PAT: %n its name\n"
           "                            without extension, %f with it, %i its number, %% a %\n",
@@ -121,6 +145,9 @@ int ParseRequest(const std::vector<std::string>& args, TRenderRequest& request, 
                   {"at", 0, true},
                   {"bar", 0, true},
                   {"readable", 0, false},
+                  {"pages", 0, false},
+                  {"paper", 0, true},
+                  {"landscape", 0, false},
                   {"format", 'f', true},
                   kOutputDirOption,
                   kOutputPatternOption},
@@ -165,19 +192,33 @@ int ParseRequest(const std::vector<std::string>& args, TRenderRequest& request, 
                  request.Width, request.Height);
     return kExitUsage;
   }
-  std::optional<bool> givenSvg;
+  std::optional<TPictureKind> given;
   if (line.Has("format")) {
     const std::string format = Lowered(line.Value("format"));
-    if (format != "png" && format != "svg") return line.Complain("--format takes png or svg");
-    givenSvg = format == "svg";
+    for (const TPictureKind kind : {TPictureKind::Png, TPictureKind::Svg, TPictureKind::Pdf})
+      if (format == ExtensionOf(kind)) given = kind;
+    if (!given) return line.Complain("--format takes png, svg or pdf");
   }
-  if (const int done = PlanOutputs(line, givenSvg.value_or(false) ? "svg" : "png", batch);
+  const std::string paper = line.Has("paper") ? line.Value("paper") : "a4";
+  const std::optional<TPageSetup> setup = PageSetupFor(paper, line.Has("landscape"));
+  if (!setup) return line.Complain("--paper takes a4 or letter, not '" + paper + "'");
+  request.Paper = *setup;
+  request.Pages = line.Has("pages");
+  if (const int done = PlanOutputs(line, ExtensionOf(given.value_or(TPictureKind::Png)), batch);
       done != kGoOn)
     return done;
   for (const std::string& out : batch.Outputs) {
-    const std::optional<bool> isSvg = OutputIsSvg(out, givenSvg);
-    if (!isSvg) return kExitUsage;
-    svg.push_back(*isSvg);
+    const std::optional<TPictureKind> kind = OutputKind(out, given);
+    if (!kind) return kExitUsage;
+    if (request.Pages && *kind != TPictureKind::Pdf && IsStreamOutput(out))
+      return line.Complain("--pages writes one file per page, not to " + out);
+    // Pages show the whole song on paper of their own size.
+    if (request.Pages || *kind == TPictureKind::Pdf)
+      for (const char* option : {"at", "bar", "width", "height"})
+        if (line.Has(option))
+          return line.Complain(std::string("--") + option +
+                               " is for a picture of the view, not pages");
+    kinds.push_back(*kind);
   }
   return kGoOn;
 }
@@ -253,7 +294,7 @@ std::optional<int> BarTicks(const std::string& path, const TMusicScore& score,
   return std::nullopt;
 }
 
-int RenderOne(const std::string& in, const std::string& outPath, bool svg,
+int RenderOne(const std::string& in, const std::string& outPath, TPictureKind kind,
               const TRenderRequest& request) {
   std::unique_ptr<TMusicScore> score = OpenScoreForView(in, request.Conversion);
   if (!score) return kExitUnusable;
@@ -271,6 +312,13 @@ int RenderOne(const std::string& in, const std::string& outPath, bool svg,
       return kExitUsage;
     }
   }
+  if (kind == TPictureKind::Pdf || request.Pages) {
+    const TPagesOutput pages = kind == TPictureKind::Pdf   ? TPagesOutput::Pdf
+                               : kind == TPictureKind::Svg ? TPagesOutput::SvgPages
+                                                           : TPagesOutput::PngPages;
+    return RenderPages(view, in, outPath, pages, request.Paper);
+  }
+  const bool svg = kind == TPictureKind::Svg;
   int ticks = request.Ticks;
   if (request.Bar) {
     const auto start = BarTicks(in, *score, view.LeftCursor.Staff, *request.Bar);
@@ -301,8 +349,8 @@ int RenderOne(const std::string& in, const std::string& outPath, bool svg,
 int RenderCommand(const std::vector<std::string>& args) {
   TRenderRequest request;
   TBatch batch;
-  std::vector<bool> svg;
-  if (const int done = ParseRequest(args, request, batch, svg); done != kGoOn) return done;
+  std::vector<TPictureKind> kinds;
+  if (const int done = ParseRequest(args, request, batch, kinds); done != kGoOn) return done;
 
   // Drawing needs no screen.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -320,7 +368,7 @@ int RenderCommand(const std::vector<std::string>& args) {
                  kMusicFontFile);
   } else {
     result = ForEachFile(batch.Inputs.size(), [&](std::size_t i) {
-      return RenderOne(batch.Inputs[i], batch.Outputs[i], svg[i], request);
+      return RenderOne(batch.Inputs[i], batch.Outputs[i], kinds[i], request);
     });
   }
   InstallDrawDevice(nullptr);

@@ -165,7 +165,7 @@ std::optional<int> ShownBarNumber(const TBarLineData& bar, const TStaffDrawInfo&
   const bool opening = entry.ItemIndex == 0;
   const bool closing = entry.ItemIndex == info.Staff->LastIndex();
   if (info.ViewIndex != 0 || score.MeasureNumberStyle == 0 || bar.NotCounted || opening ||
-      closing || interval <= 0)
+      closing || interval <= 0 || entry.NoNumber)
     return std::nullopt;
   // A start number from a file may be anything; the sum must not overflow.
   const int64_t number = int64_t{entry.Number} + score.MeasureStart;

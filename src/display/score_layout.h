@@ -39,6 +39,8 @@ struct TLayoutEntry {
   uint8_t Kind = kEntryFree;
   bool Hidden = false;
   bool LineStart = false;
+  // A bar line that closes a system of a page shows no number: the next system's start does.
+  bool NoNumber = false;
   int8_t AccidentalColumns = 0;  // raised by alignment so that simultaneous heads line up
   int8_t HeadColumns = 0;
   uint16_t ItemIndex = 0;

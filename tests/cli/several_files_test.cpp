@@ -144,7 +144,7 @@ TEST_F(SeveralFiles, RefusesOutputsThatCollide) {
       {"export-midi -o out --output-pattern x " + Song, 2, "do not go together"},
       {"export-midi -o missing " + Song, 1, "qlplayer-cli: missing: No such file or directory"},
       {"export-midi -o " + Song + " " + Midi, 1, "Not a directory"},
-      {"render -f gif -o out " + Song, 2, "--format takes png or svg"},
+      {"render -f gif -o out " + Song, 2, "--format takes png, svg or pdf"},
       {"render -f svg " + Song + " out/x.png", 2, "out/x.png is no .svg file"},
       {"render-audio -f mp3 -o out " + Song, 2, "--format takes wav, flac or ogg"},
       {"render-audio -f ogg " + Song + " out/x.wav", 2, "out/x.wav is no .ogg file"},

@@ -219,8 +219,10 @@ void TQtDrawContext::TextOut(int x, int y, std::string_view text) {
     return;
   }
   // A file's viewer has no music font, and would show its symbols as letters of another:
-  // they go as the outlines they are. Other text stays text.
-  if (FontDesc.Face == kMusicFontFace) {
+  // they go as the outlines they are. Other text stays text. A PDF carries the font itself.
+  const QPaintEngine* engine = Painter->paintEngine();
+  const bool embedsFonts = engine && engine->type() == QPaintEngine::Pdf;
+  if (FontDesc.Face == kMusicFontFace && !embedsFonts) {
     DrawOutlines(x, y, text);
     return;
   }
