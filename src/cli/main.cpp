@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/drawing_library.h"
 #include "cli/open_for_command.h"
 #include "cli/standard_output.h"
 #include "platform/terminal_ui.h"
@@ -112,7 +113,7 @@ int Run(int argc, char** argv) {
     result = DevicesCommand(args);
   } else if (command == "render") {
 #ifdef QL_WITH_RENDER
-    result = RenderCommand(args);
+    result = LoadedRenderCommand(args);
 #else
     // A build without the drawing layer does not carry it.
     std::fputs("qlplayer-cli: 'render' is not available in this build\n", stderr);
