@@ -77,21 +77,28 @@ int EventsCommand(const std::vector<std::string>& args) {
       .Arguments = "FILE...",
       .Help =
           "the song's event buffer, one event a line: time, kind, port, bytes; with several\n"
-          "files, each file's events follow a line \"# file FILE\"\n",
-      .Options = {},
+          "files, each file's events follow a line \"# file FILE\"\n"
+          "      --jobs N              work on N files at once (else as many as there are\n"
+          "                            cores)\n",
+      .Options = {kJobsOption},
       .MinFiles = 1,
       .MaxFiles = kAnyFileCount};
   const TCommandLine line(kSyntax, args);
   if (line.Done()) return line.Exit();
+  int jobs = 1;
+  if (const int done = ParseJobs(line, jobs); done != kGoOn) return done;
   const std::vector<std::string>& files = line.Files();
-  return ForEachFile(files.size(), [&files](std::size_t i) -> int {
-    const auto events = NewSongBuffer();
-    if (!OpenForCommand(files[i], {.Notation = false, .Events = events.get()}).Opened())
-      return kExitUnusable;
-    const std::string header = TerminalSafe(files[i]);
-    PrintEvents(*events, files.size() > 1 ? &header : nullptr);
-    return kExitOk;  // whether standard output took it all, ForEachFile tells
-  });
+  return ForEachFile(
+      files.size(),
+      [&files](std::size_t i) -> int {
+        const auto events = NewSongBuffer();
+        if (!OpenForCommand(files[i], {.Notation = false, .Events = events.get()}).Opened())
+          return kExitUnusable;
+        const std::string header = TerminalSafe(files[i]);
+        PrintEvents(*events, files.size() > 1 ? &header : nullptr);
+        return kExitOk;  // whether standard output took it all, ForEachFile tells
+      },
+      jobs);
 }
 
 }  // namespace ql::cli

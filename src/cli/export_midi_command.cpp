@@ -171,27 +171,34 @@ int ExportMidiCommand(const std::vector<std::string>& args) {
           "the song's event buffer as a standard MIDI file; OUT may be - (standard output)\n"
           "  -o, --output-dir DIR      one DIR/NAME.mid for each FILE\n"
           "      --output-pattern PAT  one output for each FILE named by PAT: %n its name\n"
-          "                            without extension, %f with it, %i its number, %% a %\n",
-      .Options = {kOutputDirOption, kOutputPatternOption},
+          "                            without extension, %f with it, %i its number, %% a %\n"
+          "      --jobs N              work on N files at once (else as many as there are\n"
+          "                            cores)\n",
+      .Options = {kOutputDirOption, kOutputPatternOption, kJobsOption},
       .MinFiles = 1,
       .MaxFiles = kAnyFileCount};
   const TCommandLine line(kSyntax, args);
   if (line.Done()) return line.Exit();
+  int jobs = 1;
+  if (const int done = ParseJobs(line, jobs); done != kGoOn) return done;
   TBatch batch;
   if (const int done = PlanOutputs(line, "mid", batch); done != kGoOn) return done;
-  return ForEachFile(batch.Inputs.size(), [&batch](std::size_t i) -> int {
-    const std::string& outPath = batch.Outputs[i];
-    const auto events = NewSongBuffer();
-    if (!OpenForCommand(batch.Inputs[i], {.Notation = false, .Events = events.get()}).Opened())
-      return kExitUnusable;
-    const TBytes image = MidiFileImage(*events);
-    TOutputFile out;
-    if (!out.Open(outPath) || !out.Write(image.data(), image.size()) || !out.Commit()) {
-      std::fprintf(stderr, "qlplayer-cli: %s: %s\n", outPath.c_str(), out.Error().c_str());
-      return kExitUnusable;
-    }
-    return kExitOk;
-  });
+  return ForEachFile(
+      batch.Inputs.size(),
+      [&batch](std::size_t i) -> int {
+        const std::string& outPath = batch.Outputs[i];
+        const auto events = NewSongBuffer();
+        if (!OpenForCommand(batch.Inputs[i], {.Notation = false, .Events = events.get()}).Opened())
+          return kExitUnusable;
+        const TBytes image = MidiFileImage(*events);
+        TOutputFile out;
+        if (!out.Open(outPath) || !out.Write(image.data(), image.size()) || !out.Commit()) {
+          std::fprintf(stderr, "qlplayer-cli: %s: %s\n", outPath.c_str(), out.Error().c_str());
+          return kExitUnusable;
+        }
+        return kExitOk;
+      },
+      jobs);
 }
 
 }  // namespace ql::cli

@@ -92,16 +92,21 @@ int RenderAudioCommand(const std::vector<std::string>& args) {
           "  -f, --format FORMAT       wav, flac or ogg (else as OUT ends; wav for -o or -)\n"
           "  -o, --output-dir DIR      one DIR/NAME.wav (or .flac, .ogg) for each FILE\n"
           "      --output-pattern PAT  one output for each FILE named by PAT: %n its name\n"
-          "                            without extension, %f with it, %i its number, %% a %\n",
+          "                            without extension, %f with it, %i its number, %% a %\n"
+          "      --jobs N              work on N files at once (else as many as there are\n"
+          "                            cores)\n",
       .Options = {{"soundfont", 'S', true},
                   {"rate", 'R', true},
                   {"format", 'f', true},
                   kOutputDirOption,
-                  kOutputPatternOption},
+                  kOutputPatternOption,
+                  kJobsOption},
       .MinFiles = 1,
       .MaxFiles = kAnyFileCount};
   const TCommandLine line(kSyntax, args);
   if (line.Done()) return line.Exit();
+  int jobs = 1;
+  if (const int done = ParseJobs(line, jobs); done != kGoOn) return done;
   const std::string soundFont = line.Value("soundfont");
   int sampleRate = 44100;
   if (line.Has("rate")) {
@@ -128,9 +133,12 @@ int RenderAudioCommand(const std::vector<std::string>& args) {
     if (!format) return kExitUsage;
     formats.push_back(*format);
   }
-  return ForEachFile(batch.Inputs.size(), [&](std::size_t i) {
-    return RenderOne(batch.Inputs[i], batch.Outputs[i], formats[i], soundFont, sampleRate);
-  });
+  return ForEachFile(
+      batch.Inputs.size(),
+      [&](std::size_t i) {
+        return RenderOne(batch.Inputs[i], batch.Outputs[i], formats[i], soundFont, sampleRate);
+      },
+      jobs);
 }
 
 }  // namespace ql::cli
