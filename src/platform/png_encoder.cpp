@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <span>
 #include <vector>
 
 namespace ql {
@@ -51,12 +52,22 @@ class TRowFilter {
         Previous(RowBytes, 0),
         Out(RowBytes + 1) {}
 
-  const std::vector<std::uint8_t>& Row(int y) {
+  // The row's bytes, or none when a pixel of a row to be grey is not.
+  std::span<const std::uint8_t> Row(int y) {
     const std::uint8_t* source = Rows.First + Rows.Stride * y;
     if (Rows.Layout == TPixelLayout::Grey8) {
       std::memcpy(Raw.data(), source, RowBytes);
     } else if (Channels == 1) {
-      for (int x = 0; x < Rows.Width; ++x) Raw[static_cast<std::size_t>(x)] = source[4 * x];
+      // Summed over the row rather than left at the first colour: the loop vectorises.
+      std::uint32_t differences = 0;
+      for (int x = 0; x < Rows.Width; ++x) {
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, source + 4 * static_cast<std::size_t>(x), 4);
+        // Blue against green and green against red at once.
+        differences |= (pixel ^ (pixel >> 8)) & 0xffff;
+        Raw[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(pixel);
+      }
+      if (differences != 0) return {};
     } else {
       for (int x = 0; x < Rows.Width; ++x) {
         std::uint32_t pixel = 0;
@@ -83,7 +94,7 @@ class TRowFilter {
         break;
     }
     Previous.swap(Raw);
-    return Out;
+    return {Out.data(), Out.size()};
   }
 
  private:
@@ -109,7 +120,11 @@ bool DeflateRows(const TPixelRows& rows, bool grey, const TPngSettings& settings
   for (int y = 0; ok && y <= rows.Height; ++y) {
     const bool last = y == rows.Height;
     if (!last) {
-      const std::vector<std::uint8_t>& row = filter.Row(y);
+      const std::span<const std::uint8_t> row = filter.Row(y);
+      if (row.empty()) {
+        ok = false;
+        break;
+      }
       zs.next_in = const_cast<Bytef*>(row.data());
       zs.avail_in = static_cast<uInt>(row.size());
     }
@@ -127,23 +142,6 @@ bool DeflateRows(const TPixelRows& rows, bool grey, const TPngSettings& settings
 }
 
 }  // namespace
-
-bool AllGrey(const TPixelRows& rows) {
-  if (rows.Layout == TPixelLayout::Grey8) return true;
-  for (int y = 0; y < rows.Height; ++y) {
-    const std::uint8_t* row = rows.First + rows.Stride * y;
-    // Summed over the row rather than left at the first colour: the loop vectorises.
-    std::uint32_t differences = 0;
-    for (int x = 0; x < rows.Width; ++x) {
-      std::uint32_t pixel = 0;
-      std::memcpy(&pixel, row + 4 * static_cast<std::size_t>(x), 4);
-      // Blue against green and green against red at once.
-      differences |= (pixel ^ (pixel >> 8)) & 0xffff;
-    }
-    if (differences != 0) return false;
-  }
-  return true;
-}
 
 std::string EncodePng(const TPixelRows& rows, bool grey, const TPngSettings& settings) {
   if (rows.Width <= 0 || rows.Height <= 0 || rows.First == nullptr) return {};

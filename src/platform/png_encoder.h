@@ -28,12 +28,10 @@ struct TPngSettings {
   bool RunLengthOnly = true;  // zlib's Z_RLE: a score is long runs of white and of one grey
 };
 
-// Whether every pixel of the rows is a grey (red, green and blue alike).
-bool AllGrey(const TPixelRows& rows);
-
 // The rows as a complete PNG file (8 bits a channel, no interlace), in grey when asked or when
-// the rows are Grey8 (colour rows must then be AllGrey), else in RGB; empty when zlib fails or
-// the picture is empty.
+// the rows are Grey8, else in RGB. Colour rows go to grey only where every pixel is a grey (red,
+// green and blue alike), which the encoding finds as it goes: empty when one is not, as when
+// zlib fails or the picture is empty.
 std::string EncodePng(const TPixelRows& rows, bool grey, const TPngSettings& settings = {});
 
 }  // namespace ql

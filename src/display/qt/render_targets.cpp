@@ -44,7 +44,8 @@ QByteArray RenderPng(int width, int height, const TPaintFunction& paint) {
   // overlapping smoothed strokes come out a level lighter here and there.
   const TPixelRows rows{image.constBits(), image.bytesPerLine(), image.width(), image.height(),
                         TPixelLayout::Xrgb32};
-  const std::string png = EncodePng(rows, AllGrey(rows));
+  std::string png = EncodePng(rows, true);
+  if (png.empty()) png = EncodePng(rows, false);
   return QByteArray(png.data(), static_cast<qsizetype>(png.size()));
 }
 

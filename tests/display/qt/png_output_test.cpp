@@ -90,8 +90,8 @@ TEST(PngEncoder, EveryFilterAndLayoutDecodesToThePixels) {
                                 colour.height(), TPixelLayout::Xrgb32};
     const TPixelRows greyRows{greyAsColour.constBits(), greyAsColour.bytesPerLine(),
                               greyAsColour.width(), greyAsColour.height(), TPixelLayout::Xrgb32};
-    EXPECT_FALSE(AllGrey(colourRows));
-    EXPECT_TRUE(AllGrey(greyRows));
+    EXPECT_TRUE(EncodePng(colourRows, true).empty());
+    EXPECT_FALSE(EncodePng(greyRows, true).empty());
   }
   EXPECT_TRUE(EncodePng({}, true).empty());
 }
@@ -100,8 +100,10 @@ TEST(PngEncoder, OneColouredPixelMakesAColourPicture) {
   QImage image(40, 20, QImage::Format_RGB32);
   image.fill(Qt::white);
   image.setPixel(39, 19, qRgb(200, 200, 201));
-  EXPECT_FALSE(AllGrey({image.constBits(), image.bytesPerLine(), image.width(), image.height(),
-                        TPixelLayout::Xrgb32}));
+  EXPECT_TRUE(EncodePng({image.constBits(), image.bytesPerLine(), image.width(), image.height(),
+                         TPixelLayout::Xrgb32},
+                        true)
+                  .empty());
 }
 
 // render's PNG is the colour picture the view paints, pixel for pixel, written as grey where
