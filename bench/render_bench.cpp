@@ -119,10 +119,8 @@ void BM_RenderPng(benchmark::State& state) {
                                           Paint(view, draw);
                                         }).size());
   }
-  state.counters["files"] = static_cast<double>(views.size());
-  state.counters["ms_per_file"] = benchmark::Counter(
-      static_cast<double>(views.size()) / 1000.0,
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["files/s"] = benchmark::Counter(static_cast<double>(views.size()),
+                                                 benchmark::Counter::kIsIterationInvariantRate);
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_RenderPng)->Unit(benchmark::kMillisecond);
@@ -134,9 +132,8 @@ void BM_PaintOnly(benchmark::State& state) {
     for (TView& view : views)
       benchmark::DoNotOptimize(
           ql::RenderImage(kWidth, kHeight, [&](ql::TDrawContext& draw) { Paint(view, draw); }));
-  state.counters["ms_per_file"] = benchmark::Counter(
-      static_cast<double>(views.size()) / 1000.0,
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["files/s"] = benchmark::Counter(static_cast<double>(views.size()),
+                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_PaintOnly)->Unit(benchmark::kMillisecond);
 
@@ -151,9 +148,8 @@ void BM_EncodeFromColour(benchmark::State& state) {
                                 picture.height(), ql::TPixelLayout::Xrgb32};
       benchmark::DoNotOptimize(ql::EncodePng(rows, true));
     }
-  state.counters["ms_per_file"] = benchmark::Counter(
-      static_cast<double>(pictures.size()) / 1000.0,
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["files/s"] = benchmark::Counter(static_cast<double>(pictures.size()),
+                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_EncodeFromColour)->Unit(benchmark::kMillisecond);
 
@@ -171,9 +167,8 @@ void BM_EncodePng(benchmark::State& state) {
                              true, settings)
                    .size();
   }
-  state.counters["ms_per_file"] = benchmark::Counter(
-      static_cast<double>(pictures.size()) / 1000.0,
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["files/s"] = benchmark::Counter(static_cast<double>(pictures.size()),
+                                                 benchmark::Counter::kIsIterationInvariantRate);
   state.counters["kB_per_file"] = static_cast<double>(bytes) / 1000.0 /
                                   static_cast<double>(std::max<std::size_t>(pictures.size(), 1));
 }
