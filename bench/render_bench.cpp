@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -152,6 +154,33 @@ void BM_EncodeFromColour(benchmark::State& state) {
                                                  benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_EncodeFromColour)->Unit(benchmark::kMillisecond);
+
+// What render did before its own writer: the colour picture tested for grey and converted, then
+// Qt's PNG writer at quality 50 (zlib level 4, libpng's adaptive filters).
+void BM_QtPngWriter(benchmark::State& state) {
+  std::vector<QImage> pictures;
+  for (const QImage& grey : Pictures())
+    pictures.push_back(grey.convertToFormat(QImage::Format_RGB32));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (const QImage& picture : pictures) {
+      QByteArray png;
+      QBuffer buffer(&png);
+      buffer.open(QIODevice::WriteOnly);
+      if (picture.allGray())
+        picture.convertToFormat(QImage::Format_Grayscale8).save(&buffer, "PNG", 50);
+      else
+        picture.save(&buffer, "PNG", 50);
+      bytes += static_cast<std::size_t>(png.size());
+    }
+  }
+  state.counters["files/s"] = benchmark::Counter(static_cast<double>(pictures.size()),
+                                                 benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["kB_per_file"] = static_cast<double>(bytes) / 1000.0 /
+                                  static_cast<double>(std::max<std::size_t>(pictures.size(), 1));
+}
+BENCHMARK(BM_QtPngWriter)->Unit(benchmark::kMillisecond);
 
 // Encoding alone: filter, zlib level, and whether zlib looks for runs only.
 void BM_EncodePng(benchmark::State& state) {
