@@ -77,28 +77,35 @@ int EventsCommand(const std::vector<std::string>& args) {
       std::string(
           "the song's event buffer, one event a line: time, kind, port, bytes; with several\n"
           "files, each file's events follow a line \"# file FILE\"; with practice options,\n"
-          "what would be played\n") +
+          "what would be played\n"
+          "      --jobs N              work on N files at once (else as many as there are\n"
+          "                            cores)\n") +
       kPracticeHelp;
   static const TCommandSyntax kSyntax{.Command = "events",
                                       .Arguments = "FILE... [practice options]",
                                       .Help = kHelp.c_str(),
-                                      .Options = WithPracticeOptions({}),
+                                      .Options = WithPracticeOptions({kJobsOption}),
                                       .MinFiles = 1,
                                       .MaxFiles = kAnyFileCount};
   const TCommandLine line(kSyntax, args);
   if (line.Done()) return line.Exit();
   const auto practice = ReadPracticeOptions(line, false);
   if (!practice) return kExitUsage;
+  int jobs = 1;
+  if (const int done = ParseJobs(line, jobs); done != kGoOn) return done;
   const std::vector<std::string>& files = line.Files();
-  return ForEachFile(files.size(), [&files, &practice](std::size_t i) -> int {
-    TPractisedSong song;
-    if (const int opened = OpenPractised("events", files[i], *practice, false, song);
-        opened != kExitOk)
-      return opened;
-    const std::string header = TerminalSafe(files[i]);
-    PrintEvents(*song.Events, files.size() > 1 ? &header : nullptr);
-    return kExitOk;  // whether standard output took it all, ForEachFile tells
-  });
+  return ForEachFile(
+      files.size(),
+      [&files, &practice](std::size_t i) -> int {
+        TPractisedSong song;
+        if (const int opened = OpenPractised("events", files[i], *practice, false, song);
+            opened != kExitOk)
+          return opened;
+        const std::string header = TerminalSafe(files[i]);
+        PrintEvents(*song.Events, files.size() > 1 ? &header : nullptr);
+        return kExitOk;  // whether standard output took it all, ForEachFile tells
+      },
+      jobs);
 }
 
 }  // namespace ql::cli

@@ -171,7 +171,9 @@ int ExportMidiCommand(const std::vector<std::string>& args) {
           "with practice options, what would be played\n"
           "  -o, --output-dir DIR      one DIR/NAME.mid for each FILE\n"
           "      --output-pattern PAT  one output for each FILE named by PAT: %n its name\n"
-          "                            without extension, %f with it, %i its number, %% a %\n") +
+          "                            without extension, %f with it, %i its number, %% a %\n"
+          "      --jobs N              work on N files at once (else as many as there are\n"
+          "                            cores)\n") +
       kPracticeHelp;
   static const TCommandSyntax kSyntax{
       .Command = "export-midi",
@@ -179,29 +181,35 @@ int ExportMidiCommand(const std::vector<std::string>& args) {
           "FILE OUT.mid | -o DIR FILE... | --output-pattern PATTERN FILE... "
           "[practice options]",
       .Help = kHelp.c_str(),
-      .Options = WithPracticeOptions({kOutputDirOption, kOutputPatternOption}),
+      .Options = WithPracticeOptions({kOutputDirOption, kOutputPatternOption, kJobsOption}),
       .MinFiles = 1,
       .MaxFiles = kAnyFileCount};
   const TCommandLine line(kSyntax, args);
   if (line.Done()) return line.Exit();
   const auto practice = ReadPracticeOptions(line, false);
   if (!practice) return kExitUsage;
+  int jobs = 1;
+  if (const int done = ParseJobs(line, jobs); done != kGoOn) return done;
   TBatch batch;
   if (const int done = PlanOutputs(line, "mid", batch); done != kGoOn) return done;
-  return ForEachFile(batch.Inputs.size(), [&batch, &practice](std::size_t i) -> int {
-    const std::string& outPath = batch.Outputs[i];
-    TPractisedSong song;
-    if (const int opened = OpenPractised("export-midi", batch.Inputs[i], *practice, false, song);
-        opened != kExitOk)
-      return opened;
-    const TBytes image = MidiFileImage(*song.Events);
-    TOutputFile out;
-    if (!out.Open(outPath) || !out.Write(image.data(), image.size()) || !out.Commit()) {
-      std::fprintf(stderr, "qlplayer-cli: %s: %s\n", outPath.c_str(), out.Error().c_str());
-      return kExitUnusable;
-    }
-    return kExitOk;
-  });
+  return ForEachFile(
+      batch.Inputs.size(),
+      [&batch, &practice](std::size_t i) -> int {
+        const std::string& outPath = batch.Outputs[i];
+        TPractisedSong song;
+        if (const int opened =
+                OpenPractised("export-midi", batch.Inputs[i], *practice, false, song);
+            opened != kExitOk)
+          return opened;
+        const TBytes image = MidiFileImage(*song.Events);
+        TOutputFile out;
+        if (!out.Open(outPath) || !out.Write(image.data(), image.size()) || !out.Commit()) {
+          std::fprintf(stderr, "qlplayer-cli: %s: %s\n", outPath.c_str(), out.Error().c_str());
+          return kExitUnusable;
+        }
+        return kExitOk;
+      },
+      jobs);
 }
 
 }  // namespace ql::cli

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <utility>
 
+#include "cli/batch_workers.h"
 #include "cli/commands.h"
 #include "cli/standard_output.h"
 
@@ -18,6 +20,9 @@ namespace ql::cli {
 namespace {
 
 namespace fs = std::filesystem;
+
+// More processes than this would only wait on each other.
+constexpr long kMaxJobs = 1024;
 
 // The name by which two spellings of one output compare equal: absolute, with "." and ".."
 // and the links of the folders that exist resolved.
@@ -148,9 +153,25 @@ int PlanOutputs(const TCommandLine& line, const std::string& extension, TBatch& 
   return CheckDistinct(batch);
 }
 
-int ForEachFile(std::size_t count, const std::function<int(std::size_t)>& run) {
+int ParseJobs(const TCommandLine& line, int& jobs) {
+  jobs = UsableCores();
+  if (!line.Has(kJobsOption.Name)) return kGoOn;
+  const std::string value = line.Value(kJobsOption.Name);
+  char* end = nullptr;
+  errno = 0;
+  const long given = std::strtol(value.c_str(), &end, 10);
+  if (end == value.c_str() || *end != '\0' || errno != 0 || given < 1 || given > kMaxJobs)
+    return line.Complain("--jobs takes 1 to " + std::to_string(kMaxJobs) + ", not '" + value + "'");
+  jobs = static_cast<int>(given);
+  return kGoOn;
+}
+
+int ForEachFile(std::size_t count, const std::function<int(std::size_t)>& run, int jobs,
+                const std::string& separator) {
+  if (jobs > 1 && count > 1) return RunInWorkers(count, run, jobs, separator);
   int result = kExitOk;
   for (std::size_t i = 0; i < count; ++i) {
+    SeparateNextOutput(separator);
     result = std::max(result, run(i));
     if (!StandardOutputOk()) return std::max(result, static_cast<int>(kExitUnusable));
   }

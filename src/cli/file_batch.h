@@ -15,6 +15,12 @@ constexpr int kGoOn = -1;
 // The options by which a writing command names one output per input.
 inline const TOptionSpec kOutputDirOption{"output-dir", 'o', true};
 inline const TOptionSpec kOutputPatternOption{"output-pattern", 0, true};
+// How many files are worked on at once; long only, since -j is info's --json.
+inline const TOptionSpec kJobsOption{"jobs", 0, true};
+
+// The --jobs of the command line, else the number of cores: kGoOn, or the usage exit code of
+// what was said.
+int ParseJobs(const TCommandLine& line, int& jobs);
 
 // The inputs of a writing command and the output each is written to.
 struct TBatch {
@@ -35,9 +41,12 @@ int PlanOutputs(const TCommandLine& line, const std::string& extension, TBatch& 
 // index, %% a '%'. Empty for a '%' followed by anything else, or by nothing.
 std::string ExpandPattern(const std::string& pattern, const std::string& input, std::size_t index);
 
-// Runs the command on each file in turn, a failing one passed over (its message names it),
-// and returns the highest exit code of them. Stops once standard output has failed, since
-// nothing more can reach it.
-int ForEachFile(std::size_t count, const std::function<int(std::size_t)>& run);
+// Runs the command on each file, a failing one passed over (its message names it), and returns
+// the highest exit code of them; with jobs above 1, jobs files at a time in worker processes
+// (batch_workers.h), what each printed passed on in the files' order. Each file's standard
+// output follows the separator when an earlier file printed some. Stops once standard output
+// has failed, since nothing more can reach it.
+int ForEachFile(std::size_t count, const std::function<int(std::size_t)>& run, int jobs = 1,
+                const std::string& separator = {});
 
 }  // namespace ql::cli

@@ -270,7 +270,7 @@ struct TInfoRequest {
   TMidiConversionOptions Conversion;
 };
 
-int DescribeFile(const std::string& path, const TInfoRequest& request, bool& described) {
+int DescribeFile(const std::string& path, const TInfoRequest& request) {
   TOpenRequest open;
   open.Conversion = request.Conversion;
   TOpenedFile opened = OpenForCommand(path, open);
@@ -288,11 +288,9 @@ int DescribeFile(const std::string& path, const TInfoRequest& request, bool& des
     const std::string name = TextToUtf8(path.c_str());
     text = JsonText(score, info, midi, request.Items, request.Several ? &name : nullptr);
   } else {
-    if (request.Several)
-      text = std::string(described ? "\n" : "") + "==> " + TerminalSafe(path) + " <==\n";
+    if (request.Several) text = "==> " + TerminalSafe(path) + " <==\n";
     text += PlainText(path, score, info, opened.Repaired, midi);
   }
-  described = true;
   return WriteOut(text) ? kExitOk : kExitUnusable;
 }
 
@@ -307,12 +305,15 @@ int InfoCommand(const std::vector<std::string>& args) {
           "follows a line \"==> FILE <==\" (with --json: one object a line, its \"file\" first)\n"
           "  -j, --json      as JSON\n"
           "      --items     with --json: every item of every staff\n"
-          "      --readable  convert a MIDI file to readable notation, not the exact one\n",
-      .Options = {{"json", 'j', false}, {"items", 0, false}, {"readable", 0, false}},
+          "      --readable  convert a MIDI file to readable notation, not the exact one\n"
+          "      --jobs N    work on N files at once (else as many as there are cores)\n",
+      .Options = {{"json", 'j', false}, {"items", 0, false}, {"readable", 0, false}, kJobsOption},
       .MinFiles = 1,
       .MaxFiles = kAnyFileCount};
   const TCommandLine line(kSyntax, args);
   if (line.Done()) return line.Exit();
+  int jobs = 1;
+  if (const int done = ParseJobs(line, jobs); done != kGoOn) return done;
   TInfoRequest request;
   request.Json = line.Has("json");
   request.Items = line.Has("items");
@@ -320,9 +321,10 @@ int InfoCommand(const std::vector<std::string>& args) {
   if (request.Items && !request.Json) return line.Complain("--items needs --json");
   if (line.Has("readable")) request.Conversion.Notation = TMidiNotation::Readable;
   const std::vector<std::string>& files = line.Files();
-  bool described = false;
-  return ForEachFile(files.size(),
-                     [&](std::size_t i) { return DescribeFile(files[i], request, described); });
+  // A blank line parts one file's description from the one before.
+  return ForEachFile(
+      files.size(), [&](std::size_t i) { return DescribeFile(files[i], request); }, jobs,
+      request.Json ? "" : "\n");
 }
 
 }  // namespace ql::cli

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/drawing_library.h"
 #include "cli/open_for_command.h"
 #include "cli/standard_output.h"
 #include "platform/terminal_ui.h"
@@ -40,6 +41,8 @@ constexpr char kUsage[] =
     "  export-midi, export-musicxml, render and render-audio take many files with -o DIR\n"
     "  (DIR/NAME.EXT for each) or --output-pattern PATTERN (%n the file's name without\n"
     "  extension, %f with it, %i its number, %% a %) in place of OUT.\n"
+    "  Over several files, a command works on as many at once as there are cores; --jobs N\n"
+    "  says how many. Their output comes in the files' order.\n"
     "\n"
     "  --verbose                 list every problem the MIDI file reader found (any command)\n"
     "  -h, --help                show this text; COMMAND --help shows the command's options\n"
@@ -112,7 +115,7 @@ int Run(int argc, char** argv) {
     result = DevicesCommand(args);
   } else if (command == "render") {
 #ifdef QL_WITH_RENDER
-    result = RenderCommand(args);
+    result = LoadedRenderCommand(args);
 #else
     // A build without the drawing layer does not carry it.
     std::fputs("qlplayer-cli: 'render' is not available in this build\n", stderr);

@@ -132,7 +132,9 @@ int RenderAudioCommand(const std::vector<std::string>& args) {
           "                            --format says): the voice at full volume and a little\n"
           "                            to one side, the others softer\n"
           "      --rehearsal-balance PERCENT\n"
-          "                            the others' volume in a rehearsal track, 0 to 100 (35)\n") +
+          "                            the others' volume in a rehearsal track, 0 to 100 (35)\n"
+          "      --jobs N              work on N files at once (else as many as there are\n"
+          "                            cores)\n") +
       kPracticeHelp;
   static const TCommandSyntax kSyntax{
       .Command = "render-audio",
@@ -147,11 +149,14 @@ int RenderAudioCommand(const std::vector<std::string>& args) {
                                       kOutputDirOption,
                                       kOutputPatternOption,
                                       {"rehearsal", 0, true},
-                                      {"rehearsal-balance", 0, true}}),
+                                      {"rehearsal-balance", 0, true},
+                                      kJobsOption}),
       .MinFiles = 1,
       .MaxFiles = kAnyFileCount};
   const TCommandLine line(kSyntax, args);
   if (line.Done()) return line.Exit();
+  int jobs = 1;
+  if (const int done = ParseJobs(line, jobs); done != kGoOn) return done;
   const std::string soundFont = line.Value("soundfont");
   int sampleRate = 44100;
   if (line.Has("rate")) {
@@ -207,10 +212,13 @@ int RenderAudioCommand(const std::vector<std::string>& args) {
     if (!format) return kExitUsage;
     formats.push_back(*format);
   }
-  return ForEachFile(batch.Inputs.size(), [&](std::size_t i) {
-    return RenderOne(batch.Inputs[i], batch.Outputs[i], formats[i], soundFont, sampleRate,
-                     *practice);
-  });
+  return ForEachFile(
+      batch.Inputs.size(),
+      [&](std::size_t i) {
+        return RenderOne(batch.Inputs[i], batch.Outputs[i], formats[i], soundFont, sampleRate,
+                         *practice);
+      },
+      jobs);
 }
 
 }  // namespace ql::cli

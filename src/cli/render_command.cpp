@@ -112,7 +112,7 @@ std::optional<TPictureKind> OutputKind(const std::string& out,
 }
 
 int ParseRequest(const std::vector<std::string>& args, TRenderRequest& request, TBatch& batch,
-                 std::vector<TPictureKind>& kinds) {
+                 std::vector<TPictureKind>& kinds, int& jobs) {
   static const TCommandSyntax kSyntax{
       .Command = "render",
       .Arguments =
@@ -137,7 +137,9 @@ int ParseRequest(const std::vector<std::string>& args, TRenderRequest& request, 
           "  -f, --format FORMAT       png, svg or pdf (else as OUT ends; png for -o or -)\n"
           "  -o, --output-dir DIR      one DIR/NAME.png (or .svg) for each FILE\n"
           "      --output-pattern PAT  one output for each FILE named by PAT: %n its name\n"
-          "                            without extension, %f with it, %i its number, %% a %\n",
+          "                            without extension, %f with it, %i its number, %% a %\n"
+          "      --jobs N              work on N files at once (else as many as there are\n"
+          "                            cores)\n",
       .Options = {{"group", 'g', true},
                   {"space", 's', true},
                   {"width", 0, true},
@@ -150,11 +152,13 @@ int ParseRequest(const std::vector<std::string>& args, TRenderRequest& request, 
                   {"landscape", 0, false},
                   {"format", 'f', true},
                   kOutputDirOption,
-                  kOutputPatternOption},
+                  kOutputPatternOption,
+                  kJobsOption},
       .MinFiles = 1,
       .MaxFiles = kAnyFileCount};
   const TCommandLine line(kSyntax, args);
   if (line.Done()) return line.Exit();
+  if (const int done = ParseJobs(line, jobs); done != kGoOn) return done;
   if (line.Has("readable")) request.Conversion.Notation = TMidiNotation::Readable;
   if (line.Has("group")) {
     request.Group = line.Value("group");
@@ -249,6 +253,38 @@ class TPrivateRuntimeDir {
 
  private:
   std::string Dir;
+};
+
+// Qt and the music font, set up in the process that draws, the first time it draws: each worker
+// of a batch has its own.
+class TDrawingSetup {
+ public:
+  TDrawingSetup() : App(Argc, Argv) {
+    InstallQtDrawDevice();
+    FontFound = RegisterMusicFont() && TMusicFonts::MusicFontInstalled();
+  }
+  TDrawingSetup(const TDrawingSetup&) = delete;
+  TDrawingSetup& operator=(const TDrawingSetup&) = delete;
+  ~TDrawingSetup() { InstallDrawDevice(nullptr); }
+
+  // Whether drawing can go on; the first time it cannot, says why.
+  bool Usable() {
+    if (FontFound || Told) return FontFound;
+    Told = true;
+    std::fprintf(stderr,
+                 "qlplayer-cli render: Font Error: The QLC true-type font (%s) cannot be found "
+                 "on the system.\n",
+                 kMusicFontFile);
+    return false;
+  }
+
+ private:
+  static inline int Argc = 1;
+  static inline char Name[] = "qlplayer-cli";
+  static inline char* Argv[] = {Name, nullptr};
+  QGuiApplication App;
+  bool FontFound = false;
+  bool Told = false;
 };
 
 std::string GroupList(const TMusicScore& score) {
@@ -350,29 +386,21 @@ int RenderCommand(const std::vector<std::string>& args) {
   TRenderRequest request;
   TBatch batch;
   std::vector<TPictureKind> kinds;
-  if (const int done = ParseRequest(args, request, batch, kinds); done != kGoOn) return done;
+  int jobs = 1;
+  if (const int done = ParseRequest(args, request, batch, kinds, jobs); done != kGoOn) return done;
 
   // Drawing needs no screen.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "qlplayer-cli";
-  static char* argv[] = {name, nullptr};
   const TPrivateRuntimeDir runtime;
-  QGuiApplication app(argc, argv);
-  InstallQtDrawDevice();
-  int result = kExitUnusable;
-  if (!RegisterMusicFont() || !TMusicFonts::MusicFontInstalled()) {
-    std::fprintf(stderr,
-                 "qlplayer-cli render: Font Error: The QLC true-type font (%s) cannot be found "
-                 "on the system.\n",
-                 kMusicFontFile);
-  } else {
-    result = ForEachFile(batch.Inputs.size(), [&](std::size_t i) {
-      return RenderOne(batch.Inputs[i], batch.Outputs[i], kinds[i], request);
-    });
-  }
-  InstallDrawDevice(nullptr);
-  return result;
+  std::unique_ptr<TDrawingSetup> drawing;
+  return ForEachFile(
+      batch.Inputs.size(),
+      [&](std::size_t i) {
+        if (!drawing) drawing = std::make_unique<TDrawingSetup>();
+        if (!drawing->Usable()) return static_cast<int>(kExitUnusable);
+        return RenderOne(batch.Inputs[i], batch.Outputs[i], kinds[i], request);
+      },
+      jobs);
 }
 
 }  // namespace ql::cli

@@ -13,4 +13,8 @@ bool WriteOut(std::string_view text);
 // writing into nowhere.
 bool StandardOutputOk();
 
+// What parts the next output from what came before, written with it when something was written
+// before (and nothing when nothing was): the blank line between two files' descriptions.
+void SeparateNextOutput(std::string_view separator);
+
 }  // namespace ql::cli

@@ -16,7 +16,10 @@ void* OpenEngineLibraryAt(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return nullptr;
   }
-  return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Kept for the process once loaded: closing it would unload the synth's libraries (ALSA,
+  // GLib, the sound servers' clients) and lose whatever their process-wide caches hold, again
+  // for every engine opened. A program that links Qt kept them anyway.
+  return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
 }
 
 void* OpenEngineLibrary() {

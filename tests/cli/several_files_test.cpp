@@ -92,6 +92,50 @@ TEST_F(SeveralFiles, InfoAndEventsTellTheFilesApart) {
                             "\n" + Run("events " + Midi).Out);
 }
 
+// Files worked on at once in worker processes: every command's output as one process gives it
+// file by file, in the files' order, whatever order they finish in.
+TEST_F(SeveralFiles, WorkersKeepTheFilesOrder) {
+  // A long file among short ones finishes last of its neighbours.
+  test::TSmfTrackWriter track;
+  for (int i = 0; i < 20000; ++i) track.NoteOn(0, 0, 60 + i % 12, 100).NoteOff(24, 0, 60 + i % 12);
+  track.EndOfTrack();
+  const std::string longMidi = Dir.File("long.mid");
+  test::WriteFile(longMidi, test::WriteSmf(0, 192, {track.bytes()}));
+  const std::string files =
+      Bad + " " + longMidi + " " + kHymn + " " + Bad + " " + Midi + " " + kEtude + " " + Song;
+  for (const std::string command : {"info", "info --json", "events"}) {
+    const TRun one = Run(command + " --jobs 1 " + files);
+    const TRun three = Run(command + " --jobs 3 " + files);
+    EXPECT_EQ(one.Exit, 1) << command;
+    EXPECT_EQ(three.Exit, 1) << command;
+    EXPECT_EQ(three.Out, one.Out) << command;
+    EXPECT_EQ(three.Err, one.Err) << command;
+  }
+  TRun run = Run("render --jobs 1 --width 400 --height 300 --output-pattern out/%i-1.png " + files);
+  EXPECT_EQ(run.Exit, 1);
+  run = Run("render --jobs 4 --width 400 --height 300 --output-pattern out/%i-4.png " + files);
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_EQ(Written().size(), 10u);
+  for (const int i : {2, 3, 5, 6, 7}) {
+    const std::string one = Read(Dir.File("out/" + std::to_string(i) + "-1.png"));
+    EXPECT_FALSE(one.empty()) << i;
+    EXPECT_EQ(Read(Dir.File("out/" + std::to_string(i) + "-4.png")), one) << i;
+  }
+  EXPECT_TRUE(fs::is_empty(Dir.path() / "tmp"));
+
+  // Standard output closed part way: said once, and no more files handed out.
+  run = Run("info --jobs 2 " + kHymn + " " + kEtude + " " + kHymn + " " + kEtude + " >&-");
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_EQ(run.Err, "qlplayer-cli: standard output: Bad file descriptor\n");
+
+  for (const std::string jobs : {"0", "-1", "x", "1025"}) {
+    run = Run("events --jobs " + jobs + " " + kHymn);
+    EXPECT_EQ(run.Exit, 2) << jobs;
+    EXPECT_NE(run.Err.find("--jobs takes 1 to 1024, not '" + jobs + "'"), std::string::npos)
+        << run.Err;
+  }
+}
+
 // -o DIR: each output DIR/NAME.EXT; the format by --format or, for a pattern, by its name.
 TEST_F(SeveralFiles, OutputsIntoAFolderOrByAPattern) {
   TRun run = Run("export-midi -o out " + kHymn + " " + Bad + " " + Midi);

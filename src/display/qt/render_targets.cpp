@@ -1,13 +1,16 @@
 #include "display/qt/render_targets.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QPainter>
 #include <QString>
 #include <QSvgGenerator>
 
 #include <algorithm>
+#include <string>
 
 #include "display/qt/qt_draw_context.h"
+#include "platform/png_encoder.h"
 
 namespace ql {
 
@@ -15,9 +18,6 @@ namespace {
 
 // Beyond this the image alone would need gigabytes.
 constexpr int kMaxSide = 32768;
-// QImage's PNG quality: zlib level (100 - quality) / 11, so 50 is level 4.
-constexpr int kPngQuality = 50;
-
 int Side(int v) {
   return std::clamp(v, 1, kMaxSide);
 }
@@ -39,16 +39,14 @@ QByteArray RenderPng(int width, int height, const TPaintFunction& paint) {
   const QImage image = RenderImage(width, height, paint);
   if (image.isNull()) return {};
   // Encoding costs far more than drawing. A score in the default colours is all grey, and a
-  // greyscale file of the same pixels takes a third of the data to encode; zlib's level 4
-  // is faster than its default 6 for a file within a few per cent of the size.
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  const bool encoded =
-      image.allGray()
-          ? image.convertToFormat(QImage::Format_Grayscale8).save(&buffer, "PNG", kPngQuality)
-          : image.save(&buffer, "PNG", kPngQuality);
-  return encoded ? bytes : QByteArray();
+  // greyscale file of the same pixels takes a third of the data to encode. The grey is taken
+  // from the colour image as it is encoded: drawn onto a greyscale image at once, text and
+  // overlapping smoothed strokes come out a level lighter here and there.
+  const TPixelRows rows{image.constBits(), image.bytesPerLine(), image.width(), image.height(),
+                        TPixelLayout::Xrgb32};
+  std::string png = EncodePng(rows, true);
+  if (png.empty()) png = EncodePng(rows, false);
+  return QByteArray(png.data(), static_cast<qsizetype>(png.size()));
 }
 
 QByteArray RenderSvg(int width, int height, const TPaintFunction& paint) {
