@@ -19,7 +19,6 @@
 #include "fixed_metrics.h"
 #include "import/import_instructions.h"
 #include "import/midi_conversion_options.h"
-#include "import/midi_file_score.h"
 #include "import/midi_to_notation.h"
 #include "midi_bytes.h"
 #include "notation/bar_line.h"
@@ -28,6 +27,7 @@
 #include "notation/signatures.h"
 #include "notation/song_note.h"
 #include "notation/staff.h"
+#include "session/midi_file_score.h"
 
 namespace {
 

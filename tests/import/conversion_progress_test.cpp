@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "import/midi_file_score.h"
 #include "import_test_support.h"
 #include "recording_ui.h"
+#include "session/midi_file_score.h"
 
 namespace ql::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "import/midi_file_score.h"
+#include "session/midi_file_score.h"
 
 #include "import/import_instructions.h"
 #include "import/midi_to_notation.h"
