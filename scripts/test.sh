@@ -7,6 +7,8 @@ scripts/setup.sh
 
 echo "== format"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+echo "== folder rules"
+python3 scripts/check_includes.py
 
 jobs=$(nproc)
 fuzz_seconds=${QL_FUZZ_SECONDS:-60}

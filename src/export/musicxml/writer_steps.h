@@ -1,5 +1,7 @@
 #pragma once
 
+// Internal to export/musicxml/: only that folder's files and their tests include this header.
+
 // Shared by the files of this folder only: the steps of writing a score as MusicXML, one
 // file for each concern (parts and staves, measures and attributes, notes, directions,
 // lyrics). Outside the folder, musicxml_export.h is the way in.
