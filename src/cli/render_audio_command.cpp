@@ -12,6 +12,7 @@
 #include "mididev/engine_render.h"
 #include "midiengine/audio_formats.h"
 #include "midiengine/offline_render.h"
+#include "perform/midi_buffer.h"
 #include "platform/output_file.h"
 #include "session/song_buffer.h"
 
@@ -63,8 +64,8 @@ int RenderOne(const std::string& in, const std::string& outPath, midiengine::TAu
   bool rendered = false;
   {
     TProgressBar bar;
-    rendered = RenderThroughEngine(midiengine::SongEvents(*events), soundFont, sampleRate, out.Fd(),
-                                   format, error, [&bar](int permille) { bar.Show(permille); });
+    rendered = RenderThroughEngine(SongEvents(*events), soundFont, sampleRate, out.Fd(), format,
+                                   error, [&bar](int permille) { bar.Show(permille); });
   }
   if (!rendered) {
     std::fprintf(stderr, "qlplayer-cli: %s: %s\n", outPath.c_str(), error.c_str());

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "perform/midi_event.h"
+#include "midirecords/midi_event.h"
 
 namespace ql::midiengine {
 

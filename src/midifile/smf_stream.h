@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/progress_receiver.h"
-#include "songfile/stream.h"
+#include "streams/stream.h"
 
 namespace ql {
 
