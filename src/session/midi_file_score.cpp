@@ -6,6 +6,7 @@
 #include "midifile/smf_data.h"
 #include "notation/fixed_text.h"
 #include "notation/score.h"
+#include "platform/base_name.h"
 #include "platform/ui_services.h"
 
 namespace ql {
@@ -26,11 +27,9 @@ class TLongTask {
   TLongTask& operator=(const TLongTask&) = delete;
 };
 
-// The file name without its folder and extension. Only "/" separates folders here; the
-// name's bytes (UTF-8 on Linux) are kept as they are.
+// The file name without its folder and extension.
 std::string SongName(const std::string& path) {
-  const auto slash = path.rfind('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string name = BaseName(path);
   const auto dot = name.rfind('.');
   if (dot != std::string::npos) name.resize(dot);
   return name;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "midirecords/song_ticks.h"
 #include "notation/play_state.h"
 #include "notation/score.h"
 
@@ -28,9 +29,9 @@ namespace ql::musicxml {
 
 using TXml = tinyxml2::XMLPrinter;
 
-// Durations are written in the model's own ticks: a quarter is 192 of them, and every
+// Durations are written in the model's own ticks, a quarter's kTicksPerQuarter; every
 // length the model has, triplets included, is a whole number of them.
-constexpr int kDivisions = 192;
+constexpr int kDivisions = kTicksPerQuarter;
 
 void TextElement(TXml& xml, const char* name, const std::string& text);
 void NumberElement(TXml& xml, const char* name, int value);
