@@ -39,7 +39,7 @@ std::string SongName(const std::string& path) {
 
 std::unique_ptr<TMusicScore> ConvertMidiFileScore(const TSMFData& data, const std::string& path,
                                                   const TMidiConversionOptions& options,
-                                                  int* staffsLeftOut) {
+                                                  int* staffsLeftOut, TLongTaskReceiver* progress) {
   const bool readable = options.Notation == TMidiNotation::Readable;
   TQLBusyCursor busy;
   TImportInstructionList instructions;
@@ -49,10 +49,16 @@ std::unique_ptr<TMusicScore> ConvertMidiFileScore(const TSMFData& data, const st
 
   std::unique_ptr<TMusicScore> score;
   bool cancelled = false;
-  {
+  auto convert = [&](TLongTaskReceiver& receiver) {
+    score = readable ? ConvertReadable(data, &leftOut, receiver)
+                     : ConvertToNotation(data, instructions, 0, receiver);
+    cancelled = receiver.Cancelled();
+  };
+  if (progress) {
+    convert(*progress);
+  } else {
     const TLongTask task("Working");
-    score = readable ? ConvertReadable(data, &leftOut) : ConvertToNotation(data, instructions);
-    cancelled = Ui().LongTaskCancelled();
+    convert(UiLongTask());
   }
 
   busy.Start();
