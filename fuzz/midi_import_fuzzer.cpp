@@ -2,8 +2,7 @@
 // by the last byte), and the score must lay out and draw as the view shows it: never a crash
 // or a hang, and every staff sound notation: within what a staff holds and between its
 // boundary bar lines, its bars in step with its time signatures, each chord's notes in their
-// sorted order, every item between the staff's boundaries and, in the readable notation,
-// no key sounding twice at once (the exact one writes a file's unison as two heads).
+// sorted order, every item between the staff's boundaries and no key sounding twice at once.
 //
 // The conversion's work grows with the bars and staffs it makes, and a few bytes can make
 // thousands (one note held for a minute, sixteen channels). Each input is read whole, as the
@@ -112,10 +111,16 @@ void CheckChordOrder(const ql::TNotatedItem& item) {
   }
 }
 
-// Sound notation item by item: chords in order, every durational item, stems and marks
-// included, between the staff's boundaries, which the view makes room for and nothing past,
-// and with keysOnce no key twice in one item.
-void CheckItems(ql::TMusicStaff& staff, bool keysOnce) {
+// The keys the spelling writes: the outermost two are moved a semitone inward, so a chord of
+// keys 0 and 1 (or 126 and 127) sounds its inner key twice, and only there may one repeat.
+constexpr int kLowestWrittenKey = 1;
+constexpr int kHighestWrittenKey = 126;
+
+// Sound notation item by item: chords in order, no key twice in one item (on a drum staff,
+// where a line is an instrument, no line twice with the same head: the closed and the open
+// hi-hat share one), and every durational item, stems and marks included, between the
+// staff's boundaries, which the view makes room for and nothing past.
+void CheckItems(ql::TMusicStaff& staff) {
   ql::TAuditNtnIdx cursor(&staff);
   cursor.Restart();
   std::vector<int> keys;
@@ -126,19 +131,23 @@ void CheckItems(ql::TMusicStaff& staff, bool keysOnce) {
     keys.clear();
     for (int n = 0; n < item.GetNoteCount(); ++n) {
       const ql::TMusicNote& note = *item.GetNote(n);
-      keys.push_back(ql::MidiKey(cursor.State, note.Position, note.Accidental));
+      const int key = ql::MidiKey(cursor.State, note.Position, note.Accidental);
+      keys.push_back(staff.Percussion ? key * 256 + note.HeadShape : key);
     }
     std::sort(keys.begin(), keys.end());
-    if (keysOnce && std::adjacent_find(keys.begin(), keys.end()) != keys.end()) __builtin_trap();
+    for (std::size_t k = 1; k < keys.size(); ++k)
+      if (keys[k] == keys[k - 1] &&
+          (staff.Percussion || (keys[k] != kLowestWrittenKey && keys[k] != kHighestWrittenKey)))
+        __builtin_trap();
     if (ql::ItemClearance(item, -1) < staff.BoundaryTop ||
         ql::ItemClearance(item, 1) > staff.BoundaryBottom)
       __builtin_trap();
   }
 }
 
-void CheckStaff(ql::TMusicStaff& staff, bool keysOnce) {
+void CheckStaff(ql::TMusicStaff& staff) {
   CheckBars(staff);
-  CheckItems(staff, keysOnce);
+  CheckItems(staff);
 }
 
 void Draw(ql::TMusicScore& score) {
@@ -172,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto exact = ql::ConvertToNotation(smf, instructions);
     if (exact->StaffCount() != static_cast<int>(instructions.size()) + 1) __builtin_trap();
     // The conductor, last, is cut to the music and never shown: its last bar may stay open.
-    for (int i = 0; i + 1 < exact->StaffCount(); ++i) CheckStaff(*exact->GetStaff(i), false);
+    for (int i = 0; i + 1 < exact->StaffCount(); ++i) CheckStaff(*exact->GetStaff(i));
     exact->DetachStaff(exact->StaffCount() - 1);
     if (exact->StaffCount() > 0) Draw(*exact);
     return 0;
@@ -180,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto readable = ql::ConvertMidiFileScore(
       smf, "fuzz.mid", ql::TMidiConversionOptions{ql::TMidiNotation::Readable});
   if (!readable) __builtin_trap();
-  for (const auto& staff : readable->Staffs) CheckStaff(*staff, true);
+  for (const auto& staff : readable->Staffs) CheckStaff(*staff);
   if (readable->StaffCount() > 0) Draw(*readable);
   return 0;
 }
