@@ -18,7 +18,7 @@
 #include "midifile/smf_data.h"
 #include "notation/score.h"
 #include "smf_writer.h"
-#include "songfile/seg_ram_stream.h"
+#include "streams/seg_ram_stream.h"
 
 namespace {
 

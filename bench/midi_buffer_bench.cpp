@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "midirecords/midi_event.h"
 #include "perform/midi_buffer.h"
-#include "perform/midi_event.h"
 
 namespace {
 

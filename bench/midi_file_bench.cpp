@@ -12,8 +12,8 @@
 
 #include "midifile/merge_tracks.h"
 #include "midifile/smf_data.h"
-#include "songfile/file_stream.h"
-#include "songfile/seg_ram_stream.h"
+#include "streams/file_stream.h"
+#include "streams/seg_ram_stream.h"
 
 namespace {
 

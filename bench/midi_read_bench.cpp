@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "midifile/smf_data.h"
-#include "songfile/seg_ram_stream.h"
+#include "streams/seg_ram_stream.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/temp_file.h"
-#include "songfile/file_stream.h"
-#include "songfile/seg_ram_stream.h"
 #include "songfile/zlib_in_stream.h"
+#include "streams/file_stream.h"
+#include "streams/seg_ram_stream.h"
 
 namespace {
 

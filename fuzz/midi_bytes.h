@@ -5,7 +5,7 @@
 
 #include "midifile/midi_file_open.h"
 #include "midifile/smf_data.h"
-#include "songfile/seg_ram_stream.h"
+#include "streams/seg_ram_stream.h"
 
 // The fuzzer's bytes read as a MIDI file from memory, as far as they go, plain or wrapped
 // as the player reads a file of that name.

@@ -1,7 +1,8 @@
-// Any bytes at all must convert to notation, exact and readable, and the readable score
-// must lay out and draw as the view shows it: never a crash or a hang, every staff within
-// what a staff holds and between its boundary bar lines, its bars in step with its time
-// signatures.
+// Any bytes at all must convert to notation, exact or readable (each on half of the inputs,
+// by the last byte), and the score must lay out and draw as the view shows it: never a crash
+// or a hang, and every staff sound notation: within what a staff holds and between its
+// boundary bar lines, its bars in step with its time signatures, each chord's notes in their
+// sorted order, every item between the staff's boundaries and no key sounding twice at once.
 //
 // The conversion's work grows with the bars and staffs it makes, and a few bytes can make
 // thousands (one note held for a minute, sixteen channels). Each input is read whole, as the
@@ -19,15 +20,18 @@
 #include "fixed_metrics.h"
 #include "import/import_instructions.h"
 #include "import/midi_conversion_options.h"
-#include "import/midi_file_score.h"
 #include "import/midi_to_notation.h"
 #include "midi_bytes.h"
 #include "notation/bar_line.h"
+#include "notation/cursors.h"
 #include "notation/item.h"
+#include "notation/item_clearance.h"
 #include "notation/score.h"
 #include "notation/signatures.h"
 #include "notation/song_note.h"
 #include "notation/staff.h"
+#include "perform/pitch.h"
+#include "session/midi_file_score.h"
 
 namespace {
 
@@ -67,7 +71,7 @@ void KeepConvertedPart(ql::TSMFData& data) {
 // Every bar holds what its time signature says, but a short one where the meter changes
 // and the last, which a staff that is full (or one that ends in a bar longer than the
 // music's rests complete) may leave open.
-void CheckStaff(const ql::TMusicStaff& staff) {
+void CheckBars(const ql::TMusicStaff& staff) {
   const int count = staff.ItemCount();
   if (count < 2 || count > ql::TMusicStaff::kMaxItems) __builtin_trap();
   if (staff.GetItem(0)->GetItemType() != ql::kBarLineItem ||
@@ -96,6 +100,56 @@ void CheckStaff(const ql::TMusicStaff& staff) {
   }
 }
 
+// A chord's notes stand from the lowest on the staff (the largest position) up, and at one
+// position a stem-down note before a stem-up one: the drawing and the spelling rely on it.
+void CheckChordOrder(const ql::TNotatedItem& item) {
+  for (int n = 1; n < item.GetNoteCount(); ++n) {
+    const ql::TMusicNote& below = *item.GetNote(n - 1);
+    const ql::TMusicNote& above = *item.GetNote(n);
+    if (below.Position < above.Position) __builtin_trap();
+    if (below.Position == above.Position && below.StemSign() > above.StemSign()) __builtin_trap();
+  }
+}
+
+// The keys the spelling writes: the outermost two are moved a semitone inward, so a chord of
+// keys 0 and 1 (or 126 and 127) sounds its inner key twice, and only there may one repeat.
+constexpr int kLowestWrittenKey = 1;
+constexpr int kHighestWrittenKey = 126;
+
+// Sound notation item by item: chords in order, no key twice in one item (on a drum staff,
+// where a line is an instrument, no line twice with the same head: the closed and the open
+// hi-hat share one), and every durational item, stems and marks included, between the
+// staff's boundaries, which the view makes room for and nothing past.
+void CheckItems(ql::TMusicStaff& staff) {
+  ql::TAuditNtnIdx cursor(&staff);
+  cursor.Restart();
+  std::vector<int> keys;
+  for (; cursor.CanMove(1); cursor.Next()) {
+    const ql::TNotatedItem& item = *cursor.Current;
+    if (!item.IsDurational()) continue;
+    CheckChordOrder(item);
+    keys.clear();
+    for (int n = 0; n < item.GetNoteCount(); ++n) {
+      const ql::TMusicNote& note = *item.GetNote(n);
+      const int key = ql::MidiKey(cursor.State, note.Position, note.Accidental);
+      keys.push_back(staff.Percussion ? key * 256 + note.HeadShape : key);
+    }
+    std::sort(keys.begin(), keys.end());
+    for (std::size_t k = 1; k < keys.size(); ++k)
+      if (keys[k] == keys[k - 1] &&
+          (staff.Percussion || (keys[k] != kLowestWrittenKey && keys[k] != kHighestWrittenKey)))
+        __builtin_trap();
+    if (ql::ItemClearance(item, -1) < staff.BoundaryTop ||
+        ql::ItemClearance(item, 1) > staff.BoundaryBottom)
+      __builtin_trap();
+  }
+}
+
+void CheckStaff(ql::TMusicStaff& staff) {
+  CheckBars(staff);
+  CheckItems(staff);
+}
+
 void Draw(ql::TMusicScore& score) {
   static TFixedMetricsDevice device;
   ql::InstallDrawDevice(&device);
@@ -121,13 +175,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadMidiBytes(data, size, smf);
   KeepConvertedPart(smf);
 
-  ql::TImportInstructionList instructions;
-  ql::BuildImportInstructions(smf, true, 16, instructions);
-  const auto exact = ql::ConvertToNotation(smf, instructions);
-  if (exact->StaffCount() != static_cast<int>(instructions.size()) + 1) __builtin_trap();
-  // The conductor, last, is cut to the music and never shown: its last bar may stay open.
-  for (int i = 0; i + 1 < exact->StaffCount(); ++i) CheckStaff(*exact->GetStaff(i));
-
+  if (size == 0 || (data[size - 1] & 1) == 0) {
+    ql::TImportInstructionList instructions;
+    ql::BuildImportInstructions(smf, true, 16, instructions);
+    const auto exact = ql::ConvertToNotation(smf, instructions);
+    if (exact->StaffCount() != static_cast<int>(instructions.size()) + 1) __builtin_trap();
+    // The conductor, last, is cut to the music and never shown: its last bar may stay open.
+    for (int i = 0; i + 1 < exact->StaffCount(); ++i) CheckStaff(*exact->GetStaff(i));
+    exact->DetachStaff(exact->StaffCount() - 1);
+    if (exact->StaffCount() > 0) Draw(*exact);
+    return 0;
+  }
   const auto readable = ql::ConvertMidiFileScore(
       smf, "fuzz.mid", ql::TMidiConversionOptions{ql::TMidiNotation::Readable});
   if (!readable) __builtin_trap();

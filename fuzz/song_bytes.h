@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "notation/score.h"
-#include "songfile/seg_ram_stream.h"
 #include "songfile/song_reader.h"
+#include "streams/seg_ram_stream.h"
 
 // The fuzzer's bytes read as a song file from memory, plain or compressed.
 inline std::unique_ptr<ql::TMusicScore> ReadSongBytes(const uint8_t* data, size_t size,

@@ -7,6 +7,8 @@ scripts/setup.sh
 
 echo "== format"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+echo "== folder rules"
+python3 scripts/check_includes.py
 
 jobs=$(nproc)
 fuzz_seconds=${QL_FUZZ_SECONDS:-60}
@@ -16,12 +18,18 @@ for preset in release asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset tests"
+  # Every test has one of the labels (tests/CMakeLists.txt says which is which).
+  unlabelled=$(ctest --preset "$preset" -N -LE '^(unit|integration|realtime|window|install)$' |
+    sed -n 's/^Total Tests: //p')
+  if [ "$unlabelled" != 0 ]; then
+    ctest --preset "$preset" -N -LE '^(unit|integration|realtime|window|install)$'
+    echo "tests without a label: $unlabelled"
+    exit 1
+  fi
   # Real-time timing is measured alone, after the rest, so that no other test competes
-  # for the processors while it runs: the engine's own timing, and sound servers heard live,
-  # whose clocks drift from the engine's on a loaded machine.
-  realtime='OnTime$|^LiveOutput'
-  ctest --preset "$preset" -j "$jobs" -E "$realtime"
-  ctest --preset "$preset" -R "$realtime"
+  # for the processors while it runs.
+  ctest --preset "$preset" -j "$jobs" -LE '^realtime$'
+  ctest --preset "$preset" -L '^realtime$'
 done
 
 echo "== tidy"

@@ -11,6 +11,7 @@
 #include "cli/file_batch.h"
 #include "cli/open_for_command.h"
 #include "cli/practice_options.h"
+#include "midirecords/song_ticks.h"
 #include "platform/output_file.h"
 #include "session/song_buffer.h"
 
@@ -20,8 +21,6 @@ namespace {
 
 using TBytes = std::vector<uint8_t>;
 
-// The song buffer's own tick, so times carry over unchanged.
-constexpr int kTicksPerQuarter = 192;
 // The largest delta time a variable-length quantity holds (four bytes of seven bits).
 constexpr int64_t kMaxDelta = 0x0FFFFFFF;
 
@@ -156,7 +155,7 @@ TBytes MidiFileImage(const TMidiSongEventBuf& events) {
 
   TBytes out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1};
   PutBigEndian(out, static_cast<uint32_t>(1 + ports.size()), 2);
-  PutBigEndian(out, kTicksPerQuarter, 2);
+  PutBigEndian(out, kTicksPerQuarter, 2);  // the song's own tick: times carry over unchanged
   conductor.AppendChunk(end, out);
   for (auto& [port, track] : ports) track.AppendChunk(end, out);
   return out;

@@ -14,6 +14,7 @@
 #include "mididev/engine_render.h"
 #include "midiengine/audio_formats.h"
 #include "midiengine/offline_render.h"
+#include "perform/midi_buffer.h"
 #include "platform/output_file.h"
 #include "platform/text_encoding.h"
 #include "session/practice/rehearsal.h"
@@ -64,7 +65,7 @@ int RenderEvents(const TMidiSongEventBuf& events, const std::string& outPath,
   bool rendered = false;
   {
     TProgressBar bar;
-    rendered = RenderThroughEngine(midiengine::SongEvents(events), soundFont, sampleRate, out.Fd(),
+    rendered = RenderThroughEngine(SongEvents(events), soundFont, sampleRate, out.Fd(),
                                    format, error, [&bar](int permille) { bar.Show(permille); });
   }
   if (!rendered) {

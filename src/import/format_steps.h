@@ -1,7 +1,5 @@
 #pragma once
 
-// Internal to import/: only the files of that folder, and their tests, include this header.
-
 #include "import/import_instructions.h"
 
 namespace ql {
@@ -9,7 +7,9 @@ namespace ql {
 class TMusicStaff;
 class TNotatedItem;
 
-// The steps that make a converted staff read as notation, each over the whole staff.
+// The steps that make a converted staff read as notation, each over the whole staff: the
+// exact conversion (import/) and the readable conversion's stages (import/readable/) share
+// them.
 
 // Every note's accidental written out (explicitMode) or only where the bar needs it.
 void SetAccidentalModes(TMusicStaff& staff, bool explicitMode);

@@ -2,26 +2,25 @@
 
 #include <algorithm>
 
-#include "platform/ui_services.h"
-
 namespace ql {
 
-TImportProgress::TImportProgress(int instructions, int firstPercent)
+TImportProgress::TImportProgress(int instructions, int firstPercent, TLongTaskReceiver* receiver)
     : TotalSteps(std::max(1, 4 * std::max(0, instructions))),
-      FirstPercent(std::clamp(firstPercent, 0, 100)) {}
+      FirstPercent(std::clamp(firstPercent, 0, 100)),
+      Receiver(receiver) {}
 
 void TImportProgress::SetText(const std::string& text) {
-  Ui().SetLongTaskText(text);
+  if (Receiver) Receiver->SetText(text);
 }
 
 void TImportProgress::Step() {
   ++Done;
   const auto share = static_cast<int>(Done * (100LL - FirstPercent) / TotalSteps);
-  Ui().SetLongTaskProgress(std::min(100, FirstPercent + share));
+  if (Receiver) Receiver->SetPercent(std::min(100, FirstPercent + share));
 }
 
 bool TImportProgress::Cancelled() {
-  if (!WasCancelled) WasCancelled = Ui().LongTaskCancelled();
+  if (!WasCancelled && Receiver) WasCancelled = Receiver->Cancelled();
   return WasCancelled;
 }
 

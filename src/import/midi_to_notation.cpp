@@ -65,14 +65,14 @@ std::unique_ptr<TMusicStaff> BuildStaff(const TSMFData& data,
 
 std::unique_ptr<TMusicScore> ConvertToNotation(const TSMFData& data,
                                                const TImportInstructionList& instructions,
-                                               int firstPercent) {
+                                               int firstPercent, TLongTaskReceiver& receiver) {
   auto score = std::make_unique<TMusicScore>();
   CopyFittedText(score->Title, data.Title);
   CopyFittedText(score->Author, data.Author);
   CopyFittedText(score->Copyright1, data.Copyright1);
   CopyFittedText(score->Copyright2, data.Copyright2);
 
-  TImportProgress progress(static_cast<int>(instructions.size()), firstPercent);
+  TImportProgress progress(static_cast<int>(instructions.size()), firstPercent, &receiver);
   int keySpelling = 0;
   auto add = [&](std::unique_ptr<TMusicStaff> staff) {
     TMusicStaff& added = *staff;

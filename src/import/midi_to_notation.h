@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "import/import_instructions.h"
+#include "platform/ui_services.h"
 
 namespace ql {
 
@@ -15,12 +16,13 @@ class TImportProgress;
 inline constexpr const char* kConvertingText = "Converting MIDI data to notation";
 
 // A new score from a parsed MIDI file: the conductor staff, one staff per instruction,
-// then the formatting, which leaves the conductor as the last staff. The long task's
-// progress and cancel are those of the current front end (Ui()); after a cancel the
-// score is partial and the caller discards it. The bar goes from firstPercent to 100.
+// then the formatting, which leaves the conductor as the last staff. Progress and cancel
+// go through the receiver, by default the front end's long task; after a cancel the score
+// is partial and the caller discards it. The bar goes from firstPercent to 100.
 std::unique_ptr<TMusicScore> ConvertToNotation(const TSMFData& data,
                                                const TImportInstructionList& instructions,
-                                               int firstPercent = 0);
+                                               int firstPercent = 0,
+                                               TLongTaskReceiver& receiver = UiLongTask());
 
 // The two kinds of staff, raw as converted. keySpelling carries the key met last.
 std::unique_ptr<TMusicStaff> BuildConductorStaff(const TSMFData& data, int& keySpelling,

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "midiengine/audio_formats.h"
-#include "perform/midi_event.h"
+#include "midirecords/midi_event.h"
 
 namespace ql {
 

@@ -8,10 +8,9 @@
 #include <functional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "midiengine/audio_formats.h"
-#include "perform/midi_buffer.h"
+#include "midirecords/midi_event.h"
 
 #define QLMID_CXX_EXPORT __attribute__((visibility("default")))
 
@@ -55,17 +54,3 @@ extern "C" __attribute__((visibility("default"))) int QLrenderSongToFd(
     const ql::TMidiEvent* events, int32_t count, const char* soundFont, int32_t sampleRate,
     int32_t fd, int32_t format, char* error, uint32_t errorSize,
     void (*progress)(void* context, int32_t permille), void* context);
-
-namespace ql::midiengine {
-
-// The events of a song buffer in order, as the blocks hand them to the engine.
-inline std::vector<TMidiEvent> SongEvents(const TMidiSongEventBuf& buffer) {
-  std::vector<TMidiEvent> events;
-  for (int b = 0; b <= buffer.LastUsed(); ++b) {
-    const TSingleMidiBuf* block = buffer.Block(b);
-    if (block != nullptr) events.insert(events.end(), block->Events, block->Events + block->Count);
-  }
-  return events;
-}
-
-}  // namespace ql::midiengine

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "perform/midi_buffer.h"
+#include "midirecords/midi_block.h"
 
 #define QLMID_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "perform/midi_event.h"
+#include "midirecords/midi_event.h"
+#include "midirecords/song_ticks.h"
 
 namespace ql::midiengine {
 
-constexpr int64_t kTicksPerQuarter = 192;
 constexpr uint32_t kDefaultTempo = 500000;  // 120 beats a minute until the song says otherwise
 
 // Maps song ticks to microseconds from the start of the performance. The live player and the

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "midifile/merge_tracks.h"
-#include "songfile/file_stream.h"
+#include "streams/file_stream.h"
 
 namespace ql {
 

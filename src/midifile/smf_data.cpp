@@ -35,7 +35,7 @@ int SMFDivisionInUse(int division) {
     const int halfSecond = framesPerSecond * ticksPerFrame / 2;
     if (halfSecond > 0) return halfSecond;
   }
-  return kSMFTicksPerQuarter;
+  return kTicksPerQuarter;
 }
 
 TSMFImport::TSMFImport(TSMFData& target, TQLTStream& input, TQLTStream* log,
@@ -98,8 +98,8 @@ void TSMFImport::OnHeader(int format, int tracks, int division) {
   Target.TrackCount = tracks;
   Target.Division = division;
   DivisionInUse = SMFDivisionInUse(division);
-  Quotient = kSMFTicksPerQuarter / DivisionInUse;
-  Rest = kSMFTicksPerQuarter % DivisionInUse;
+  Quotient = kTicksPerQuarter / DivisionInUse;
+  Rest = kTicksPerQuarter % DivisionInUse;
   ConvertedFrom = -1;
 }
 

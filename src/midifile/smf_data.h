@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "midifile/smf_stream.h"
+#include "midirecords/song_ticks.h"
 #include "perform/midi_buffer.h"
-#include "songfile/seg_ram_stream.h"
+#include "streams/seg_ram_stream.h"
 
 namespace ql {
 
@@ -15,7 +16,6 @@ constexpr uint16_t kSMFSegmentSize = 2048;
 // A track's texts are mostly a name or none, and a file may have tens of thousands of
 // tracks: their stream grows in small steps.
 constexpr uint16_t kSMFTrackTextSegmentSize = 64;
-constexpr int kSMFTicksPerQuarter = 192;
 
 // One track chunk, its times in program ticks.
 class TSMFTrackData {
@@ -51,7 +51,7 @@ class TSMFData {
   // The header as read (1, 0 and 192 when there was none), for whoever describes the file.
   int Format = 1;
   int TrackCount = 0;
-  int Division = 192;
+  int Division = kTicksPerQuarter;
 
   // What the reader made of the file: whether it found a MIDI header at all, whether an
   // error or a cancel cut the reading short, and its report lines ("Error[pos]: text" or
@@ -105,7 +105,7 @@ class TSMFImport : public TSMFInStream {
 
   TSMFData& Target;
   std::unique_ptr<TSMFTrackData> Current;
-  int DivisionInUse = kSMFTicksPerQuarter;
+  int DivisionInUse = kTicksPerQuarter;
   int Quotient = 1;
   int Rest = 0;
   int64_t ConvertedFrom = -1;  // no file time is negative

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "midirecords/song_ticks.h"
 #include "platform/progress_receiver.h"
-#include "songfile/stream.h"
+#include "streams/stream.h"
 
 namespace ql {
 
@@ -15,7 +16,7 @@ class TSMFStream {
   int16_t Format = 1;
   // Unsigned: a file may hold up to 65535 tracks.
   uint16_t TrackCount = 0;
-  int16_t Division = 192;  // negative for SMPTE time
+  int16_t Division = kTicksPerQuarter;  // negative for SMPTE time
   // In the file's own ticks. Wide enough that no run of delta times can wrap it.
   int64_t CurrentTime = 0;
   int ErrorFlag = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "midirecords/song_ticks.h"
 #include "notation/item.h"
 
 namespace ql {
@@ -65,7 +66,7 @@ enum TCurveDirection : int {
   kCurveDown = 2,
 };
 
-constexpr int kTicksPerWhole = 768;
+constexpr int kTicksPerWhole = 4 * kTicksPerQuarter;
 
 // Everything with a duration: notes, rests, chords and rest-chords.
 // Defined in notation/song_note.cpp; the drawing slots (MeasureWidth, NoteOffset,

@@ -7,27 +7,14 @@
 #include <span>
 #include <vector>
 
-#include "perform/midi_event.h"
+#include "midirecords/midi_block.h"
+#include "midirecords/midi_event.h"
 
 namespace ql {
 
-constexpr int kMidiBlockEvents = 1024;
 constexpr int kMidiMaxBlocks = 1024;
 constexpr int kMidiMaxEvents = kMidiBlockEvents * kMidiMaxBlocks;
 constexpr int kMidiKeys = 128;
-
-// One block as the engine takes it, without copying: a count and the events in order.
-struct TSingleMidiBuf {
-  int16_t Count = 0;
-  int16_t Reserved = 0;
-  TMidiEvent Events[kMidiBlockEvents];
-};
-
-static_assert(sizeof(TSingleMidiBuf) == 8196);
-static_assert(offsetof(TSingleMidiBuf, Count) == 0);
-static_assert(offsetof(TSingleMidiBuf, Reserved) == 2);
-static_assert(offsetof(TSingleMidiBuf, Events) == 4);
-static_assert(std::is_standard_layout_v<TSingleMidiBuf>);
 
 // The song's events in playing order, in blocks of 1024 so that the engine can be fed one
 // block at a time. Concatenating blocks 0 to LastUsed() gives every event in order, and
@@ -208,5 +195,15 @@ class TMidiEventCursor {
   const TMidiSongEventBuf* Buffer;
   int Position = 0;
 };
+
+// The events of a song buffer in order, as the blocks hand them to the engine.
+inline std::vector<TMidiEvent> SongEvents(const TMidiSongEventBuf& buffer) {
+  std::vector<TMidiEvent> events;
+  for (int b = 0; b <= buffer.LastUsed(); ++b) {
+    const TSingleMidiBuf* block = buffer.Block(b);
+    if (block != nullptr) events.insert(events.end(), block->Events, block->Events + block->Count);
+  }
+  return events;
+}
 
 }  // namespace ql

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/base_name.h"
 #include "platform/removal_on_signal.h"
 
 namespace ql {
@@ -81,7 +82,7 @@ bool TOutputFile::Open(const std::string& path) {
   }
   Target = FollowLinks(path);
   if (Target.empty()) return Fail(errno);
-  const std::string base = Target.substr(Target.rfind('/') + 1);
+  const std::string base = BaseName(Target);
   if (base.empty()) return Fail(EISDIR);
   std::string temp = DirectoryOf(Target) + "/." + base + ".XXXXXX";
   // No signal may find the file made and not yet listed for removal.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/base_name.h"
 #include "platform/removal_on_signal.h"
 
 namespace ql {
@@ -21,9 +22,9 @@ bool IsStreamInput(const std::string& path) {
 
 namespace {
 
-std::string BaseName(const std::string& path) {
-  const auto slash = path.rfind('/');
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+// The name a copy of the stream takes: the stream's own, or "input" where it has none.
+std::string CopyName(const std::string& path) {
+  const std::string base = BaseName(path);
   return base.empty() || base == "." || base == ".." ? "input" : base;
 }
 
@@ -52,7 +53,7 @@ int CopyAll(int in, int out) {
 TStreamCopy::TStreamCopy(const std::string& stream) {
   const char* tmp = std::getenv("TMPDIR");
   std::string dir = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/qlinXXXXXX";
-  const std::string name = "/" + BaseName(stream);
+  const std::string name = "/" + CopyName(stream);
   // No signal may find the folder or the copy made and not yet listed for removal; the copy
   // is listed before the folder, so that it goes first.
   const sigset_t ending = EndingSignals();

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/progress_receiver.h"
+
 namespace ql {
 
 enum class TMessageKind { Plain, Information, Exclamation, Question };
@@ -44,6 +46,10 @@ class TSilentUiServices : public TUiServices {
 // The process-wide front end. Installing none puts the silent one back.
 TUiServices& Ui();
 void InstallUi(TUiServices* services);
+
+// The long task the front end shows (its dialog, its terminal line), as a receiver: for work
+// that takes a receiver and is given none.
+TLongTaskReceiver& UiLongTask();
 
 // Shows the wait cursor for as long as it lives; a second Start while shown does nothing.
 class TQLBusyCursor {

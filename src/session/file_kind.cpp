@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "midifile/midi_file_open.h"
-#include "songfile/file_stream.h"
 #include "songfile/song_reader.h"
 #include "songfile/zlib_in_stream.h"
+#include "streams/file_stream.h"
 
 namespace ql {
 

@@ -3,12 +3,12 @@
 #include <new>
 #include <optional>
 
-#include "import/midi_file_score.h"
 #include "midifile/merge_tracks.h"
 #include "midifile/midi_file_open.h"
 #include "platform/full_path.h"
 #include "platform/stream_copy.h"
 #include "platform/ui_services.h"
+#include "session/midi_file_score.h"
 #include "session/song_buffer.h"
 #include "songfile/open_song_file.h"
 

@@ -4,7 +4,7 @@
 
 #include "notation/item.h"
 #include "songfile/read_context.h"
-#include "songfile/stream.h"
+#include "streams/stream.h"
 
 namespace ql {
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "notation/audit.h"
+#include "platform/base_name.h"
 #include "platform/full_path.h"
 #include "platform/temp_file.h"
 #include "platform/ui_services.h"
@@ -29,11 +30,6 @@ std::string VersionText(const TLoadInfo& info) {
 }
 
 namespace {
-
-std::string FileNamePart(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Why a song file could not be used: the system's reason when it cannot be read at all, else
 // what the load found.
@@ -74,7 +70,7 @@ TOpenedSong OpenSongFile(const std::string& path, const std::string& shownPath) 
   if ((status == kLoadNotSongFile || status == kLoadDamaged) &&
       LooksTextTransferred(path.c_str())) {
     const std::string question =
-        "File: " + FileNamePart(shown) +
+        "File: " + BaseName(shown) +
         "\n\nThis binary file appears to have been improperly treated as an ASCII file. Would "
         "you like this program to attempt an automatic recovery of this file?";
     if (Ui().ShowMessage(question, "Improper File Translation", TMessageKind::Question)) {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "songfile/stream.h"
+#include "streams/stream.h"
 
 namespace ql {
 

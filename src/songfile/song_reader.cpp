@@ -8,12 +8,12 @@
 #include "notation/bar_line.h"
 #include "notation/fixed_text.h"
 #include "platform/ui_services.h"
-#include "songfile/file_stream.h"
 #include "songfile/item_reader.h"
 #include "songfile/lyrics_record.h"
 #include "songfile/read_context.h"
 #include "songfile/record_io.h"
 #include "songfile/zlib_in_stream.h"
+#include "streams/file_stream.h"
 
 namespace ql {
 

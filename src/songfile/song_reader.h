@@ -8,7 +8,7 @@
 #include "notation/staff.h"
 #include "songfile/load_info.h"
 #include "songfile/read_context.h"
-#include "songfile/stream.h"
+#include "streams/stream.h"
 
 namespace ql {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "songfile/file_stream.h"
+#include "streams/file_stream.h"
 
 namespace ql {
 

@@ -19,6 +19,7 @@
 #include "export/musicxml/musicxml_export.h"
 #include "midifile/midi_file_open.h"
 #include "midifile/smf_data.h"
+#include "midirecords/song_ticks.h"
 #include "mixed_items.h"
 #include "musescore_run.h"
 #include "recording_ui.h"
@@ -59,12 +60,12 @@ class TTempoMap {
   double SecondsAt(int tick) const {
     double seconds = 0;
     int from = 0;
-    double perTick = 500000.0 / kSMFTicksPerQuarter / 1e6;
+    double perTick = 500000.0 / kTicksPerQuarter / 1e6;
     for (const auto& [time, microseconds] : Changes) {
       if (time >= tick) break;
       seconds += (time - from) * perTick;
       from = time;
-      perTick = microseconds / static_cast<double>(kSMFTicksPerQuarter) / 1e6;
+      perTick = microseconds / static_cast<double>(kTicksPerQuarter) / 1e6;
     }
     return seconds + (tick - from) * perTick;
   }

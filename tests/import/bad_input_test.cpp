@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <functional>
 
-#include "import/midi_file_score.h"
 #include "import_test_support.h"
 #include "notation_checks.h"
+#include "session/midi_file_score.h"
 
 namespace ql::test {
 namespace {

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "import/midi_file_score.h"
 #include "import/readable/percussion_staff.h"
 #include "import/readable/readable_conversion.h"
 #include "import_test_support.h"
@@ -11,6 +10,7 @@
 #include "perform/midi_buffer.h"
 #include "perform/sounding_items.h"
 #include "recording_ui.h"
+#include "session/midi_file_score.h"
 #include "session/open_file.h"
 #include "song_writer.h"
 #include "temp_dir.h"

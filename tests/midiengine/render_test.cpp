@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "midiengine/offline_render.h"
+#include "perform/midi_buffer.h"
 #include "platform/output_file.h"
 #include "temp_dir.h"
 
@@ -61,11 +62,10 @@ class RenderTest : public ::testing::Test {
 
 TEST_F(RenderTest, NotesStartOnTheirSampleAfterTempoAndPause) {
   std::vector<float> left;
-  const auto result = midiengine::RenderSong(midiengine::SongEvents(Song), Options,
-                                             [&](const float* frames, int count) {
-                                               for (int i = 0; i < count; ++i)
-                                                 left.push_back(frames[2 * i]);
-                                             });
+  const auto result =
+      midiengine::RenderSong(SongEvents(Song), Options, [&](const float* frames, int count) {
+        for (int i = 0; i < count; ++i) left.push_back(frames[2 * i]);
+      });
   ASSERT_TRUE(result.Ok) << result.Error;
   ASSERT_EQ(static_cast<int64_t>(left.size()), result.TotalFrames);
   // The last event (all sound off at tick 636) comes 60 ticks at 250000 µs after 1.5 s.
@@ -95,7 +95,7 @@ TEST_F(RenderTest, WavLastsTheSongPlusReleaseAndIsNotSilent) {
   held.Add(TMidiEvent::Message(384, 0x90, 64, 0));
   test::TTempDir dir;
   const std::string path = dir.File("out.wav");
-  const auto result = RenderToPath(midiengine::SongEvents(held), Options, path);
+  const auto result = RenderToPath(SongEvents(held), Options, path);
   ASSERT_TRUE(result.Ok) << result.Error;
   EXPECT_EQ(result.SongFrames, kRate);  // two quarters at 120 a minute
   EXPECT_GT(result.TotalFrames, result.SongFrames);
@@ -133,7 +133,7 @@ TEST_F(RenderTest, TheFormatFollowsTheExtension) {
     const std::string path = dir.File(c.Name);
     EXPECT_EQ(midiengine::AudioFormatOf(path).has_value(), c.Magic != nullptr) << c.Name;
     if (!c.Magic) continue;
-    const auto result = RenderToPath(midiengine::SongEvents(Song), Options, path);
+    const auto result = RenderToPath(SongEvents(Song), Options, path);
     ASSERT_TRUE(result.Ok) << c.Name << ": " << result.Error;
     std::ifstream in(path, std::ios::binary);
     std::string head(4, '\0');
@@ -149,7 +149,7 @@ TEST_F(RenderTest, MissingSoundFontSaysWhatToInstall) {
   Options.SoundFont.clear();
   setenv("QLMID_SOUNDFONT", "/nonexistent/none.sf2", 1);
   test::TTempDir dir;
-  const auto result = RenderToPath(midiengine::SongEvents(Song), Options, dir.File("out.wav"));
+  const auto result = RenderToPath(SongEvents(Song), Options, dir.File("out.wav"));
   unsetenv("QLMID_SOUNDFONT");
   EXPECT_FALSE(result.Ok);
   EXPECT_NE(result.Error.find("/nonexistent/none.sf2"), std::string::npos) << result.Error;

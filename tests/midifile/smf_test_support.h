@@ -7,7 +7,7 @@
 #include "midifile/smf_data.h"
 #include "perform/midi_buffer.h"
 #include "smf_writer.h"
-#include "songfile/seg_ram_stream.h"
+#include "streams/seg_ram_stream.h"
 
 namespace ql::test {
 

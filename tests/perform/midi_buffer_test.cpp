@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "midirecords/midi_event.h"
 #include "perform/midi_buffer.h"
-#include "perform/midi_event.h"
 
 namespace ql {
 

@@ -6,7 +6,7 @@
 
 #include "song_writer.h"
 #include "songfile/item_reader.h"
-#include "songfile/seg_ram_stream.h"
+#include "streams/seg_ram_stream.h"
 
 namespace ql::test {
 

@@ -12,8 +12,8 @@
 #include "note_records_writer.h"
 #include "song_writer.h"
 #include "songfile/item_reader.h"
-#include "songfile/seg_ram_stream.h"
 #include "songfile/song_reader.h"
+#include "streams/seg_ram_stream.h"
 #include "temp_dir.h"
 
 namespace ql {

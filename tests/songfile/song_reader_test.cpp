@@ -10,8 +10,8 @@
 #include "note_records_writer.h"
 #include "recording_ui.h"
 #include "song_writer.h"
-#include "songfile/seg_ram_stream.h"
 #include "songfile/song_reader.h"
+#include "streams/seg_ram_stream.h"
 #include "temp_dir.h"
 
 namespace ql {

@@ -1,4 +1,4 @@
-#include "songfile/stream.h"
+#include "streams/stream.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "song_writer.h"
-#include "songfile/file_stream.h"
-#include "songfile/seg_ram_stream.h"
-#include "songfile/sizer_stream.h"
+#include "streams/file_stream.h"
+#include "streams/seg_ram_stream.h"
+#include "streams/sizer_stream.h"
 #include "temp_dir.h"
 
 namespace ql {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "song_writer.h"
-#include "songfile/file_stream.h"
-#include "songfile/seg_ram_stream.h"
+#include "streams/file_stream.h"
+#include "streams/seg_ram_stream.h"
 #include "temp_dir.h"
 
 namespace ql {

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "app/dialogs/display_text.h"
+#include "platform/base_name.h"
 
 namespace ql {
 
@@ -30,12 +31,11 @@ struct TPathColumns {
 };
 
 TPathColumns SplitPath(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  std::string name = path.substr(nameStart);
+  std::string name = BaseName(path);
+  const std::string folder = path.substr(0, path.size() - name.size());
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
-  return {name, path.substr(0, nameStart)};
+  return {name, folder};
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+// Internal to export/musicxml/: only that folder's files and their tests include this header.
+
 // Shared by the files of this folder only: the steps of writing a score as MusicXML, one
 // file for each concern (parts and staves, measures and attributes, notes, directions,
 // lyrics). Outside the folder, musicxml_export.h is the way in.
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "export/musicxml/xml_printer.h"
+#include "midirecords/song_ticks.h"
 #include "notation/play_state.h"
 #include "notation/score.h"
 
@@ -26,9 +29,9 @@ namespace ql::musicxml {
 
 using TXml = TXmlPrinter;
 
-// Durations are written in the model's own ticks: a quarter is 192 of them, and every
+// Durations are written in the model's own ticks, a quarter's kTicksPerQuarter; every
 // length the model has, triplets included, is a whole number of them.
-constexpr int kDivisions = 192;
+constexpr int kDivisions = kTicksPerQuarter;
 
 void TextElement(TXml& xml, const char* name, const char* text);
 void TextElement(TXml& xml, const char* name, const std::string& text);

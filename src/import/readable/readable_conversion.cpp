@@ -24,7 +24,6 @@
 #include "notation/score.h"
 #include "notation/song_note.h"
 #include "notation/staff.h"
-#include "platform/ui_services.h"
 
 namespace ql {
 
@@ -81,7 +80,8 @@ int PartsReadPercent(std::size_t read, std::size_t parts) {
 // The staffs to make, in order: a part on its own, or the two hands of a keyboard, from two
 // neighbouring parts that are its hands or from one part that holds both.
 std::vector<TStaffPart> StaffParts(const TSMFData& data, std::vector<TFilePart>& parts,
-                                   const TFileBeats& beats, int& staffsLeftOut) {
+                                   const TFileBeats& beats, int& staffsLeftOut,
+                                   TLongTaskReceiver& receiver) {
   const TFileMeters meters = FileMeters(data);
   std::vector<TStaffPart> staffs;
   std::vector<TPassageGrids> grids;
@@ -90,7 +90,7 @@ std::vector<TStaffPart> StaffParts(const TSMFData& data, std::vector<TFilePart>&
   int shown = -1;  // a file may have tens of thousands of parts: the bar is told when it moves
   for (TFilePart& part : parts) {
     const int percent = PartsReadPercent(partsRead++, parts.size());
-    if (percent != shown) Ui().SetLongTaskProgress(shown = percent);
+    if (percent != shown) receiver.SetPercent(shown = percent);
     const bool percussion = part.Channel == kPercussionChannel;
     if (percussion)
       for (TFileNote& note : part.Notes) note.Key = PercussionLineKey(note.Key);
@@ -253,16 +253,18 @@ std::vector<std::string> StaffBases(const TSMFData& data, const std::vector<TFil
 
 }  // namespace
 
-std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data, int* staffsLeftOut) {
-  Ui().SetLongTaskText(kConvertingText);
+std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data, int* staffsLeftOut,
+                                             TLongTaskReceiver& receiver) {
+  receiver.SetText(kConvertingText);
   std::vector<TFilePart> parts = CollectFileParts(data);
-  Ui().SetLongTaskProgress(kPartsCollectedPercent);
+  receiver.SetPercent(kPartsCollectedPercent);
   int leftOut = 0;
-  const std::vector<TStaffPart> staffs = StaffParts(data, parts, TFileBeats(data), leftOut);
+  const std::vector<TStaffPart> staffs =
+      StaffParts(data, parts, TFileBeats(data), leftOut, receiver);
   if (staffsLeftOut) *staffsLeftOut = leftOut;
-  Ui().SetLongTaskProgress(kPartsReadPercent);
+  receiver.SetPercent(kPartsReadPercent);
   const std::unique_ptr<TSMFData> prepared = PreparedData(data, staffs, parts);
-  Ui().SetLongTaskProgress(kPreparedPercent);
+  receiver.SetPercent(kPreparedPercent);
 
   TImportInstructionList instructions;
   for (std::size_t i = 0; i < staffs.size(); ++i) {
@@ -276,8 +278,9 @@ std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data, int* staffsLe
     instruction.TripletSpans = staffs[i].Triplets;
     instructions.push_back(instruction);
   }
-  std::unique_ptr<TMusicScore> score = ConvertToNotation(*prepared, instructions, kPreparedPercent);
-  if (Ui().LongTaskCancelled()) return score;
+  std::unique_ptr<TMusicScore> score =
+      ConvertToNotation(*prepared, instructions, kPreparedPercent, receiver);
+  if (receiver.Cancelled()) return score;
 
   const std::vector<std::string> bases = StaffBases(data, parts, staffs);
   const std::vector<std::string> names = UniqueNames(bases);

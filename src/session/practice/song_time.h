@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "perform/midi_event.h"
+#include "midirecords/midi_event.h"
 
 namespace ql {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "songfile/stream.h"
+#include "streams/stream.h"
 
 namespace ql {
 

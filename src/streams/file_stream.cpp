@@ -1,4 +1,4 @@
-#include "songfile/file_stream.h"
+#include "streams/file_stream.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "songfile/seg_ram_stream.h"
+#include "streams/seg_ram_stream.h"
 
 #include <algorithm>
 #include <cstddef>

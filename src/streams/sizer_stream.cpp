@@ -1,4 +1,4 @@
-#include "songfile/sizer_stream.h"
+#include "streams/sizer_stream.h"
 
 namespace ql {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "songfile/stream.h"
+#include "streams/stream.h"
 
 namespace ql {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "songfile/sizer_stream.h"
+#include "streams/sizer_stream.h"
 
 namespace ql {
 

@@ -1,4 +1,4 @@
-#include "songfile/stream.h"
+#include "streams/stream.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "import/midi_file_score.h"
+#include "session/midi_file_score.h"
 
 #include "import/import_instructions.h"
 #include "import/midi_to_notation.h"
@@ -6,6 +6,7 @@
 #include "midifile/smf_data.h"
 #include "notation/fixed_text.h"
 #include "notation/score.h"
+#include "platform/base_name.h"
 #include "platform/ui_services.h"
 
 namespace ql {
@@ -26,11 +27,9 @@ class TLongTask {
   TLongTask& operator=(const TLongTask&) = delete;
 };
 
-// The file name without its folder and extension. Only "/" separates folders here; the
-// name's bytes (UTF-8 on Linux) are kept as they are.
+// The file name without its folder and extension.
 std::string SongName(const std::string& path) {
-  const auto slash = path.rfind('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string name = BaseName(path);
   const auto dot = name.rfind('.');
   if (dot != std::string::npos) name.resize(dot);
   return name;
@@ -40,7 +39,7 @@ std::string SongName(const std::string& path) {
 
 std::unique_ptr<TMusicScore> ConvertMidiFileScore(const TSMFData& data, const std::string& path,
                                                   const TMidiConversionOptions& options,
-                                                  int* staffsLeftOut) {
+                                                  int* staffsLeftOut, TLongTaskReceiver* progress) {
   const bool readable = options.Notation == TMidiNotation::Readable;
   TQLBusyCursor busy;
   TImportInstructionList instructions;
@@ -50,10 +49,16 @@ std::unique_ptr<TMusicScore> ConvertMidiFileScore(const TSMFData& data, const st
 
   std::unique_ptr<TMusicScore> score;
   bool cancelled = false;
-  {
+  auto convert = [&](TLongTaskReceiver& receiver) {
+    score = readable ? ConvertReadable(data, &leftOut, receiver)
+                     : ConvertToNotation(data, instructions, 0, receiver);
+    cancelled = receiver.Cancelled();
+  };
+  if (progress) {
+    convert(*progress);
+  } else {
     const TLongTask task("Working");
-    score = readable ? ConvertReadable(data, &leftOut) : ConvertToNotation(data, instructions);
-    cancelled = Ui().LongTaskCancelled();
+    convert(UiLongTask());
   }
 
   busy.Start();
