@@ -65,8 +65,8 @@ int RenderEvents(const TMidiSongEventBuf& events, const std::string& outPath,
   bool rendered = false;
   {
     TProgressBar bar;
-    rendered = RenderThroughEngine(SongEvents(events), soundFont, sampleRate, out.Fd(),
-                                   format, error, [&bar](int permille) { bar.Show(permille); });
+    rendered = RenderThroughEngine(SongEvents(events), soundFont, sampleRate, out.Fd(), format,
+                                   error, [&bar](int permille) { bar.Show(permille); });
   }
   if (!rendered) {
     std::fprintf(stderr, "qlplayer-cli: %s: %s\n", outPath.c_str(), error.c_str());
