@@ -111,11 +111,6 @@ void CheckChordOrder(const ql::TNotatedItem& item) {
   }
 }
 
-// The keys the spelling writes: the outermost two are moved a semitone inward, so a chord of
-// keys 0 and 1 (or 126 and 127) sounds its inner key twice, and only there may one repeat.
-constexpr int kLowestWrittenKey = 1;
-constexpr int kHighestWrittenKey = 126;
-
 // Sound notation item by item: chords in order, no key twice in one item (on a drum staff,
 // where a line is an instrument, no line twice with the same head: the closed and the open
 // hi-hat share one), and every durational item, stems and marks included, between the
@@ -136,9 +131,7 @@ void CheckItems(ql::TMusicStaff& staff) {
     }
     std::sort(keys.begin(), keys.end());
     for (std::size_t k = 1; k < keys.size(); ++k)
-      if (keys[k] == keys[k - 1] &&
-          (staff.Percussion || (keys[k] != kLowestWrittenKey && keys[k] != kHighestWrittenKey)))
-        __builtin_trap();
+      if (keys[k] == keys[k - 1]) __builtin_trap();
     if (ql::ItemClearance(item, -1) < staff.BoundaryTop ||
         ql::ItemClearance(item, 1) > staff.BoundaryBottom)
       __builtin_trap();

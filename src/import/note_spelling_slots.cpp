@@ -37,7 +37,7 @@ int AccidentalOfAlteration(int alteration) {
 }
 
 void Respell(TStaffPlayState& state, TMusicNote& note, int semitones) {
-  const int key = std::clamp(MidiKey(state, note.Position, note.Accidental) + semitones, 1, 126);
+  const int key = std::clamp(MidiKey(state, note.Position, note.Accidental) + semitones, 0, 127);
   const TSpelledKey spelled = SpellKeyInKey(key, state);
   note.SetStaffPosition(spelled.Position);
   note.SetAccidental(spelled.Accidental);

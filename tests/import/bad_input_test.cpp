@@ -134,5 +134,28 @@ TEST(BadMidiInput, StaffsPastTheLimitAreCounted) {
   }
 }
 
+// The lowest and the highest MIDI keys are written at their own pitch, alone or beside their
+// neighbours, in both notations.
+TEST(BadMidiInput, TheOutermostKeysKeepTheirPitch) {
+  const std::vector<std::vector<int>> kChords = {{0}, {0, 1}, {127}, {126, 127}};
+  for (const auto& chord : kChords) {
+    TSmfTrackWriter track;
+    for (const int key : chord) track.NoteOn(0, 0, key, 100);
+    track.NoteOff(192, 0, chord.front());
+    for (std::size_t k = 1; k < chord.size(); ++k) track.NoteOff(0, 0, chord[k]);
+    auto data = ParseSmf(OneTrackFile(track.EndOfTrack()));
+    for (const TMidiNotation notation : {TMidiNotation::Exact, TMidiNotation::Readable}) {
+      SCOPED_TRACE(std::to_string(chord.front()) + " " + MidiNotationName(notation));
+      const auto score = ConvertMidiFileScore(*data, "song.mid", {notation});
+      ASSERT_TRUE(score);
+      std::vector<int> keys;
+      for (const TSoundingNote& note : SoundingNotes(*score->Staffs.front()))
+        keys.push_back(note.Key);
+      std::sort(keys.begin(), keys.end());
+      EXPECT_EQ(keys, chord);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ql::test
