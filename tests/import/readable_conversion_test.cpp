@@ -48,6 +48,32 @@ TEST(ReadableTiming, PlayedNotesLandOnTheGridOfTheirPassage) {
   }
 }
 
+TEST(ReadableTiming, ANoteWithNoLengthIsOneStepOfItsGrid) {
+  // A length of 0 is written note-off first, as the file sorts them; the key sounds again
+  // later, and nothing holds it in between.
+  const struct {
+    const char* Name;
+    std::vector<TNote> Notes;
+    const char* FirstBar;
+  } kCases[] = {
+      {"a note on the quarters",
+       {{0, 60, 0}, {384, 64, 192}, {768, 60, 192}},
+       "60:192 r192 64:192 r192"},
+      {"chords of eighths",
+       {{0, 60, 0}, {0, 64, 0}, {96, 60, 0}, {96, 64, 0}, {384, 67, 384}},
+       "60,64:96 60,64:96 r192 67:384"},
+      {"under a held note",
+       {{0, 48, 768}, {0, 60, 0}, {192, 62, 0}, {384, 64, 0}, {576, 65, 0}},
+       "48~,60:192 48~,62:192 48~,64:192 48,65:192"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const TConverted converted = Readable(File({Track(c.Notes)}));
+    ASSERT_EQ(converted.Staffs(), 1);
+    EXPECT_EQ(Bar(converted.Staff(0), 1), c.FirstBar);
+  }
+}
+
 TEST(ReadableTiming, ChordNotesOfDifferentLengthsAreTiedNotCut) {
   // A half note under two quarters: it sounds through both, tied into the second.
   const TConverted held = Readable(File({Track({{0, 48, 384}, {0, 60, 192}, {192, 62, 192}})}));
