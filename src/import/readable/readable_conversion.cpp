@@ -58,13 +58,16 @@ std::string BaseName(const TSMFData& data, const std::vector<TFilePart>& parts,
   return InstrumentStaffName(part.Channel, part.Program);
 }
 
-bool HasKeySignature(const TSMFData& data) {
+std::vector<TFileKey> FileKeys(const TSMFData& data) {
+  std::vector<TFileKey> keys;
   for (const auto& track : data.Tracks) {
     const int count = track->Events.Count();
-    for (int i = 0; i < count; ++i)
-      if (track->Events.EventAt(i).Kind() == kMidiKeySignature) return true;
+    for (int i = 0; i < count; ++i) {
+      const TMidiEvent event = track->Events.EventAt(i);
+      if (event.Kind() == kMidiKeySignature) keys.push_back({event.Time, event.KeySharps()});
+    }
   }
-  return false;
+  return keys;
 }
 
 // The readable stages take most of the time, reading each part most of that; the exact
@@ -166,17 +169,24 @@ std::unique_ptr<TSMFData> PreparedData(const TSMFData& data, const std::vector<T
   prepared->Copyright1 = data.Copyright1;
   prepared->Copyright2 = data.Copyright2;
 
+  // The file's own keys stand unless the music contradicts them; else the keys are read
+  // from the music, passage by passage.
+  const std::vector<TFileKey> fileKeys = FileKeys(data);
+  const TFileMeters meters = FileMeters(data);
+  const bool ownKeys = !fileKeys.empty() && !ContradictsFileKeys(parts, meters, fileKeys);
   auto conductor = std::make_unique<TSMFTrackData>();
   std::vector<TMidiEvent> events;
   if (!data.Tracks.empty()) {
     const TMidiSongEventBuf& first = data.Tracks.front()->Events;
-    for (int i = 0; i < first.Count(); ++i)
-      if (!first.EventAt(i).IsChannelMessage()) events.push_back(first.EventAt(i));
+    for (int i = 0; i < first.Count(); ++i) {
+      const TMidiEvent event = first.EventAt(i);
+      if (event.IsChannelMessage() || (event.Kind() == kMidiKeySignature && !ownKeys)) continue;
+      events.push_back(event);
+    }
   }
-  if (!HasKeySignature(data)) {
-    const TEstimatedKey key = EstimateKey(parts);
-    events.push_back(TMidiEvent::KeySignature(0, key.Sharps, key.Minor));
-  }
+  if (!ownKeys)
+    for (const TKeyChange& change : EstimateKeys(parts, meters))
+      events.push_back(TMidiEvent::KeySignature(change.Tick, change.Key.Sharps, change.Key.Minor));
   AddSorted(conductor->Events, events);
   prepared->Tracks.push_back(std::move(conductor));
 
@@ -185,7 +195,7 @@ std::unique_ptr<TSMFData> PreparedData(const TSMFData& data, const std::vector<T
     auto track = std::make_unique<TSMFTrackData>();
     events.clear();
     const TMidiSongEventBuf& own = data.Tracks[static_cast<std::size_t>(source.Track)]->Events;
-    for (int i = 0; i < own.Count(); ++i) {
+    for (int i = 0; ownKeys && i < own.Count(); ++i) {
       if (own.EventAt(i).Kind() != kMidiKeySignature) continue;
       TMidiEvent key = own.EventAt(i);
       key.Time = StandInTick(key.Time, staff.Triplets);

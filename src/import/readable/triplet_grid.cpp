@@ -157,7 +157,7 @@ TFileMeters FileMeters(const TSMFData& data) {
     const int quarters =
         signature.BeatValue == 2 ? beats : (signature.BeatValue == 1 ? 2 * beats : 0);
     if (!meters.empty() && meters.back().Start == start) meters.pop_back();
-    meters.push_back({start, quarters});
+    meters.push_back({start, quarters, static_cast<int>(length)});
   }
   if (meters.empty() || meters.front().Start > 0) meters.insert(meters.begin(), TBarMeter{});
   // A track's own keys stand on its staff where the file has them.

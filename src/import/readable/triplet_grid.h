@@ -15,6 +15,7 @@ class TSMFData;
 struct TBarMeter {
   int Start = 0;
   int Quarters = 4;
+  int Length = 768;  // of each bar, in ticks
 };
 // The bars, and the ticks where the conversion writes a time or key signature: a signature
 // inside a span would part its triplets, so no span holds one.
