@@ -30,7 +30,6 @@ namespace ql {
 
 namespace {
 
-constexpr int kViolaProgram = 41;
 constexpr std::size_t kLongestStaffName = 24;
 
 // One staff to make: a part, or one hand of it.
@@ -301,7 +300,8 @@ std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data, int* staffsLe
     if (part.Percussion) {
       MakePercussionStaff(staff);
     } else {
-      ChooseClefs(staff, part.Source->Program == kViolaProgram,
+      ChooseClefs(staff,
+                  InstrumentClefRange(part.Source->Program, bases[static_cast<std::size_t>(i)]),
                   instructions[static_cast<std::size_t>(i)].CompoundBeats);
       SpellChromaticByDirection(staff);
     }
