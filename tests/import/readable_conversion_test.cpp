@@ -253,5 +253,40 @@ TEST(ReadableNames, UnnamedStaffsTakeTheirInstrumentsName) {
   EXPECT_STREQ(converted.Staff(3).StaffName, "Acoustic Grand Piano 3");
 }
 
+TEST(ReadableNames, TrackNamesAsAStaffShowsThem) {
+  const std::vector<TNote> tune = Line({60, 62, 64, 65}, 192, 192);
+  const std::vector<TNote> low = Line({48, 50, 52, 53}, 192, 192);
+  const struct {
+    const char* Name;
+    std::vector<TSmfTrackWriter> Tracks;
+    std::vector<std::string> Names;
+  } kCases[] = {
+      {"credits name no staff",
+       {Track(tune, 0, 40, "Sequenced by A. Person"), Track(tune, 1, 73, "(c) 1998 Someone"),
+        Track(tune, 2, 42, "Copyright Somebody 2001")},
+       {"Violin", "Flute", "Cello"}},
+      {"a long name is cut at a word's end",
+       {Track(tune, 0, 0, "Grand Piano of the Concert Hall")},
+       {"Grand Piano of the"}},
+      {"a long repeated name keeps whole words before its number",
+       {Track(tune, 0, 24), Track(tune, 1, 24)},
+       {"Acoustic Guitar (nylon)", "Acoustic Guitar 2"}},
+      {"the high and the low half of one instrument are one staff",
+       {Track(tune, 0, 48, "Strings (hi)"), Track(low, 0, 48, "Strings (lo)")},
+       {"Strings"}},
+      {"high and low drums are one staff",
+       {Track(Line({62, 62}, 384, 96), 9, -1, "Bongo (hi)"),
+        Track(Line({63, 63}, 384, 96, 192), 9, -1, "Bongo (lo)")},
+       {"Bongo"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const TConverted converted = Readable(File(c.Tracks));
+    std::vector<std::string> names;
+    for (int i = 0; i < converted.Staffs(); ++i) names.emplace_back(converted.Staff(i).StaffName);
+    EXPECT_EQ(names, c.Names);
+  }
+}
+
 }  // namespace
 }  // namespace ql::test
