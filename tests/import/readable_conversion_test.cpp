@@ -64,7 +64,7 @@ TEST(ReadableTiming, ANoteWithNoLengthIsOneStepOfItsGrid) {
        "60,64:96 60,64:96 r192 67:384"},
       {"under a held note",
        {{0, 48, 768}, {0, 60, 0}, {192, 62, 0}, {384, 64, 0}, {576, 65, 0}},
-       "48~,60:192 48~,62:192 48~,64:192 48,65:192"},
+       "48/768,60:192 62:192 64:192 65:192"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Name);
@@ -75,9 +75,9 @@ TEST(ReadableTiming, ANoteWithNoLengthIsOneStepOfItsGrid) {
 }
 
 TEST(ReadableTiming, ChordNotesOfDifferentLengthsAreTiedNotCut) {
-  // A half note under two quarters: it sounds through both, tied into the second.
+  // A half note under two quarters: it sounds through both, a second voice below them.
   const TConverted held = Readable(File({Track({{0, 48, 384}, {0, 60, 192}, {192, 62, 192}})}));
-  EXPECT_EQ(Bar(held.Staff(0), 1), "48~,60:192 48,62:192 r384");
+  EXPECT_EQ(Bar(held.Staff(0), 1), "48/384,60:192 62:192 r384");
   // A and A sharp struck together: the chord spells the A sharp as B flat, and the tie
   // into its second half joins that B flat, not the A that ends.
   const TConverted cluster = Readable(File({Track({{0, 69, 192}, {0, 70, 384}})}));
@@ -94,6 +94,54 @@ TEST(ReadableTiming, ChordNotesOfDifferentLengthsAreTiedNotCut) {
   // Notes of a chord let go a little apart end together.
   const TConverted ragged = Readable(File({Track({{0, 60, 380}, {0, 64, 370}, {0, 67, 384}})}));
   EXPECT_EQ(Bar(ragged.Staff(0), 1), "60,64,67:384 r384");
+}
+
+TEST(ReadableVoices, ANoteHeldUnderMovingNotesIsASecondVoice) {
+  const struct {
+    const char* Name;
+    std::vector<TNote> Notes;
+    const char* FirstBar;
+    bool SecondVoice;
+  } kCases[] = {
+      {"a half note under quarters",
+       {{0, 48, 384}, {0, 60, 192}, {192, 62, 192}, {384, 64, 384}},
+       "48/384,60:192 62:192 64:384",
+       true},
+      {"a dotted half under a chord and eighths",
+       {{0, 43, 576},
+        {0, 59, 192},
+        {0, 62, 192},
+        {192, 60, 96},
+        {288, 62, 96},
+        {384, 64, 192},
+        {576, 67, 192}},
+       "43/576,59,62:192 60:96 62:96 64:192 67:192",
+       true},
+      {"held over the bar line it stays tied",
+       {{0, 48, 960}, {0, 60, 192}, {192, 62, 192}, {384, 64, 192}, {576, 65, 192}},
+       "48~,60:192 48~,62:192 48~,64:192 48~,65:192",
+       false},
+      {"a held top note stays tied",
+       {{0, 72, 384}, {0, 60, 192}, {192, 62, 192}, {384, 64, 384}},
+       "60,72~:192 62,72:192 64:384",
+       false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const TConverted converted = Readable(File({Track(c.Notes)}));
+    ASSERT_EQ(converted.Staffs(), 1);
+    const TMusicStaff& staff = converted.Staff(0);
+    EXPECT_EQ(Bar(staff, 1), c.FirstBar);
+    if (!c.SecondVoice) continue;
+    // The held note's stem down, the moving notes' up.
+    const auto* first = static_cast<const TSongNote*>(staff.GetItem(staff.NextDurational(0, 1)));
+    ASSERT_TRUE(first->HasSplitStem());
+    EXPECT_EQ(first->GetNote(0)->StemDirection, kStemDown);
+    EXPECT_EQ(first->GetNote(first->GetNoteCount() - 1)->StemDirection, kStemUp);
+    const auto* next = static_cast<const TSongNote*>(
+        staff.GetItem(staff.NextDurational(staff.NextDurational(0, 1), 1)));
+    EXPECT_EQ(next->StemDirection, kStemUp);
+  }
 }
 
 TEST(ReadableStaffs, TwoHandsInOneTrackSplitByAMovingPoint) {

@@ -136,7 +136,7 @@ TEST(ReadableRestDebris, ShortPlayedNotesFillTheirPlaceUpToTheBeat) {
        {{0, 48, 384}, {0, 60, 40}, {192, 62, 190}, {384, 64, 384}},
        4,
        2,
-       "48~,60:192 48,62:192 64:384"},
+       "48/384,60:192 62:192 64:384"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Name);

@@ -18,6 +18,7 @@
 #include "import/readable/onset_grid.h"
 #include "import/readable/percussion_staff.h"
 #include "import/readable/rest_debris.h"
+#include "import/readable/second_voice.h"
 #include "import/readable/triplet_grid.h"
 #include "midifile/smf_data.h"
 #include "notation/fixed_text.h"
@@ -336,6 +337,7 @@ std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data, int* staffsLe
       ChooseClefs(staff,
                   InstrumentClefRange(part.Source->Program, bases[static_cast<std::size_t>(i)]),
                   instructions[static_cast<std::size_t>(i)].CompoundBeats);
+      WriteHeldNotesAsSecondVoice(staff);
       SpellChromaticByDirection(staff);
     }
     SetImportedBoundaries(staff, i == 0);
