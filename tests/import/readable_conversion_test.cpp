@@ -96,6 +96,41 @@ TEST(ReadableTiming, ChordNotesOfDifferentLengthsAreTiedNotCut) {
   EXPECT_EQ(Bar(ragged.Staff(0), 1), "60,64,67:384 r384");
 }
 
+TEST(ReadableBeams, EighthsInCommonTimeAreBeamedByHalfBars) {
+  // Beam parts of the first bar's items: F first, M middle, E end, - none.
+  const auto beams = [](const TMusicStaff& staff) {
+    std::string text;
+    for (int i = 1; i < staff.LastIndex(); ++i) {
+      const TNotatedItem& item = *staff.GetItem(i);
+      if (item.GetItemType() == kBarLineItem && !text.empty()) break;
+      if (!item.IsDurational()) continue;
+      text += "-FME"[static_cast<const TSongNote&>(item).BeamPart & 3];
+    }
+    return text;
+  };
+  const std::vector<int> scale = {60, 62, 64, 65, 67, 69, 71, 72};
+  std::vector<TNote> mixed = Line({60, 62, 64, 65}, 96, 96);
+  const std::vector<TNote> sixteenths = Line({67, 69, 71, 72, 74, 72}, 48, 48, 384);
+  mixed.insert(mixed.end(), sixteenths.begin(), sixteenths.end());
+  mixed.push_back({672, 71, 96});
+  const struct {
+    const char* Name;
+    std::vector<TNote> Notes;
+    int Beats;
+    const char* Beams;
+  } kCases[] = {
+      {"eight eighths in 4/4", Line(scale, 96, 96), 4, "FMMEFMME"},
+      {"sixteenths keep their beats", mixed, 4, "FMMEFMMEFME"},
+      {"3/4 keeps its beats", Line({60, 62, 64, 65, 67, 69}, 96, 96), 3, "FEFEFE"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const TConverted converted =
+        Readable(WriteSmf(1, 192, {Conductor(c.Beats, 2).bytes(), Track(c.Notes, 0, 73).bytes()}));
+    EXPECT_EQ(beams(converted.Staff(0)), c.Beams);
+  }
+}
+
 TEST(ReadableVoices, ANoteHeldUnderMovingNotesIsASecondVoice) {
   const struct {
     const char* Name;

@@ -12,6 +12,7 @@
 #include "import/readable/file_notes.h"
 #include "import/readable/grand_staff.h"
 #include "import/readable/grid_phase.h"
+#include "import/readable/half_bar_beams.h"
 #include "import/readable/hand_split.h"
 #include "import/readable/instrument_names.h"
 #include "import/readable/key_estimate.h"
@@ -340,6 +341,7 @@ std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data, int* staffsLe
       WriteHeldNotesAsSecondVoice(staff);
       SpellChromaticByDirection(staff);
     }
+    BeamEighthsByHalfBars(staff, part.Percussion);
     SetImportedBoundaries(staff, i == 0);
   }
   return score;
