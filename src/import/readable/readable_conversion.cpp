@@ -16,6 +16,7 @@
 #include "import/readable/hand_split.h"
 #include "import/readable/instrument_names.h"
 #include "import/readable/key_estimate.h"
+#include "import/readable/note_invariants.h"
 #include "import/readable/onset_grid.h"
 #include "import/readable/percussion_staff.h"
 #include "import/readable/rest_debris.h"
@@ -130,6 +131,7 @@ std::vector<TStaffPart> StaffParts(const TSMFData& data, std::vector<TFilePart>&
     if (!percussion) CloseRestDebris(notes, beats);
     FitEndsToTriplets(notes, grids[p], triplets[p]);
     if (!percussion) SettleRestStarts(notes, triplets[p]);
+    CheckSettledNotes(notes, "the timing stages");
     staffs.push_back({&parts[p], std::move(notes), percussion, style, triplets[p], {}});
   };
   for (std::size_t p = 0; p < parts.size(); ++p) {
