@@ -1,6 +1,7 @@
 #include "import/readable/triplet_grid.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -303,6 +304,17 @@ void FitEndsToTriplets(std::vector<TFileNote>& notes, const TPassageGrids& grids
     else if (note.End % kFinestGrid != 0)
       note.End -= note.End % kFinestGrid;  // never later, so that it overlaps nothing new
     note.End = std::max(note.End, EarliestEnd(spans, grids, note.Start));
+  }
+  // An end moved later never runs into the next note of its key.
+  std::array<int, 128> lastOfKey;
+  lastOfKey.fill(-1);
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    int& last = lastOfKey[static_cast<std::size_t>(notes[i].Key & 0x7F)];
+    if (last >= 0) {
+      TFileNote& before = notes[static_cast<std::size_t>(last)];
+      before.End = std::min(before.End, notes[i].Start);
+    }
+    last = static_cast<int>(i);
   }
 }
 
