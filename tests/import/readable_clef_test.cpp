@@ -227,6 +227,21 @@ TEST(ReadableClefs, LongPassagesFarOutTakeAnOctaveClef) {
   }
 }
 
+TEST(ReadableClefs, ALeftHandClimbingWhileTheRightRestsTakesAClefThatSuitsIt) {
+  const std::vector<TNote> right =
+      Line({72, 76, 79, 84}, 192, 192) + Line({72, 76, 79, 84}, 192, 192, 3 * kBar);
+  std::vector<TNote> left = Line({36, 43, 48, 43}, 192, 192);
+  for (uint32_t bar = 1; bar < 3; ++bar)
+    left = left + Line({60, 64, 67, 72, 76, 79, 84, 88}, 96, 96, bar * kBar);
+  left = left + Line({36, 43, 48, 43}, 192, 192, 3 * kBar);
+  const TConverted converted =
+      Readable(File({Track(right, 0, 0, "Piano RH"), Track(left, 1, 0, "Piano LH")}));
+  ASSERT_EQ(converted.Staffs(), 2);
+  for (const TSoundingItem& item : SoundingItems(converted.Staff(1))) {
+    for (const int position : item.Positions) EXPECT_LT(std::abs(position), 12) << item.Tick;
+  }
+}
+
 TEST(ReadableClefs, AChangeAtABarLineStandsBeforeIt) {
   const std::vector<TNote> notes = Line({43, 47, 50, 45, 43, 47, 50, 45}, 192, 192) +
                                    Line({76, 79, 81, 79, 76, 77, 79, 81}, 192, 192, 2 * kBar);
