@@ -1,11 +1,13 @@
 #include "import/staff_converter.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "import/durations.h"
 #include "import/import_progress.h"
 #include "import/key_spelling.h"
 #include "import/staff_utilities.h"
+#include "import/zero_length_notes.h"
 #include "midifile/smf_data.h"
 #include "notation/chord.h"
 #include "notation/expressions.h"
@@ -149,15 +151,16 @@ void TStaffConverter::EndHeldOn(int key) {
   if (TMusicNote* note = last->FindNoteAt(position)) note->ClearAttribute(TSongNote::TieOut);
 }
 
-void TStaffConverter::NoteOn(int time, int key) {
+bool TStaffConverter::NoteOn(int time, int key) {
   if (Instruction.TieLongerNotes)
     FillHoldingOn(GridTime(time), -1);
   else
     FillTo(GridTime(time));
   const bool held =
       std::any_of(Held.begin(), Held.end(), [&](const THeldNote& h) { return h.Key == key; });
-  if (held || static_cast<int>(Held.size()) >= kMaxHeldNotes) return;
+  if (held || static_cast<int>(Held.size()) >= kMaxHeldNotes) return false;
   Held.push_back({key, KeySpelling < 0});
+  return true;
 }
 
 void TStaffConverter::NoteOff(int time, int key) {
@@ -214,10 +217,20 @@ void TStaffConverter::ConvertNotes(const TSMFData& data, TImportProgress& progre
   const TMidiSongEventBuf& events = data.Tracks[Instruction.Track]->Events;
   const int count = events.Count();
   int lastTime = 0;
+  TZeroLengthNotes zeroLength;
+  // Notes with no length end together once the notes struck with them are held: they make a
+  // chord of the shortest length.
+  std::vector<int> endingAtOnce;
+  const auto endThem = [&](int time) {
+    for (const int key : endingAtOnce) NoteOff(time, key);
+    endingAtOnce.clear();
+  };
   for (int i = 0; i < count && CanTakeMore(); ++i) {
     if (i % kCancelPollEvents == 0 && progress.Cancelled()) return;
     const TMidiEvent event = events.EventAt(i);
+    if (!event.IsNoteStart() || event.Time != lastTime) endThem(lastTime);
     lastTime = event.Time;
+    const bool noLength = zeroLength.Read(event);
     if (event.Kind() == kMidiKeySignature) {
       KeySignature(event.Time, event.KeySharps());
       continue;
@@ -225,7 +238,8 @@ void TStaffConverter::ConvertNotes(const TSMFData& data, TImportProgress& progre
     if (!event.IsChannelMessage() || !(Instruction.ChannelMask & (1u << event.Channel()))) continue;
     const int key = event.Data1();
     if (event.IsNoteStart()) {
-      if (InKeyRange(key)) NoteOn(event.Time, key);
+      if (!InKeyRange(key)) continue;
+      if (NoteOn(event.Time, key) && noLength) endingAtOnce.push_back(key);
     } else if (event.IsNoteEnd()) {
       if (InKeyRange(key)) NoteOff(event.Time, key);
     } else if (event.MessageType() == kMidiController && key == kSustainController) {
@@ -234,6 +248,7 @@ void TStaffConverter::ConvertNotes(const TSMFData& data, TImportProgress& progre
       Program(event.Time, event.Data1());
     }
   }
+  endThem(lastTime);
   // A note the track never ends is shown as ending with the track's last event.
   // Notes held on are ended one by one; each call ends at least the one it names.
   while (!Held.empty() && CanTakeMore()) NoteOff(lastTime, Held.front().Key);

@@ -56,7 +56,8 @@ class TStaffConverter {
   bool MoveEarlierNote(const TChordData& chord, int position, std::size_t before,
                        std::vector<bool>& moved);
   void KeySignature(int time, int sharps);
-  void NoteOn(int time, int key);
+  // False when the key is not taken: held already, or too many held.
+  bool NoteOn(int time, int key);
   void NoteOff(int time, int key);
   void Pedal(int time, bool down);
   void Program(int time, int program);

@@ -53,6 +53,27 @@ TEST(Conversion, NotesTogetherBecomeChords) {
   EXPECT_EQ(staff->GetItem(1)->FindNoteAt(0)->Accidental, kAccidentalFlat);
 }
 
+TEST(Conversion, ANoteWithNoLengthIsTheShortestAndEndsAtOnce) {
+  // Each note's note-off is stored just before its note-on, at the same tick.
+  const struct {
+    const char* Name;
+    std::vector<int> Keys;  // struck at once, with no length
+    const char* Staff;
+  } kCases[] = {
+      {"a note", {60}, "n6:12 r144 r36 n4:192"},
+      {"a chord", {60, 64}, "c4,6:12 r144 r36 n4:192"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    TSmfTrackWriter track;
+    for (const int key : c.Keys) track.NoteOff(0, 0, key);
+    for (const int key : c.Keys) track.NoteOn(0, 0, key, 90);
+    // A later note, and a stray note-off of the first key that ends nothing.
+    track.NoteOn(192, 0, 64, 90).NoteOff(192, 0, 64).NoteOff(192, 0, 60).EndOfTrack();
+    EXPECT_EQ(Describe(*RawStaff(*ParseSmf(OneTrackFile(track)))), c.Staff);
+  }
+}
+
 TEST(Conversion, AChordTakesThirtyNotes) {
   // 31 white keys from A0 up, each on a letter of its own.
   static constexpr int kWhite[7] = {0, 2, 3, 5, 7, 8, 10};  // A B C D E F G

@@ -48,10 +48,36 @@ TEST(ReadableTiming, PlayedNotesLandOnTheGridOfTheirPassage) {
   }
 }
 
+TEST(ReadableTiming, ANoteWithNoLengthIsOneStepOfItsGrid) {
+  // A length of 0 is written note-off first, as the file sorts them; the key sounds again
+  // later, and nothing holds it in between.
+  const struct {
+    const char* Name;
+    std::vector<TNote> Notes;
+    const char* FirstBar;
+  } kCases[] = {
+      {"a note on the quarters",
+       {{0, 60, 0}, {384, 64, 192}, {768, 60, 192}},
+       "60:192 r192 64:192 r192"},
+      {"chords of eighths",
+       {{0, 60, 0}, {0, 64, 0}, {96, 60, 0}, {96, 64, 0}, {384, 67, 384}},
+       "60,64:96 60,64:96 r192 67:384"},
+      {"under a held note",
+       {{0, 48, 768}, {0, 60, 0}, {192, 62, 0}, {384, 64, 0}, {576, 65, 0}},
+       "48/768,60:192 62:192 64:192 65:192"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const TConverted converted = Readable(File({Track(c.Notes)}));
+    ASSERT_EQ(converted.Staffs(), 1);
+    EXPECT_EQ(Bar(converted.Staff(0), 1), c.FirstBar);
+  }
+}
+
 TEST(ReadableTiming, ChordNotesOfDifferentLengthsAreTiedNotCut) {
-  // A half note under two quarters: it sounds through both, tied into the second.
+  // A half note under two quarters: it sounds through both, a second voice below them.
   const TConverted held = Readable(File({Track({{0, 48, 384}, {0, 60, 192}, {192, 62, 192}})}));
-  EXPECT_EQ(Bar(held.Staff(0), 1), "48~,60:192 48,62:192 r384");
+  EXPECT_EQ(Bar(held.Staff(0), 1), "48/384,60:192 62:192 r384");
   // A and A sharp struck together: the chord spells the A sharp as B flat, and the tie
   // into its second half joins that B flat, not the A that ends.
   const TConverted cluster = Readable(File({Track({{0, 69, 192}, {0, 70, 384}})}));
@@ -68,6 +94,89 @@ TEST(ReadableTiming, ChordNotesOfDifferentLengthsAreTiedNotCut) {
   // Notes of a chord let go a little apart end together.
   const TConverted ragged = Readable(File({Track({{0, 60, 380}, {0, 64, 370}, {0, 67, 384}})}));
   EXPECT_EQ(Bar(ragged.Staff(0), 1), "60,64,67:384 r384");
+}
+
+TEST(ReadableBeams, EighthsInCommonTimeAreBeamedByHalfBars) {
+  // Beam parts of the first bar's items: F first, M middle, E end, - none.
+  const auto beams = [](const TMusicStaff& staff) {
+    std::string text;
+    for (int i = 1; i < staff.LastIndex(); ++i) {
+      const TNotatedItem& item = *staff.GetItem(i);
+      if (item.GetItemType() == kBarLineItem && !text.empty()) break;
+      if (!item.IsDurational()) continue;
+      text += "-FME"[static_cast<const TSongNote&>(item).BeamPart & 3];
+    }
+    return text;
+  };
+  const std::vector<int> scale = {60, 62, 64, 65, 67, 69, 71, 72};
+  std::vector<TNote> mixed = Line({60, 62, 64, 65}, 96, 96);
+  const std::vector<TNote> sixteenths = Line({67, 69, 71, 72, 74, 72}, 48, 48, 384);
+  mixed.insert(mixed.end(), sixteenths.begin(), sixteenths.end());
+  mixed.push_back({672, 71, 96});
+  const struct {
+    const char* Name;
+    std::vector<TNote> Notes;
+    int Beats;
+    const char* Beams;
+  } kCases[] = {
+      {"eight eighths in 4/4", Line(scale, 96, 96), 4, "FMMEFMME"},
+      {"sixteenths keep their beats", mixed, 4, "FMMEFMMEFME"},
+      {"3/4 keeps its beats", Line({60, 62, 64, 65, 67, 69}, 96, 96), 3, "FEFEFE"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const TConverted converted =
+        Readable(WriteSmf(1, 192, {Conductor(c.Beats, 2).bytes(), Track(c.Notes, 0, 73).bytes()}));
+    EXPECT_EQ(beams(converted.Staff(0)), c.Beams);
+  }
+}
+
+TEST(ReadableVoices, ANoteHeldUnderMovingNotesIsASecondVoice) {
+  const struct {
+    const char* Name;
+    std::vector<TNote> Notes;
+    const char* FirstBar;
+    bool SecondVoice;
+  } kCases[] = {
+      {"a half note under quarters",
+       {{0, 48, 384}, {0, 60, 192}, {192, 62, 192}, {384, 64, 384}},
+       "48/384,60:192 62:192 64:384",
+       true},
+      {"a dotted half under a chord and eighths",
+       {{0, 43, 576},
+        {0, 59, 192},
+        {0, 62, 192},
+        {192, 60, 96},
+        {288, 62, 96},
+        {384, 64, 192},
+        {576, 67, 192}},
+       "43/576,59,62:192 60:96 62:96 64:192 67:192",
+       true},
+      {"held over the bar line it stays tied",
+       {{0, 48, 960}, {0, 60, 192}, {192, 62, 192}, {384, 64, 192}, {576, 65, 192}},
+       "48~,60:192 48~,62:192 48~,64:192 48~,65:192",
+       false},
+      {"a held top note stays tied",
+       {{0, 72, 384}, {0, 60, 192}, {192, 62, 192}, {384, 64, 384}},
+       "60,72~:192 62,72:192 64:384",
+       false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const TConverted converted = Readable(File({Track(c.Notes)}));
+    ASSERT_EQ(converted.Staffs(), 1);
+    const TMusicStaff& staff = converted.Staff(0);
+    EXPECT_EQ(Bar(staff, 1), c.FirstBar);
+    if (!c.SecondVoice) continue;
+    // The held note's stem down, the moving notes' up.
+    const auto* first = static_cast<const TSongNote*>(staff.GetItem(staff.NextDurational(0, 1)));
+    ASSERT_TRUE(first->HasSplitStem());
+    EXPECT_EQ(first->GetNote(0)->StemDirection, kStemDown);
+    EXPECT_EQ(first->GetNote(first->GetNoteCount() - 1)->StemDirection, kStemUp);
+    const auto* next = static_cast<const TSongNote*>(
+        staff.GetItem(staff.NextDurational(staff.NextDurational(0, 1), 1)));
+    EXPECT_EQ(next->StemDirection, kStemUp);
+  }
 }
 
 TEST(ReadableStaffs, TwoHandsInOneTrackSplitByAMovingPoint) {
@@ -225,6 +334,41 @@ TEST(ReadableNames, UnnamedStaffsTakeTheirInstrumentsName) {
   EXPECT_STREQ(converted.Staff(1).StaffName, "Acoustic Grand Piano 2");
   EXPECT_STREQ(converted.Staff(2).StaffName, "Solo");
   EXPECT_STREQ(converted.Staff(3).StaffName, "Acoustic Grand Piano 3");
+}
+
+TEST(ReadableNames, TrackNamesAsAStaffShowsThem) {
+  const std::vector<TNote> tune = Line({60, 62, 64, 65}, 192, 192);
+  const std::vector<TNote> low = Line({48, 50, 52, 53}, 192, 192);
+  const struct {
+    const char* Name;
+    std::vector<TSmfTrackWriter> Tracks;
+    std::vector<std::string> Names;
+  } kCases[] = {
+      {"credits name no staff",
+       {Track(tune, 0, 40, "Sequenced by A. Person"), Track(tune, 1, 73, "(c) 1998 Someone"),
+        Track(tune, 2, 42, "Copyright Somebody 2001")},
+       {"Violin", "Flute", "Cello"}},
+      {"a long name is cut at a word's end",
+       {Track(tune, 0, 0, "Grand Piano of the Concert Hall")},
+       {"Grand Piano of the"}},
+      {"a long repeated name keeps whole words before its number",
+       {Track(tune, 0, 24), Track(tune, 1, 24)},
+       {"Acoustic Guitar (nylon)", "Acoustic Guitar 2"}},
+      {"the high and the low half of one instrument are one staff",
+       {Track(tune, 0, 48, "Strings (hi)"), Track(low, 0, 48, "Strings (lo)")},
+       {"Strings"}},
+      {"high and low drums are one staff",
+       {Track(Line({62, 62}, 384, 96), 9, -1, "Bongo (hi)"),
+        Track(Line({63, 63}, 384, 96, 192), 9, -1, "Bongo (lo)")},
+       {"Bongo"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const TConverted converted = Readable(File(c.Tracks));
+    std::vector<std::string> names;
+    for (int i = 0; i < converted.Staffs(); ++i) names.emplace_back(converted.Staff(i).StaffName);
+    EXPECT_EQ(names, c.Names);
+  }
 }
 
 }  // namespace

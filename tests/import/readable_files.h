@@ -106,7 +106,8 @@ inline TConverted Readable(const SmfBytes& bytes) {
 }
 
 // The staff's notes and rests in order: "60:192" a note, "60,64:96" a chord (keys from low
-// to high), "~" after a key or a note that ties on, "r48" a rest, "|" a bar line, and with
+// to high), "48/384" a chord's note of a length of its own (a second voice), "~" after a key
+// or a note that ties on, "r48" a rest, "|" a bar line, and with
 // clefChanges "C1" a clef change to that clef type after the first clef.
 inline std::string Notes(const TMusicStaff& staff, bool clefChanges = true) {
   const std::vector<TSoundingItem> items = SoundingItems(staff);
@@ -127,7 +128,9 @@ inline std::string Notes(const TMusicStaff& staff, bool clefChanges = true) {
       for (std::size_t n = 0; n < item.Keys.size(); ++n) {
         if (n) word += ",";
         word += std::to_string(item.Keys[n]);
-        if (notated.GetNote(static_cast<int>(n))->HasAttribute(TSongNote::TieOut)) word += "~";
+        const TMusicNote& note = *notated.GetNote(static_cast<int>(n));
+        if (note.GetDuration() != item.Ticks) word += "/" + std::to_string(note.GetDuration());
+        if (note.HasAttribute(TSongNote::TieOut)) word += "~";
       }
       word += ":" + std::to_string(item.Ticks);
     }

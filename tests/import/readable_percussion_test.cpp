@@ -61,15 +61,17 @@ TEST(ReadablePercussion, EachDrumHasItsLineAndHead) {
     int Drum;
     int Position;
     uint8_t Head;
+    int Stem = 1;  // the hands' voice up, the feet's down
   };
   const Case cases[] = {
-      {36, 3, kHeadNormal},         // bass drum: bottom space, F
+      {36, 3, kHeadNormal, -1},     // bass drum: bottom space, F
       {38, -1, kHeadNormal},        // snare: third space, C
+      {37, -1, kHeadCross},         // side stick: the snare's space, a cross
       {41, 1, kHeadNormal},         // floor tom
       {48, -3, kHeadNormal},        // hi-mid tom
       {42, -5, kHeadCross},         // closed hi-hat above the staff
       {46, -5, kHeadCircledCross},  // open hi-hat on the same line, circled
-      {44, 5, kHeadCross},          // pedal hi-hat below the staff
+      {44, 5, kHeadCross, -1},      // pedal hi-hat below the staff
       {49, -6, kHeadCross},         // crash on the first ledger line
       {51, -4, kHeadCross},         // ride on the top line, F
       {53, -4, kHeadCross},         // ride bell
@@ -91,14 +93,14 @@ TEST(ReadablePercussion, EachDrumHasItsLineAndHead) {
     EXPECT_EQ(note.Position, c.Position) << c.Drum;
     EXPECT_EQ(note.HeadShape, c.Head) << c.Drum;
     EXPECT_EQ(note.Accidental, kAccidentalNone) << c.Drum;
-    EXPECT_EQ(note.StemSign(), 1) << c.Drum;
+    EXPECT_EQ(note.StemSign(), c.Stem) << c.Drum;
   }
   // The items report the neutral clef, none of the song-file clefs.
   for (const TSoundingItem& item : SoundingItems(staff))
     EXPECT_EQ(item.Clef, kSoundingPercussionClef) << item.Tick;
 }
 
-TEST(ReadablePercussion, AChordKeepsEachNotesHeadAndOneStemDirection) {
+TEST(ReadablePercussion, AChordKeepsEachNotesHeadWithTheFeetStemsDown) {
   // Bass drum with hi-hat, snare with hi-hat, then crash with bass drum and pedal hi-hat.
   const std::unique_ptr<TMusicScore> score =
       Convert(DrumFile({{36, 42}, {38, 42}, {49, 36, 44}}), TMidiNotation::Readable);
@@ -107,23 +109,27 @@ TEST(ReadablePercussion, AChordKeepsEachNotesHeadAndOneStemDirection) {
   const struct {
     std::vector<int> Positions;
     std::vector<uint8_t> Heads;
+    std::vector<int> Stems;  // the feet's down, the hands' up
   } expected[] = {
-      {{3, -5}, {kHeadNormal, kHeadCross}},
-      {{-1, -5}, {kHeadNormal, kHeadCross}},
-      {{5, 3, -6}, {kHeadCross, kHeadNormal, kHeadCross}},
+      {{3, -5}, {kHeadNormal, kHeadCross}, {-1, 1}},
+      {{-1, -5}, {kHeadNormal, kHeadCross}, {1, 1}},
+      {{5, 3, -6}, {kHeadCross, kHeadNormal, kHeadCross}, {-1, -1, 1}},
   };
   for (std::size_t i = 0; i < struck.size(); ++i) {
     const auto& chord = static_cast<const TChordData&>(*struck[i]);
     ASSERT_EQ(chord.GetItemType(), kChordItem) << i;
     std::vector<int> positions;
     std::vector<uint8_t> heads;
+    std::vector<int> stems;
     for (int n = 0; n < chord.GetNoteCount(); ++n) {
       positions.push_back(chord.GetNote(n)->Position);
       heads.push_back(chord.GetNote(n)->HeadShape);
+      stems.push_back(chord.GetNote(n)->StemSign());
     }
     EXPECT_EQ(positions, expected[i].Positions) << i;
     EXPECT_EQ(heads, expected[i].Heads) << i;
-    EXPECT_FALSE(chord.HasSplitStem()) << i;
+    EXPECT_EQ(stems, expected[i].Stems) << i;
+    // The beams go with the hands, above the staff.
     EXPECT_EQ(chord.StemSign(), 1) << i;
   }
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 #include <vector>
 
 #include "notation/cursors.h"
+#include "notation/signatures.h"
 #include "notation/song_note.h"
 #include "notation/staff.h"
 #include "perform/pitch.h"
@@ -55,6 +57,8 @@ TEST(ReadableSpelling, ChordsAreSpelledInTheirUsualIntervals) {
       {"an augmented triad among sharps keeps its sharp", 2, {60, 64, 68}, "C E G#"},
       {"a seventh chord on C in G major", 1, {60, 64, 67, 70}, "C E G Bb"},
       {"one note in two octaves is written one way", 0, {56, 67, 68}, "Ab G Ab"},
+      {"a diminished seventh on C sharp in D minor", -1, {61, 64, 67, 70}, "C# E G Bb"},
+      {"a diminished seventh on C sharp in C major", 0, {61, 64, 67, 70}, "C# E G Bb"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Name);
@@ -109,6 +113,109 @@ TEST(ReadableSpelling, ANoteTheLineLeavesOpenShowsFewestAccidentals) {
     SCOPED_TRACE(c.Name);
     const readable::TConverted converted = Readable(File({Track(Line(c.Line, 96, 96))}));
     EXPECT_EQ(Written(converted.Staff(0)), c.Written);
+  }
+}
+
+// The key signatures of a staff: "b:s" for one of s sharps (negative: flats) at the start of
+// bar b (from 1), apart by blanks.
+std::string KeysOf(const TMusicStaff& staff) {
+  std::string text;
+  int bar = 1;
+  bool notes = false;
+  for (int i = 1; i < staff.LastIndex(); ++i) {
+    const TNotatedItem& item = *staff.GetItem(i);
+    if (item.GetItemType() == kBarLineItem && notes) ++bar;
+    notes = notes || item.IsDurational();
+    if (item.GetItemType() != kKeyItem) continue;
+    const auto& key = static_cast<const TKeyData&>(item);
+    if (!text.empty()) text += ' ';
+    text += std::to_string(bar) + ":" +
+            std::to_string(std::popcount(key.Sharps) - std::popcount(key.Flats));
+  }
+  return text;
+}
+
+// Bars of a chord's notes one after another in quarters, low to high and back: {root,
+// third, fifth} as keys, one chord a bar, each given once or more.
+std::vector<TNote> Arpeggios(const std::vector<std::vector<int>>& chords, int times = 1) {
+  std::vector<TNote> notes;
+  uint32_t at = 0;
+  for (int t = 0; t < times; ++t)
+    for (const std::vector<int>& chord : chords)
+      for (const int key : {chord[0], chord[1], chord[2], chord[1]}) {
+        notes.push_back({at, key, 192});
+        at += 192;
+      }
+  return notes;
+}
+
+const std::vector<int> kAMinor = {57, 60, 64};
+const std::vector<int> kEMajorLow = {52, 56, 59};
+const std::vector<int> kDMinor = {50, 53, 57};
+const std::vector<int> kAMajor = {57, 61, 64};
+const std::vector<int> kEMajor = {64, 68, 71};
+const std::vector<int> kBMajor = {59, 63, 66};
+const std::vector<int> kFSharpMinor = {54, 57, 61};
+const std::vector<int> kDMajor = {50, 54, 57};
+const std::vector<int> kCSharpMajor = {49, 53, 56};
+const std::vector<int> kBMinor = {47, 50, 54};
+
+TEST(ReadableKeys, KeysAreReadFromTheMusicPassageByPassage) {
+  const std::vector<std::vector<int>> aMinor = {kAMinor,    kEMajorLow, kAMinor,    kDMinor,
+                                                kEMajorLow, kAMinor,    kEMajorLow, kAMinor};
+  const std::vector<std::vector<int>> aMajor = {kAMajor, kDMajor, kEMajorLow, kAMajor,
+                                                kAMajor, kDMajor, kEMajorLow, kAMajor};
+  // A song in F sharp minor that turns round i VI III VII, closing on F sharp.
+  const std::vector<std::vector<int>> fSharpMinor = {kFSharpMinor, kDMajor,      {57, 61, 64},
+                                                     {52, 56, 59}, kFSharpMinor, kDMajor,
+                                                     {57, 61, 64}, {52, 56, 59}, kFSharpMinor};
+  std::vector<std::vector<int>> modulating = aMinor;
+  modulating.insert(modulating.end(), aMinor.begin(), aMinor.end());
+  modulating.insert(modulating.end(), aMajor.begin(), aMajor.end());
+  modulating.insert(modulating.end(), aMajor.begin(), aMajor.end());
+  std::vector<std::vector<int>> passing = aMinor;
+  passing.insert(passing.end(), aMajor.begin(), aMajor.begin() + 3);
+  passing.insert(passing.end(), aMinor.begin(), aMinor.end());
+  const struct {
+    const char* Name;
+    std::vector<TNote> Notes;
+    const char* Keys;
+  } kCases[] = {
+      {"A minor with its dominant is not A major", Arpeggios(aMinor, 2), ""},
+      {"F sharp minor is not its relative D major", Arpeggios(fSharpMinor), "1:3"},
+      {"A minor turning to A major for sixteen bars", Arpeggios(modulating), "17:3"},
+      {"three bars of A major in A minor keep the key", Arpeggios(passing), ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const readable::TConverted converted = Readable(File({Track(c.Notes)}, 0, false));
+    EXPECT_EQ(KeysOf(converted.Staff(0)), c.Keys);
+  }
+}
+
+TEST(ReadableKeys, AFileKeyStandsUnlessTheMusicContradictsIt) {
+  const std::vector<TNote> eMajor = Arpeggios({kEMajor, kBMajor, kEMajor, {69, 73, 76}}, 3);
+  const struct {
+    const char* Name;
+    std::vector<TNote> Notes;
+    int Sharps;
+    const char* Keys;
+    const char* FirstBars;
+  } kCases[] = {
+      {"C major over music in E", eMajor, 0, "1:4", "E | G# | B | G# | B | D# | F# | D#"},
+      {"E major over music in E", eMajor, 4, "1:4", "E | G# | B | G# | B | D# | F# | D#"},
+      {"a few bars cannot overrule the file",
+       std::vector<TNote>(eMajor.begin(), eMajor.begin() + 16), 0, "", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const readable::TConverted converted = Readable(File({Track(c.Notes)}, c.Sharps));
+    EXPECT_EQ(KeysOf(converted.Staff(0)), c.Keys);
+    if (*c.FirstBars == '\0') continue;
+    const std::string written = Written(converted.Staff(0));
+    EXPECT_EQ(written.substr(0, std::string(c.FirstBars).size()), c.FirstBars);
+    // One spelling for each key throughout: no A flat beside G sharp.
+    EXPECT_EQ(written.find("Ab"), std::string::npos);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "import/readable/grid_phase.h"
+#include "import/readable/note_invariants.h"
 #include "import/readable/readable_conversion.h"
 #include "import/readable/rest_debris.h"
 #include "import_test_support.h"
@@ -136,7 +137,7 @@ TEST(ReadableRestDebris, ShortPlayedNotesFillTheirPlaceUpToTheBeat) {
        {{0, 48, 384}, {0, 60, 40}, {192, 62, 190}, {384, 64, 384}},
        4,
        2,
-       "48~,60:192 48,62:192 64:384"},
+       "48/384,60:192 62:192 64:384"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Name);
@@ -159,6 +160,30 @@ TEST(ReadableRestDebris, BeatsFollowTheTimeSignatures) {
   } kCases[] = {{0, 288},     {287, 288},   {288, 576},   {1100, 1152}, {1152, 1344},
                 {1400, 1536}, {1700, 1728}, {1728, 1736}, {1736, 1928}};
   for (const auto& c : kCases) EXPECT_EQ(beats.NextBeat(c.Tick), c.Next) << c.Tick;
+}
+
+TEST(ReadableStages, SettledNotesAreToldFromBrokenOnes) {
+  const struct {
+    const char* Name;
+    std::vector<TFileNote> Notes;
+    const char* Problem;  // none when settled
+  } kCases[] = {
+      {"a chord and a line", {{0, 96, 60}, {0, 96, 64}, {96, 192, 60}}, nullptr},
+      {"out of order", {{96, 192, 60}, {0, 96, 64}}, "not sorted by start and key"},
+      {"one key twice at one point", {{0, 96, 60}, {0, 96, 60}}, "not sorted by start and key"},
+      {"no length", {{0, 0, 60}}, "a note without length"},
+      {"struck again while it sounds",
+       {{0, 192, 60}, {96, 192, 60}},
+       "a key struck again while it sounds"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const char* problem = nullptr;
+    EXPECT_EQ(NotesAreSettled(c.Notes, problem), c.Problem == nullptr);
+    if (c.Problem) {
+      EXPECT_STREQ(problem, c.Problem);
+    }
+  }
 }
 
 }  // namespace

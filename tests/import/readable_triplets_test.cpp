@@ -6,6 +6,7 @@
 
 #include "import/midi_to_notation.h"
 #include "import/readable/readable_conversion.h"
+#include "import/readable/triplet_grid.h"
 #include "import_test_support.h"
 #include "perform/sounding_items.h"
 #include "readable_files.h"
@@ -202,6 +203,28 @@ TEST(ReadableTriplets, TheExactConversionWritesNoTriplets) {
   EXPECT_EQ(notes.find('t'), std::string::npos) << notes;
   // On its grid of thirty-seconds the second third falls on 72.
   EXPECT_EQ(FirstBar(*score->GetStaff(0)).substr(0, 12), "60:72 62:72 ");
+}
+
+TEST(ReadableTriplets, AnEndMovedToAThirdStopsAtTheKeysNextNote) {
+  // A span of quarter triplets from tick 0; the key struck again on a sixteenth inside it.
+  const TTripletSpans spans = {{0, 192}};
+  const TPassageGrids grids = {{0, 48}};
+  const struct {
+    const char* Name;
+    std::vector<TFileNote> Notes;
+    std::vector<int> Ends;
+  } kCases[] = {
+      {"the next note of the key comes first", {{0, 40, 60}, {48, 96, 60}}, {48, 128}},
+      {"another key may sound on", {{0, 40, 60}, {48, 96, 62}}, {64, 128}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<TFileNote> notes = c.Notes;
+    FitEndsToTriplets(notes, grids, spans);
+    std::vector<int> ends;
+    for (const TFileNote& note : notes) ends.push_back(note.End);
+    EXPECT_EQ(ends, c.Ends);
+  }
 }
 
 }  // namespace

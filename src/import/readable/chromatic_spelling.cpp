@@ -52,8 +52,10 @@ bool FromKeySignature(const TStaffPlayState& state, int letter, int accidental) 
 
 // How many letters apart the usual spelling of each interval (in semitones, within an
 // octave) writes its notes: a third for 3 and 4, a sixth for 8 and 9. The tritone may be
-// a fourth or a fifth.
+// a fourth or a fifth, and 9 a diminished seventh too: a diminished seventh chord is minor
+// thirds stacked (C sharp E G B flat), and only its outer notes are 9 apart.
 constexpr int kIntervalLetters[12] = {0, 1, 1, 2, 2, 3, -1, 4, 5, 5, 6, 6};
+constexpr int kDiminishedSeventh = 9;
 
 // Whether two notes of a chord are written other than in their usual interval (C to G
 // sharp is a fifth, not the sixth C to A flat; G sharp and A flat are one note written two
@@ -66,7 +68,9 @@ bool UnusualInterval(int key, int letter, int otherKey, int otherLetter) {
   const int semitones = (otherKey - key) % 12;
   const int apart = (otherLetter - letter + 7) % 7;
   const int usual = kIntervalLetters[semitones];
-  return usual < 0 ? apart != 3 && apart != 4 : apart != usual;
+  if (usual < 0) return apart != 3 && apart != 4;
+  if (semitones == kDiminishedSeventh) return apart != usual && apart != 6;
+  return apart != usual;
 }
 
 // A chord note that may be written either way: [0] as it stands, [1] the other way.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "import/zero_length_notes.h"
 #include "midifile/smf_data.h"
 
 namespace ql {
@@ -31,8 +32,10 @@ std::vector<TFilePart> CollectFileParts(const TSMFData& data) {
     }
     const int count = events.Count();
     int lastTime = 0;
+    TZeroLengthNotes zeroLength;
     for (int i = 0; i < count; ++i) {
       TMidiEvent event = events.EventAt(i);
+      const bool noLength = zeroLength.Read(event);
       event.Time = std::clamp(event.Time, 0, kLatestNoteTick);
       lastTime = std::max(lastTime, event.Time);
       if (!event.IsChannelMessage()) continue;
@@ -43,7 +46,7 @@ std::vector<TFilePart> CollectFileParts(const TSMFData& data) {
         if (sounding >= 0) channel.Part.Notes[static_cast<std::size_t>(sounding)].End = event.Time;
         sounding = -1;
         if (event.IsNoteStart()) {
-          sounding = static_cast<int>(channel.Part.Notes.size());
+          if (!noLength) sounding = static_cast<int>(channel.Part.Notes.size());
           channel.Part.Notes.push_back({event.Time, event.Time, key, event.Data2()});
         }
       } else if (event.MessageType() == kMidiProgramChange && channel.Part.Program < 0) {

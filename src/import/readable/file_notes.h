@@ -31,7 +31,8 @@ constexpr int kLatestNoteTick = INT_MAX / 2;
 
 // Every channel of every track that plays notes, in track order and then channel order.
 // A note struck again before it ended ends there; a note the track never ends ends with
-// the track's last event (at kLatestNoteTick at the latest).
+// the track's last event (at kLatestNoteTick at the latest). A note with no length (its
+// note-off stored just before it) keeps Start == End: the grid makes it one step long.
 std::vector<TFilePart> CollectFileParts(const TSMFData& data);
 
 }  // namespace ql

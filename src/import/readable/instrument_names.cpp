@@ -1,5 +1,11 @@
 #include "import/readable/instrument_names.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "platform/text_encoding.h"
+
 namespace ql {
 
 namespace {
@@ -139,6 +145,81 @@ constexpr const char* kGeneralMidiNames[128] = {"Acoustic Grand Piano",
 
 const char* GeneralMidiName(int program) {
   return kGeneralMidiNames[program & 0x7F];
+}
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+  constexpr const char* kBlanks = " \t\r\n";
+  const auto first = text.find_first_not_of(kBlanks);
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+std::string Lowered(const std::string& text) {
+  std::string lower;
+  for (const char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+bool IsCredit(const std::string& name) {
+  static constexpr std::array kOpenings = {
+      "sequenced", "sequence by", "seq. by",     "seq by",        "arranged",
+      "arr. ",     "arr by",      "transcribed", "written by",    "composed by",
+      "by ",       "created by",  "midi by",     "programmed by", "converted by",
+      "copyright", "(c)",         "\xc2\xa9",    "http",          "www."};
+  static constexpr std::array kAnywhere = {"(c)", "\xc2\xa9", "copyright", "sequenced by",
+                                           "@",   "http://",  "www."};
+  const std::string lower = Lowered(name);
+  for (const char* opening : kOpenings)
+    if (lower.starts_with(opening)) return true;
+  for (const char* mark : kAnywhere)
+    if (lower.find(mark) != std::string::npos) return true;
+  return false;
+}
+
+// A name without its "(hi)" or "(lo)" mark; empty when it carries none. high tells which.
+std::string WithoutHighLow(const std::string& name, bool& high) {
+  static constexpr std::array<std::pair<const char*, bool>, 6> kMarks = {{{"(hi)", true},
+                                                                          {"(lo)", false},
+                                                                          {"(high)", true},
+                                                                          {"(low)", false},
+                                                                          {" hi", true},
+                                                                          {" lo", false}}};
+  const std::string lower = Lowered(Trimmed(name));
+  for (const auto& [mark, isHigh] : kMarks) {
+    const std::string text = mark;
+    if (lower.size() > text.size() && lower.ends_with(text)) {
+      high = isHigh;
+      return Trimmed(Trimmed(name).substr(0, lower.size() - text.size()));
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string FittedName(const std::string& name, std::size_t longest) {
+  if (name.size() <= longest) return name;
+  // The last blank that a word ends before, within the field and in its later half.
+  for (std::size_t at = longest; at > longest / 2; --at)
+    if (name[at] == ' ' && name[at - 1] != ' ') return Trimmed(name.substr(0, at));
+  return Trimmed(std::string(FitText(name, longest)));
+}
+
+std::string TrackStaffName(const std::string& trackName, std::size_t longest) {
+  const std::string name = Trimmed(trackName);
+  if (IsCredit(name)) return {};
+  return FittedName(name, longest);
+}
+
+std::string HighLowPairName(const std::string& first, const std::string& second) {
+  bool firstHigh = false;
+  bool secondHigh = false;
+  const std::string a = WithoutHighLow(first, firstHigh);
+  const std::string b = WithoutHighLow(second, secondHigh);
+  if (a.empty() || firstHigh == secondHigh || Lowered(a) != Lowered(b)) return {};
+  return a;
 }
 
 std::string InstrumentStaffName(int channel, int program) {

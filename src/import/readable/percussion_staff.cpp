@@ -31,7 +31,13 @@ enum : int {
   kAboveStaff = 79,   // G5
   kHighAbove = 81,    // A5
   kOpenHiHat = 80,    // G sharp 5: the hi-hat's line
+  kSideStick = 73,    // C sharp 5: the snare's space
 };
+
+// Played with the feet: the second voice, stems down.
+bool IsFootLine(int lineKey) {
+  return lineKey == kBottomSpace || lineKey == kBelowStaff;
+}
 
 struct TDrumLine {
   int LineKey;
@@ -41,16 +47,17 @@ struct TDrumLine {
 
 // Drums not listed share the middle line with plain heads.
 const TDrumLine kDrumLines[] = {
-    {kBottomSpace, kHeadNormal, {35, 36}},         // acoustic bass drum, bass drum
-    {kThirdSpace, kHeadNormal, {37, 38, 39, 40}},  // side stick, snare, hand clap, e. snare
-    {kSecondSpace, kHeadNormal, {41, 43}},         // low and high floor tom
-    {kFourthLine, kHeadNormal, {45, 47}},          // low tom, low-mid tom
-    {kTopSpace, kHeadNormal, {48, 50}},            // hi-mid tom, high tom
-    {kAboveStaff, kHeadCross, {42}},               // closed hi-hat
-    {kOpenHiHat, kHeadCircledCross, {46}},         // open hi-hat
-    {kBelowStaff, kHeadCross, {44}},               // pedal hi-hat
-    {kHighAbove, kHeadCross, {49, 52, 55, 57}},    // crash, chinese, splash, crash 2
-    {kTopLine, kHeadCross, {51, 53, 59}},          // ride, ride bell, ride 2
+    {kBottomSpace, kHeadNormal, {35, 36}},       // acoustic bass drum, bass drum
+    {kThirdSpace, kHeadNormal, {38, 39, 40}},    // snare, hand clap, electric snare
+    {kSideStick, kHeadCross, {37}},              // side stick: the rim, not the head
+    {kSecondSpace, kHeadNormal, {41, 43}},       // low and high floor tom
+    {kFourthLine, kHeadNormal, {45, 47}},        // low tom, low-mid tom
+    {kTopSpace, kHeadNormal, {48, 50}},          // hi-mid tom, high tom
+    {kAboveStaff, kHeadCross, {42}},             // closed hi-hat
+    {kOpenHiHat, kHeadCircledCross, {46}},       // open hi-hat
+    {kBelowStaff, kHeadCross, {44}},             // pedal hi-hat
+    {kHighAbove, kHeadCross, {49, 52, 55, 57}},  // crash, chinese, splash, crash 2
+    {kTopLine, kHeadCross, {51, 53, 59}},        // ride, ride bell, ride 2
 };
 
 }  // namespace
@@ -79,16 +86,19 @@ void MakePercussionStaff(TMusicStaff& staff) {
     }
     if (!item.HasPitches()) continue;
     auto& durational = static_cast<TSongNote&>(item);
-    // One voice, hands and feet alike: stems up keep the beams above the staff, clear of
-    // the bass drum and the pedal hi-hat below.
-    durational.SetStemDirection(kStemUp);
+    // Two voices: the hands' stems up, keeping their beams above the staff, and the feet's
+    // (bass drum, pedal hi-hat) down below it; struck together they share a split stem.
+    const std::vector<int>& itemKeys = keys[i];
+    const bool hands =
+        std::any_of(itemKeys.begin(), itemKeys.end(), [](int key) { return !IsFootLine(key); });
+    durational.SetStemDirection(hands ? kStemUp : kStemDown);
     for (int n = 0; n < item.GetNoteCount(); ++n) {
       TMusicNote& note = *item.GetNote(n);
-      const int key = keys[i][static_cast<std::size_t>(n)];
+      const int key = itemKeys[static_cast<std::size_t>(n)];
       note.SetStaffPosition(SpellKey(key, false).Position);
       note.SetAccidental(kAccidentalNone);
       note.HeadShape = PercussionLineHead(key);
-      note.SetStemDirection(kStemUp);
+      note.SetStemDirection(IsFootLine(key) ? kStemDown : kStemUp);
     }
     durational.ArrangeChord();
   }

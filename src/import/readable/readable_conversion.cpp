@@ -12,12 +12,15 @@
 #include "import/readable/file_notes.h"
 #include "import/readable/grand_staff.h"
 #include "import/readable/grid_phase.h"
+#include "import/readable/half_bar_beams.h"
 #include "import/readable/hand_split.h"
 #include "import/readable/instrument_names.h"
 #include "import/readable/key_estimate.h"
+#include "import/readable/note_invariants.h"
 #include "import/readable/onset_grid.h"
 #include "import/readable/percussion_staff.h"
 #include "import/readable/rest_debris.h"
+#include "import/readable/second_voice.h"
 #include "import/readable/triplet_grid.h"
 #include "midifile/smf_data.h"
 #include "notation/fixed_text.h"
@@ -29,9 +32,6 @@ namespace ql {
 
 namespace {
 
-constexpr int kViolaProgram = 41;
-constexpr std::size_t kLongestStaffName = 24;
-
 // One staff to make: a part, or one hand of it.
 struct TStaffPart {
   const TFilePart* Source = nullptr;
@@ -39,6 +39,7 @@ struct TStaffPart {
   bool Percussion = false;
   TStaffStyle Style = kStaffStandard;  // the upper or lower staff of a pair of hands
   TTripletSpans Triplets;
+  std::string Name;  // when not its source's: two parts joined under one
 };
 
 // A part's own track name when the track holds only that part, else its instrument's.
@@ -50,20 +51,25 @@ std::string BaseName(const TSMFData& data, const std::vector<TFilePart>& parts,
                        [](const TFilePart& a, const TFilePart& b) { return a.Track < b.Track; });
   if (last - first == 1) {
     const TSMFTrackData& track = *data.Tracks[static_cast<std::size_t>(part.Track)];
-    const std::string name =
-        StaffNameOf(track.TrackName.empty() ? track.InstrumentName : track.TrackName);
-    if (!name.empty()) return name;
+    // Fitted to the staff's field once the names are made unique.
+    for (const std::string* given : {&track.TrackName, &track.InstrumentName}) {
+      const std::string name = TrackStaffName(*given, std::string::npos);
+      if (!name.empty()) return name;
+    }
   }
   return InstrumentStaffName(part.Channel, part.Program);
 }
 
-bool HasKeySignature(const TSMFData& data) {
+std::vector<TFileKey> FileKeys(const TSMFData& data) {
+  std::vector<TFileKey> keys;
   for (const auto& track : data.Tracks) {
     const int count = track->Events.Count();
-    for (int i = 0; i < count; ++i)
-      if (track->Events.EventAt(i).Kind() == kMidiKeySignature) return true;
+    for (int i = 0; i < count; ++i) {
+      const TMidiEvent event = track->Events.EventAt(i);
+      if (event.Kind() == kMidiKeySignature) keys.push_back({event.Time, event.KeySharps()});
+    }
   }
-  return false;
+  return keys;
 }
 
 // The readable stages take most of the time, reading each part most of that; the exact
@@ -75,6 +81,20 @@ constexpr int kPreparedPercent = 90;
 int PartsReadPercent(std::size_t read, std::size_t parts) {
   const auto span = static_cast<std::size_t>(kPartsReadPercent - kPartsCollectedPercent);
   return kPartsCollectedPercent + static_cast<int>(span * read / std::max<std::size_t>(parts, 1));
+}
+
+// A staff left with no notes (a hand that never plays) is no staff; a hand left without its
+// other stands alone.
+void DropEmptyStaffs(std::vector<TStaffPart>& staffs) {
+  std::erase_if(staffs, [](const TStaffPart& staff) { return staff.Notes.empty(); });
+  for (std::size_t i = 0; i < staffs.size(); ++i) {
+    TStaffPart& staff = staffs[i];
+    const bool upperFollows = i > 0 && staffs[i - 1].Style == kStaffUpperGrand;
+    const bool lowerFollows = i + 1 < staffs.size() && staffs[i + 1].Style == kStaffLowerGrand;
+    if ((staff.Style == kStaffLowerGrand && !upperFollows) ||
+        (staff.Style == kStaffUpperGrand && !lowerFollows))
+      staff.Style = kStaffStandard;
+  }
 }
 
 // The staffs to make, in order: a part on its own, or the two hands of a keyboard, from two
@@ -111,11 +131,25 @@ std::vector<TStaffPart> StaffParts(const TSMFData& data, std::vector<TFilePart>&
     if (!percussion) CloseRestDebris(notes, beats);
     FitEndsToTriplets(notes, grids[p], triplets[p]);
     if (!percussion) SettleRestStarts(notes, triplets[p]);
-    staffs.push_back({&parts[p], std::move(notes), percussion, style, triplets[p]});
+    CheckSettledNotes(notes, "the timing stages");
+    staffs.push_back({&parts[p], std::move(notes), percussion, style, triplets[p], {}});
   };
   for (std::size_t p = 0; p < parts.size(); ++p) {
     TFilePart& part = parts[p];
     if (p + 1 < parts.size()) {
+      // The high and the low half of one instrument are one staff.
+      const std::string joined =
+          HighLowPairName(BaseName(data, parts, part), BaseName(data, parts, parts[p + 1]));
+      const bool percussion = part.Channel == kPercussionChannel;
+      if (!joined.empty() && percussion == (parts[p + 1].Channel == kPercussionChannel)) {
+        std::vector<TFileNote> notes = part.Notes;
+        notes.insert(notes.end(), parts[p + 1].Notes.begin(), parts[p + 1].Notes.end());
+        SortAndJoin(notes);
+        add(p, std::move(notes), kStaffStandard);
+        staffs.back().Name = joined;
+        ++p;
+        continue;
+      }
       const THandPair pair = HandPair(part, BaseName(data, parts, part), parts[p + 1],
                                       BaseName(data, parts, parts[p + 1]));
       if (pair != THandPair::None) {
@@ -140,6 +174,7 @@ std::vector<TStaffPart> StaffParts(const TSMFData& data, std::vector<TFilePart>&
     add(p, std::move(upper), kStaffUpperGrand);
     add(p, std::move(lower), kStaffLowerGrand);
   }
+  DropEmptyStaffs(staffs);
   if (staffs.size() > static_cast<std::size_t>(kMaxImportedStaffs)) {
     staffsLeftOut = static_cast<int>(staffs.size()) - kMaxImportedStaffs;
     staffs.resize(static_cast<std::size_t>(kMaxImportedStaffs));
@@ -166,17 +201,24 @@ std::unique_ptr<TSMFData> PreparedData(const TSMFData& data, const std::vector<T
   prepared->Copyright1 = data.Copyright1;
   prepared->Copyright2 = data.Copyright2;
 
+  // The file's own keys stand unless the music contradicts them; else the keys are read
+  // from the music, passage by passage.
+  const std::vector<TFileKey> fileKeys = FileKeys(data);
+  const TFileMeters meters = FileMeters(data);
+  const bool ownKeys = !fileKeys.empty() && !ContradictsFileKeys(parts, meters, fileKeys);
   auto conductor = std::make_unique<TSMFTrackData>();
   std::vector<TMidiEvent> events;
   if (!data.Tracks.empty()) {
     const TMidiSongEventBuf& first = data.Tracks.front()->Events;
-    for (int i = 0; i < first.Count(); ++i)
-      if (!first.EventAt(i).IsChannelMessage()) events.push_back(first.EventAt(i));
+    for (int i = 0; i < first.Count(); ++i) {
+      const TMidiEvent event = first.EventAt(i);
+      if (event.IsChannelMessage() || (event.Kind() == kMidiKeySignature && !ownKeys)) continue;
+      events.push_back(event);
+    }
   }
-  if (!HasKeySignature(data)) {
-    const TEstimatedKey key = EstimateKey(parts);
-    events.push_back(TMidiEvent::KeySignature(0, key.Sharps, key.Minor));
-  }
+  if (!ownKeys)
+    for (const TKeyChange& change : EstimateKeys(parts, meters))
+      events.push_back(TMidiEvent::KeySignature(change.Tick, change.Key.Sharps, change.Key.Minor));
   AddSorted(conductor->Events, events);
   prepared->Tracks.push_back(std::move(conductor));
 
@@ -185,7 +227,7 @@ std::unique_ptr<TSMFData> PreparedData(const TSMFData& data, const std::vector<T
     auto track = std::make_unique<TSMFTrackData>();
     events.clear();
     const TMidiSongEventBuf& own = data.Tracks[static_cast<std::size_t>(source.Track)]->Events;
-    for (int i = 0; i < own.Count(); ++i) {
+    for (int i = 0; ownKeys && i < own.Count(); ++i) {
       if (own.EventAt(i).Kind() != kMidiKeySignature) continue;
       TMidiEvent key = own.EventAt(i);
       key.Time = StandInTick(key.Time, staff.Triplets);
@@ -210,20 +252,22 @@ std::unique_ptr<TSMFData> PreparedData(const TSMFData& data, const std::vector<T
   return prepared;
 }
 
-// Names in order, a repeated one followed by " 2", " 3" ..., each within a staff's field.
-// An empty name (a lower hand's) stays empty.
+// Names in order, a repeated one followed by " 2", " 3" ..., each within a staff's field and
+// cut there at a word's end. An empty name (a lower hand's) stays empty.
 std::vector<std::string> UniqueNames(const std::vector<std::string>& bases) {
   std::vector<std::string> names;
   for (const std::string& base : bases) {
-    std::string name = base.substr(0, kLongestStaffName);
+    std::string name = FittedName(base, kLongestStaffName);
     if (name.empty()) {
       names.push_back(name);
       continue;
     }
-    for (int counter = 2; std::find(names.begin(), names.end(), name) != names.end(); ++counter) {
+    const auto numbered = [&](int counter) {
       const std::string suffix = " " + std::to_string(counter);
-      name = base.substr(0, kLongestStaffName - suffix.size()) + suffix;
-    }
+      return FittedName(base, kLongestStaffName - suffix.size()) + suffix;
+    };
+    for (int counter = 2; std::find(names.begin(), names.end(), name) != names.end(); ++counter)
+      name = numbered(counter);
     names.push_back(name);
   }
   return names;
@@ -237,7 +281,9 @@ std::vector<std::string> StaffBases(const TSMFData& data, const std::vector<TFil
   std::vector<std::string> bases;
   for (std::size_t i = 0; i < staffs.size(); ++i) {
     const TStaffPart& staff = staffs[i];
-    if (staff.Style == kStaffLowerGrand) {
+    if (!staff.Name.empty()) {
+      bases.push_back(staff.Name);
+    } else if (staff.Style == kStaffLowerGrand) {
       bases.emplace_back();
     } else if (staff.Style == kStaffUpperGrand && i + 1 < staffs.size()) {
       const TFilePart& lower = *staffs[i + 1].Source;
@@ -294,10 +340,13 @@ std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data, int* staffsLe
     if (part.Percussion) {
       MakePercussionStaff(staff);
     } else {
-      ChooseClefs(staff, part.Source->Program == kViolaProgram,
+      ChooseClefs(staff,
+                  InstrumentClefRange(part.Source->Program, bases[static_cast<std::size_t>(i)]),
                   instructions[static_cast<std::size_t>(i)].CompoundBeats);
+      WriteHeldNotesAsSecondVoice(staff);
       SpellChromaticByDirection(staff);
     }
+    BeamEighthsByHalfBars(staff, part.Percussion);
     SetImportedBoundaries(staff, i == 0);
   }
   return score;

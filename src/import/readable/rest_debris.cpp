@@ -70,8 +70,10 @@ void CloseRestDebris(std::vector<TFileNote>& notes, const TFileBeats& beats) {
       staccato = staccato && 2 * played < static_cast<long long>(until) - start;
       detached = detached && gap < played && gap < kLongestDetachedGap;
     }
+    // A note with no length stays the grid's step: nothing in the file held it longer.
     if ((staccato || detached) && latest < until)
-      for (std::size_t k = i; k < end; ++k) notes[k].End = until;
+      for (std::size_t k = i; k < end; ++k)
+        if (notes[k].Played > 0) notes[k].End = until;
     i = end;
   }
 }

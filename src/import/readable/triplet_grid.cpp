@@ -1,6 +1,7 @@
 #include "import/readable/triplet_grid.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -157,7 +158,7 @@ TFileMeters FileMeters(const TSMFData& data) {
     const int quarters =
         signature.BeatValue == 2 ? beats : (signature.BeatValue == 1 ? 2 * beats : 0);
     if (!meters.empty() && meters.back().Start == start) meters.pop_back();
-    meters.push_back({start, quarters});
+    meters.push_back({start, quarters, static_cast<int>(length)});
   }
   if (meters.empty() || meters.front().Start > 0) meters.insert(meters.begin(), TBarMeter{});
   // A track's own keys stand on its staff where the file has them.
@@ -303,6 +304,17 @@ void FitEndsToTriplets(std::vector<TFileNote>& notes, const TPassageGrids& grids
     else if (note.End % kFinestGrid != 0)
       note.End -= note.End % kFinestGrid;  // never later, so that it overlaps nothing new
     note.End = std::max(note.End, EarliestEnd(spans, grids, note.Start));
+  }
+  // An end moved later never runs into the next note of its key.
+  std::array<int, 128> lastOfKey;
+  lastOfKey.fill(-1);
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    int& last = lastOfKey[static_cast<std::size_t>(notes[i].Key & 0x7F)];
+    if (last >= 0) {
+      TFileNote& before = notes[static_cast<std::size_t>(last)];
+      before.End = std::min(before.End, notes[i].Start);
+    }
+    last = static_cast<int>(i);
   }
 }
 

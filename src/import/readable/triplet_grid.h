@@ -15,6 +15,7 @@ class TSMFData;
 struct TBarMeter {
   int Start = 0;
   int Quarters = 4;
+  int Length = 768;  // of each bar, in ticks
 };
 // The bars, and the ticks where the conversion writes a time or key signature: a signature
 // inside a span would part its triplets, so no span holds one.
@@ -40,7 +41,8 @@ void SnapWithTriplets(std::vector<TFileNote>& notes, const TPassageGrids& grids,
                       const TTripletSpans& spans);
 
 // After the lengths are settled: an end inside a span that lies off its thirds goes to the
-// nearest one, an end elsewhere off the finest grid goes to the grid in force there.
+// nearest one, an end elsewhere off the finest grid goes to the grid in force there; none
+// runs into the next note of its key. Notes sorted by start, then key.
 void FitEndsToTriplets(std::vector<TFileNote>& notes, const TPassageGrids& grids,
                        const TTripletSpans& spans);
 
