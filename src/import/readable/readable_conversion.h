@@ -24,8 +24,9 @@ class TSMFData;
 //     staff in two voices (percussion_staff); eighths beamed by half bars (half_bar_beams);
 //     staff names from the tracks or the instruments (instrument_names).
 // Progress and cancel go through the receiver, by default the front end's long task; after a
-// cancel the score is partial and the caller discards it. The conductor is the last staff, as the exact conversion leaves it.
-// staffsLeftOut, when given, receives how many staffs were left out past kMaxImportedStaffs.
+// cancel the score is partial and the caller discards it. The conductor is the last staff, as the
+// exact conversion leaves it. staffsLeftOut, when given, receives how many staffs were left out
+// past kMaxImportedStaffs.
 std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data, int* staffsLeftOut = nullptr,
                                              TLongTaskReceiver& receiver = UiLongTask());
 
