@@ -35,7 +35,7 @@ fi
 # Verovio, which the tests render exported MusicXML with, at the version its lock file names.
 verovio="$(dirname "$0")/../tools/verovio"
 locked="$(cd "$verovio" && node -p "require('./package-lock.json').packages['node_modules/verovio'].version")"
-installed="$(cd "$verovio" && node -p "require('./node_modules/verovio/package.json').version" 2>/dev/null)"
+installed="$(cd "$verovio" && node -p "require('./node_modules/verovio/package.json').version" 2>/dev/null || true)"
 if [ "$installed" != "$locked" ]; then
   echo "setup: installing verovio $locked into tools/verovio"
   (cd "$verovio" && npm ci --no-audit --no-fund)
