@@ -179,6 +179,31 @@ TEST(ReadableVoices, ANoteHeldUnderMovingNotesIsASecondVoice) {
   }
 }
 
+// Held notes taken into a second voice set no accidentals in the chords they leave: the
+// D flats struck again and again over a held D stay D flats (a file the fuzzer made: every
+// chord of its upper staff wrote two D naturals).
+TEST(ReadableVoices, NotesKeepTheirPitchWhenAHeldNoteLeavesTheirChords) {
+  const std::string hex =
+      "4d546864000000065b800200020068c04d54726b000000d000ff04055069616e6f00ff21010100c00100b040"
+      "7f31903c5a7f31903c5a004e32716c3954536f6e674e6f746545405000000000007a00000000000000003131"
+      "3131313131313131313131313131313131313131313131313131313131313131313131313131313131313131"
+      "31313131313131313131313131313131313131313131313131313100000000f3000000006d61696e00000000"
+      "00000000000000000001000000000000000000000000000000000000000000000000000000000000000000f6"
+      "00000000000000000000000000000000000000000000000000003c0030913d5a0041504d54685d6400000006"
+      "000200ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff0200c04d"
+      "54726b000000000200c04d54726b00000000000008001e00000000726b";
+  SmfBytes bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  const TConverted converted = Readable(bytes);
+  ASSERT_GE(converted.Staffs(), 1);
+  for (const TSoundingItem& item : SoundingItems(converted.Staff(0))) {
+    std::vector<int> keys = item.Keys;
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end()) << "at tick " << item.Tick;
+  }
+}
+
 TEST(ReadableStaffs, TwoHandsInOneTrackSplitByAMovingPoint) {
   // A left hand of low fifths under a right-hand line that comes down to meet it: the split
   // follows the hands, so the line's low notes stay in the upper staff.

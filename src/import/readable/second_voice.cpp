@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "import/durations.h"
+#include "import/format_steps.h"
 #include "notation/audit.h"
 #include "notation/chord.h"
 #include "notation/song_note.h"
@@ -63,6 +64,9 @@ std::unique_ptr<TNotatedItem> WithoutLowestNote(TChordData& chord) {
 }  // namespace
 
 void WriteHeldNotesAsSecondVoice(TMusicStaff& staff) {
+  // A held note taken out of the chords after its start no longer sets the accidentals in
+  // force there: every note says its own while they move, and the redundant ones go after.
+  SetAccidentalModes(staff, true);
   bool changed = false;
   for (int i = 1; i < staff.LastIndex(); ++i) {
     int ticks = 0;
@@ -107,6 +111,7 @@ void WriteHeldNotesAsSecondVoice(TMusicStaff& staff) {
     changed = true;
     i = last;
   }
+  SetAccidentalModes(staff, false);
   if (changed) AuditStaff(staff);
 }
 
