@@ -117,6 +117,18 @@ TEST_F(PracticeWindowTest, CtrlRightStepsABarWhilePlayingAndHomeGoesBack) {
   EXPECT_TRUE(NotesLeftOn(ReadCaptureFile(Capture)).empty());
 }
 
+TEST_F(PracticeWindowTest, ThePageViewTakesCtrlRightAndHomeAsTheLineDoes) {
+  Open();
+  App->Frame().CmPageView(true);
+  Client().CmPlay();
+  ASSERT_TRUE(WaitUntil([&] { return NoteOnsOf(ReadCaptureFile(Capture), 0) >= 1; }));
+  QTest::keyClick(&Client().PageView(), Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_TRUE(Client().PositionText().starts_with("bar 2 of 4")) << Client().PositionText();
+  QTest::keyClick(&Client().PageView(), Qt::Key_Home);
+  EXPECT_TRUE(Client().PositionText().starts_with("bar 1 of 4")) << Client().PositionText();
+  Client().CmStop();
+}
+
 TEST_F(PracticeWindowTest, TempoLoopAndMuteChangeWhatPlays) {
   Open();
   // Bars 2 and 3 again and again, the bass muted, at double speed.
