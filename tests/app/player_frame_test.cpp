@@ -1,14 +1,18 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDockWidget>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QUrl>
 
@@ -152,6 +156,30 @@ TEST_F(AppTest, ThePracticeToolbarAndTheMixerKeepTheirPlaceOverARestart) {
   EXPECT_EQ(App->Frame().dockWidgetArea(mixer()), Qt::RightDockWidgetArea);
   App->Frame().ToolbarCommand(TQLPlayerFrame::kCmFirstToolbar + 1);
   EXPECT_FALSE(App->Frame().PracticeTools()->isHidden());
+}
+
+// Whatever a menu offers, the help page tells of: a command added without a word there is
+// one a person has to guess.
+TEST_F(AppTest, TheHelpPageNamesEveryMenuCommand) {
+  Start();
+  QFile file(QString::fromStdString(App->HelpFilePath));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << App->HelpFilePath;
+  QTextDocument page;
+  page.setHtml(QString::fromUtf8(file.readAll()));
+  const QString help = page.toPlainText();
+  std::vector<QMenu*> menus;
+  for (QAction* title : App->Frame().menuBar()->actions())
+    if (title->menu()) menus.push_back(title->menu());
+  for (std::size_t i = 0; i < menus.size(); ++i) {
+    for (QAction* action : menus[i]->actions()) {
+      if (action->menu()) menus.push_back(action->menu());
+      if (action->isSeparator()) continue;
+      QString name = action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+      while (name.endsWith(QLatin1Char('.'))) name.chop(1);
+      EXPECT_TRUE(help.contains(name)) << name.toStdString();
+    }
+  }
+  EXPECT_GT(menus.size(), 5U);
 }
 
 TEST_F(AppTest, DroppingThreeFilesOpensTheFirst) {
