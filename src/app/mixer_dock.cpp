@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 
 #include "app/player_client.h"
@@ -58,7 +59,14 @@ void TMixerDock::Refresh() {
     Rows.push_back({mute, solo, volume});
   }
   grid->setRowStretch(static_cast<int>(Rows.size()) + 1, 1);
-  static_cast<QScrollArea*>(widget())->setWidget(Panel);
+  auto* scroll = static_cast<QScrollArea*>(widget());
+  scroll->setWidget(Panel);
+  // As wide as its rows, so that long staff names do not push the volumes out of sight:
+  // the rows scroll up and down only.
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setMinimumWidth(Panel->sizeHint().width() +
+                          scroll->verticalScrollBar()->sizeHint().width() +
+                          2 * scroll->frameWidth());
 }
 
 void TMixerDock::Apply() {

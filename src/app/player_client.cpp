@@ -132,6 +132,8 @@ TQLPlayerClient::TQLPlayerClient(TQLPlayerApp& app, TQLPlayerFrame& frame, QWidg
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
   }
+  // The pages take the practice keys as the line does.
+  Pages->installEventFilter(this);
 }
 
 bool TQLPlayerClient::eventFilter(QObject* watched, QEvent* event) {

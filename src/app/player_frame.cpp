@@ -148,9 +148,11 @@ TQLPlayerFrame::TQLPlayerFrame(TQLPlayerApp& app) : App(app) {
   setCentralWidget(PlayerClient);
   const TWindowSettings place = TWindowSettings::Read(SysInfo());
   BuildMenus();
-  BuildToolbar(place.ToolbarLayout);
+  BuildToolbar();
   BuildStatusBar();
   BuildPractice();
+  // Last, so that the saved layout finds every toolbar and the mixer it places.
+  RestoreLayout(place.ToolbarLayout);
   setAcceptDrops(true);
   if (SysInfo().ReadInt("Options", "ShowStatusBar", 1) == 0) CmStatusBar();
   if (SysInfo().ReadInt("Options", "PageView", 0) != 0) CmPageView(true);
@@ -285,7 +287,7 @@ void TQLPlayerFrame::BuildMenus() {
           &TQLPlayerFrame::CmAbout);
 }
 
-void TQLPlayerFrame::BuildToolbar(const std::string& layout) {
+void TQLPlayerFrame::BuildToolbar() {
   Tools = new QToolBar(QString::fromUtf8(kToolbarName), this);
   Tools->setObjectName(QString::fromUtf8(kToolbarName));
   QFont font = Tools->font();
@@ -305,16 +307,23 @@ void TQLPlayerFrame::BuildToolbar(const std::string& layout) {
   Tools->addSeparator();
   place(131);
   place(132);
-
-  const QRect screen =
-      QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
-  const TToolbarState state =
-      TToolbarState::Read(SysInfo(), kToolbarName, screen.width(), screen.height());
   Qt::ToolBarArea area = Qt::TopToolBarArea;
+  const TToolbarState state = ReadToolbarState();
   for (Qt::ToolBarArea known :
        {Qt::LeftToolBarArea, Qt::RightToolBarArea, Qt::TopToolBarArea, Qt::BottomToolBarArea})
     if (state.DockValue == known) area = known;
   addToolBar(area, Tools);
+}
+
+TToolbarState TQLPlayerFrame::ReadToolbarState() const {
+  const QRect screen =
+      QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+  return TToolbarState::Read(SysInfo(), kToolbarName, screen.width(), screen.height());
+}
+
+void TQLPlayerFrame::RestoreLayout(const std::string& layout) {
+  const TToolbarState state = ReadToolbarState();
+  const Qt::ToolBarArea area = toolBarArea(Tools);
   // The window system's own record puts a floating toolbar back where it floated; the
   // toolbar's state stays the word on whether it is shown, floats and where.
   RestoreToolbarLayout(*this, layout);
@@ -325,10 +334,7 @@ void TQLPlayerFrame::BuildToolbar(const std::string& layout) {
 }
 
 void TQLPlayerFrame::SaveToolbarState() {
-  const QRect screen =
-      QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
-  TToolbarState state =
-      TToolbarState::Read(SysInfo(), kToolbarName, screen.width(), screen.height());
+  TToolbarState state = ReadToolbarState();
   state.SetHidden(Tools->isHidden());
   state.DockValue = static_cast<uint16_t>(toolBarArea(Tools));
   state.DockByte2 = Tools->isFloating() ? 0 : 1;
@@ -452,8 +458,10 @@ void TQLPlayerFrame::PracticeSongChanged() {
 }
 
 void TQLPlayerFrame::ToolbarCommand(int command) {
-  if (command != kCmFirstToolbar) return;
-  Tools->setVisible(Tools->isHidden());
+  QToolBar* toolbar = command == kCmFirstToolbar       ? Tools
+                      : command == kCmFirstToolbar + 1 ? PracticeTools_
+                                                       : nullptr;
+  if (toolbar) toolbar->setVisible(toolbar->isHidden());
 }
 
 void TQLPlayerFrame::OpenChosen(const std::string& path) {
@@ -585,9 +593,14 @@ void TQLPlayerFrame::CmOptions() {
 }
 
 void TQLPlayerFrame::CmToolbars() {
-  std::vector<TToolbarListEntry> toolbars = {{kToolbarName, !Tools->isHidden()}};
+  const std::vector<QToolBar*> shown = {Tools, PracticeTools_};
+  std::vector<TToolbarListEntry> toolbars;
+  for (const QToolBar* toolbar : shown)
+    toolbars.push_back({toolbar->objectName().toStdString(), !toolbar->isHidden()});
   if (!RunToolbarDialog(this, toolbars)) return;
-  if (toolbars[0].Shown == Tools->isHidden()) ToolbarCommand(kCmFirstToolbar);
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    if (toolbars[i].Shown == shown[i]->isHidden())
+      ToolbarCommand(kCmFirstToolbar + static_cast<int>(i));
 }
 
 void TQLPlayerFrame::CmAbout() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/play_time.h"
+#include "app/toolbar_state.h"
 #include "display/page_layout.h"
 #include "import/midi_conversion_options.h"
 
@@ -86,7 +87,7 @@ class TQLPlayerFrame : public QMainWindow {
   void UpdatePlayDisplay();
   // A passing word in the status bar, over the status text for a while.
   void ShowNotice(const std::string& text);
-  // Shows or hides toolbar number command - 20310; only "Tools", number 0, exists.
+  // Shows or hides toolbar number command - 20310: "Tools" is number 0, "Practice" 1.
   void ToolbarCommand(int command);
 
   void CmFileOpen();
@@ -118,7 +119,10 @@ class TQLPlayerFrame : public QMainWindow {
   QAction* AddCommand(QMenu* menu, int command, const QString& text,
                       const QList<QKeySequence>& keys);
   void BuildMenus();
-  void BuildToolbar(const std::string& layout);
+  void BuildToolbar();
+  TToolbarState ReadToolbarState() const;
+  // The saved places of the toolbars and the mixer, once they are all in the window.
+  void RestoreLayout(const std::string& layout);
   void BuildStatusBar();
   void BuildPractice();
   void UpdatePosition();

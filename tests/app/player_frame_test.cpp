@@ -1,12 +1,18 @@
 #include <QAction>
 #include <QCheckBox>
+#include <QDockWidget>
+#include <QFile>
 #include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QUrl>
 
@@ -15,6 +21,8 @@
 
 #include "app/dialogs/modal_driver.h"
 #include "app/dialogs/options_dialog.h"
+#include "app/dialogs/toolbar_dialog.h"
+#include "app/practice_bar.h"
 #include "app_fixture.h"
 #include "smf_writer.h"
 #include "song_writer.h"
@@ -116,6 +124,62 @@ TEST_F(AppTest, TheStatusBarAndTheToolbarKeepTheirStateOverARestart) {
   EXPECT_NE(Home.ReadSettings().find("ShowStatusBar=1"), std::string::npos);
   // Bytes 0-1, the flags, without the hidden bit.
   EXPECT_NE(Home.ReadSettings().find("Tools=0028"), std::string::npos) << Home.ReadSettings();
+}
+
+TEST_F(AppTest, ThePracticeToolbarAndTheMixerKeepTheirPlaceOverARestart) {
+  Start();
+  const auto mixer = [&] { return App->Frame().findChild<QDockWidget*>(QStringLiteral("Mixer")); };
+  // View > Toolbars... lists both toolbars, and hides the one taken out of the choice.
+  std::vector<std::string> listed;
+  WhenModal<TToolbarDlg>([&](TToolbarDlg* dialog) {
+    for (const TToolbarListEntry& entry : dialog->Entries()) listed.push_back(entry.Name);
+    if (QListWidgetItem* practice = dialog->findChild<QListWidget*>()->item(1))
+      practice->setSelected(false);
+    dialog->accept();
+  });
+  App->Frame().Action(TQLPlayerFrame::kCmToolbars)->trigger();
+  EXPECT_EQ(listed, (std::vector<std::string>{"Tools", "Practice"}));
+  EXPECT_TRUE(App->Frame().PracticeTools()->isHidden());
+  EXPECT_FALSE(App->Frame().Toolbar()->isHidden());
+  App->Frame().Action(TQLPlayerFrame::kCmMixer)->trigger();
+  ASSERT_NE(mixer(), nullptr);
+  EXPECT_FALSE(mixer()->isHidden());
+  App->Frame().close();
+  App->EndInstance();
+  SysInfo().Flush();
+  App.reset();
+
+  SysInfo().ClearStatus();
+  Start();
+  EXPECT_TRUE(App->Frame().PracticeTools()->isHidden());
+  EXPECT_FALSE(mixer()->isHidden());
+  EXPECT_EQ(App->Frame().dockWidgetArea(mixer()), Qt::RightDockWidgetArea);
+  App->Frame().ToolbarCommand(TQLPlayerFrame::kCmFirstToolbar + 1);
+  EXPECT_FALSE(App->Frame().PracticeTools()->isHidden());
+}
+
+// Whatever a menu offers, the help page tells of: a command added without a word there is
+// one a person has to guess.
+TEST_F(AppTest, TheHelpPageNamesEveryMenuCommand) {
+  Start();
+  QFile file(QString::fromStdString(App->HelpFilePath));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << App->HelpFilePath;
+  QTextDocument page;
+  page.setHtml(QString::fromUtf8(file.readAll()));
+  const QString help = page.toPlainText();
+  std::vector<QMenu*> menus;
+  for (QAction* title : App->Frame().menuBar()->actions())
+    if (title->menu()) menus.push_back(title->menu());
+  for (std::size_t i = 0; i < menus.size(); ++i) {
+    for (QAction* action : menus[i]->actions()) {
+      if (action->menu()) menus.push_back(action->menu());
+      if (action->isSeparator()) continue;
+      QString name = action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+      while (name.endsWith(QLatin1Char('.'))) name.chop(1);
+      EXPECT_TRUE(help.contains(name)) << name.toStdString();
+    }
+  }
+  EXPECT_GT(menus.size(), 5U);
 }
 
 TEST_F(AppTest, DroppingThreeFilesOpensTheFirst) {

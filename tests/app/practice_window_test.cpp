@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
@@ -115,6 +117,46 @@ TEST_F(PracticeWindowTest, CtrlRightStepsABarWhilePlayingAndHomeGoesBack) {
   EXPECT_TRUE(Client().PositionText().starts_with("bar 4 of 4")) << Client().PositionText();
   Client().CmStop();
   EXPECT_TRUE(NotesLeftOn(ReadCaptureFile(Capture)).empty());
+}
+
+TEST_F(PracticeWindowTest, ThePageViewTakesCtrlRightAndHomeAsTheLineDoes) {
+  Open();
+  App->Frame().CmPageView(true);
+  Client().CmPlay();
+  ASSERT_TRUE(WaitUntil([&] { return NoteOnsOf(ReadCaptureFile(Capture), 0) >= 1; }));
+  QTest::keyClick(&Client().PageView(), Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_TRUE(Client().PositionText().starts_with("bar 2 of 4")) << Client().PositionText();
+  QTest::keyClick(&Client().PageView(), Qt::Key_Home);
+  EXPECT_TRUE(Client().PositionText().starts_with("bar 1 of 4")) << Client().PositionText();
+  Client().CmStop();
+}
+
+TEST_F(PracticeWindowTest, TheMixerShowsEveryVolumeBesideLongStaffNames) {
+  TSongSpec song;
+  for (const char* name : {"Trumpets in D and Cornets", "Timpani in A-E", "Violins 2-2"}) {
+    TStaffSpec staff;
+    staff.Name = name;
+    staff.Items.push_back(MusicNoteRecord(song.Revision, 0));
+    song.Staffs.push_back(staff);
+  }
+  const std::string path = File("long-names.qlc");
+  WriteFile(path, WriteSong(song));
+  // The mixer placed for short names first, as the window keeps its width.
+  Open();
+  App->Frame().resize(900, 600);
+  App->Frame().Action(TQLPlayerFrame::kCmMixer)->trigger();
+  QTest::qWait(50);
+  Client().OpenSong(path);
+  ASSERT_EQ(Mixer().RowCount(), 3);
+  QTest::qWait(50);
+  auto* scroll = qobject_cast<QScrollArea*>(Mixer().widget());
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+  for (int staff = 0; staff < 3; ++staff) {
+    const QSlider* volume = Mixer().VolumeSlider(staff);
+    const QPoint right = volume->mapTo(scroll->viewport(), QPoint(volume->width(), 0));
+    EXPECT_LE(right.x(), scroll->viewport()->width()) << staff;
+  }
 }
 
 TEST_F(PracticeWindowTest, TempoLoopAndMuteChangeWhatPlays) {
