@@ -6,6 +6,7 @@
 
 #include "import/format_steps.h"
 #include "midifile/smf_data.h"
+#include "midirecords/song_ticks.h"
 
 namespace ql {
 
@@ -33,8 +34,7 @@ TFileBeats::TFileBeats(const TSMFData& data) {
 }
 
 int TFileBeats::NextBeat(int tick) const {
-  constexpr int kQuarter = 192;
-  TMeter meter{0, kQuarter};
+  TMeter meter{0, kTicksPerQuarter};
   const auto after = std::upper_bound(Meters.begin(), Meters.end(), tick,
                                       [](int t, const TMeter& m) { return t < m.Start; });
   if (after != Meters.begin()) meter = *std::prev(after);
@@ -50,7 +50,7 @@ void KeepPlayedLengths(std::vector<TFileNote>& notes) {
 }
 
 void CloseRestDebris(std::vector<TFileNote>& notes, const TFileBeats& beats) {
-  constexpr long long kLongestDetachedGap = 192;
+  constexpr long long kLongestDetachedGap = kTicksPerQuarter;
   for (std::size_t i = 0; i < notes.size();) {
     std::size_t end = i;
     int latest = 0;

@@ -10,6 +10,7 @@
 #include "import/midi_to_notation.h"
 #include "import/staff_utilities.h"
 #include "midifile/smf_data.h"
+#include "midirecords/song_ticks.h"
 #include "notation/signatures.h"
 #include "notation/song_note.h"
 #include "notation/staff.h"
@@ -18,7 +19,7 @@ namespace ql {
 
 namespace {
 
-constexpr int kQuarter = 192;
+constexpr int kQuarter = kTicksPerQuarter;
 constexpr int kHalf = 2 * kQuarter;
 constexpr int kEighth = kQuarter / 2;
 constexpr int kFinestGrid = 24;
