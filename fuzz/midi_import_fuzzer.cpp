@@ -26,11 +26,11 @@
 #include "notation/cursors.h"
 #include "notation/item.h"
 #include "notation/item_clearance.h"
+#include "notation/pitch.h"
 #include "notation/score.h"
 #include "notation/signatures.h"
 #include "notation/song_note.h"
 #include "notation/staff.h"
-#include "perform/pitch.h"
 #include "session/midi_file_score.h"
 
 namespace {

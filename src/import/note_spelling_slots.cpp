@@ -3,37 +3,19 @@
 #include <algorithm>
 #include <vector>
 
-#include "import/key_spelling.h"
 #include "notation/chord.h"
+#include "notation/pitch.h"
 #include "notation/play_state.h"
 #include "notation/signatures.h"
-#include "perform/pitch.h"
 
 namespace ql {
 
 namespace {
 
-// The accidental a note without one of its own takes from the bar.
-int AccidentalInForce(const TStaffPlayState& state, int letter) {
-  const unsigned bit = 1u << letter;
-  if (state.BarSharps & bit) return kAccidentalSharp;
-  if (state.BarFlats & bit) return kAccidentalFlat;
-  if (state.BarDoubleSharps & bit) return kAccidentalDoubleSharp;
-  if (state.BarDoubleFlats & bit) return kAccidentalDoubleFlat;
-  return kAccidentalNatural;
-}
-
 int WrittenAccidental(const TStaffPlayState& state, const TMusicNote& note) {
   return note.Accidental == kAccidentalNone
              ? AccidentalInForce(state, NoteLetter(state, note.Position))
              : note.Accidental;
-}
-
-int AccidentalOfAlteration(int alteration) {
-  static constexpr int kByAlteration[5] = {kAccidentalDoubleFlat, kAccidentalFlat,
-                                           kAccidentalNatural, kAccidentalSharp,
-                                           kAccidentalDoubleSharp};
-  return kByAlteration[alteration + 2];
 }
 
 void Respell(TStaffPlayState& state, TMusicNote& note, int semitones) {

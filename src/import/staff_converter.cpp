@@ -5,12 +5,12 @@
 
 #include "import/durations.h"
 #include "import/import_progress.h"
-#include "import/key_spelling.h"
 #include "import/staff_utilities.h"
 #include "import/zero_length_notes.h"
 #include "midifile/smf_data.h"
 #include "notation/chord.h"
 #include "notation/expressions.h"
+#include "notation/pitch.h"
 #include "notation/signatures.h"
 #include "notation/staff.h"
 

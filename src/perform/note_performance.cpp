@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "notation/chord.h"
+#include "notation/pitch.h"
 #include "notation/play_state.h"
 #include "notation/song_note.h"
 #include "perform/midi_buffer.h"
-#include "perform/pitch.h"
 
 namespace ql {
 

@@ -1,10 +1,10 @@
 #include "perform/sounding_items.h"
 
 #include "notation/cursors.h"
+#include "notation/pitch.h"
 #include "notation/signatures.h"
 #include "notation/song_note.h"
 #include "notation/staff.h"
-#include "perform/pitch.h"
 
 namespace ql {
 

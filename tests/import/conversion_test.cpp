@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "import/key_spelling.h"
 #include "import_test_support.h"
 #include "notation/expressions.h"
+#include "notation/pitch.h"
 #include "notation/play_state.h"
 #include "notation/signatures.h"
 #include "recording_ui.h"

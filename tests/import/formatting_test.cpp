@@ -4,11 +4,11 @@
 
 #include "import/format_imported.h"
 #include "import/format_steps.h"
-#include "import/key_spelling.h"
 #include "import/staff_utilities.h"
 #include "import_test_support.h"
 #include "notation/chord.h"
 #include "notation/item_clearance.h"
+#include "notation/pitch.h"
 #include "notation/signatures.h"
 #include "notation_checks.h"
 #include "recording_ui.h"

@@ -8,10 +8,10 @@
 
 #include "notation/bar_line.h"
 #include "notation/cursors.h"
+#include "notation/pitch.h"
 #include "notation/signatures.h"
 #include "notation/song_note.h"
 #include "notation/staff.h"
-#include "perform/pitch.h"
 
 namespace ql::test {
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "notation/cursors.h"
+#include "notation/pitch.h"
 #include "notation/signatures.h"
 #include "notation/song_note.h"
 #include "notation/staff.h"
-#include "perform/pitch.h"
 #include "readable_files.h"
 
 namespace ql::test {

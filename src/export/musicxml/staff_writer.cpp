@@ -5,8 +5,8 @@
 #include "notation/chord.h"
 #include "notation/expressions.h"
 #include "notation/item_types.h"
+#include "notation/pitch.h"
 #include "notation/signatures.h"
-#include "perform/pitch.h"
 
 namespace ql::musicxml {
 

@@ -10,68 +10,16 @@
 #include <vector>
 
 #include "import/format_steps.h"
-#include "import/key_spelling.h"
 #include "import/readable/item_keys.h"
 #include "notation/audit.h"
 #include "notation/cursors.h"
+#include "notation/pitch.h"
 #include "notation/song_note.h"
 #include "notation/staff.h"
-#include "perform/pitch.h"
 
 namespace ql {
 
 namespace {
-
-constexpr int kLetterSemitones[7] = {0, 2, 3, 5, 7, 8, 10};  // A B C D E F G
-
-bool WholeToneAbove(int letter) {
-  return (kLetterSemitones[(letter + 1) % 7] - kLetterSemitones[letter] + 12) % 12 == 2;
-}
-
-// The other way to write a raised or lowered note: a sharp as the flat of the letter above
-// (a whole tone up), a flat as the sharp of the letter below. False when there is none.
-bool OtherSpelling(int letter, int accidental, int& position, int& respelled) {
-  if (accidental == kAccidentalSharp && WholeToneAbove(letter)) {
-    --position;
-    respelled = kAccidentalFlat;
-    return true;
-  }
-  if (accidental == kAccidentalFlat && WholeToneAbove((letter + 6) % 7)) {
-    ++position;
-    respelled = kAccidentalSharp;
-    return true;
-  }
-  return false;
-}
-
-bool FromKeySignature(const TStaffPlayState& state, int letter, int accidental) {
-  const auto bit = static_cast<uint8_t>(1u << letter);
-  return (accidental == kAccidentalSharp && (state.KeySharps & bit)) ||
-         (accidental == kAccidentalFlat && (state.KeyFlats & bit));
-}
-
-// How many letters apart the usual spelling of each interval (in semitones, within an
-// octave) writes its notes: a third for 3 and 4, a sixth for 8 and 9. The tritone may be
-// a fourth or a fifth, and 9 a diminished seventh too: a diminished seventh chord is minor
-// thirds stacked (C sharp E G B flat), and only its outer notes are 9 apart.
-constexpr int kIntervalLetters[12] = {0, 1, 1, 2, 2, 3, -1, 4, 5, 5, 6, 6};
-constexpr int kDiminishedSeventh = 9;
-
-// Whether two notes of a chord are written other than in their usual interval (C to G
-// sharp is a fifth, not the sixth C to A flat; G sharp and A flat are one note written two
-// ways). Either may be the lower.
-bool UnusualInterval(int key, int letter, int otherKey, int otherLetter) {
-  if (otherKey < key) {
-    std::swap(key, otherKey);
-    std::swap(letter, otherLetter);
-  }
-  const int semitones = (otherKey - key) % 12;
-  const int apart = (otherLetter - letter + 7) % 7;
-  const int usual = kIntervalLetters[semitones];
-  if (usual < 0) return apart != 3 && apart != 4;
-  if (semitones == kDiminishedSeventh) return apart != usual && apart != 6;
-  return apart != usual;
-}
 
 // A chord note that may be written either way: [0] as it stands, [1] the other way.
 struct TSpellingChoice {
@@ -394,13 +342,13 @@ void SpellChromaticByDirection(TMusicStaff& staff) {
     }
     const int next = line[i + 1].Key;
     TMusicNote& note = *here.Note;
-    if (note.Accidental == kAccidentalSharp && next < here.Key && WholeToneAbove(here.Letter)) {
-      note.SetStaffPosition(note.Position - 1);
-      note.SetAccidental(kAccidentalFlat);
-    } else if (note.Accidental == kAccidentalFlat && next > here.Key &&
-               WholeToneAbove((here.Letter + 6) % 7)) {
-      note.SetStaffPosition(note.Position + 1);
-      note.SetAccidental(kAccidentalSharp);
+    const bool leftAgainst = (note.Accidental == kAccidentalSharp && next < here.Key) ||
+                             (note.Accidental == kAccidentalFlat && next > here.Key);
+    int position = note.Position;
+    int respelled = note.Accidental;
+    if (leftAgainst && OtherSpelling(here.Letter, note.Accidental, position, respelled)) {
+      note.SetStaffPosition(position);
+      note.SetAccidental(respelled);
     }
   }
   AuditStaff(staff);

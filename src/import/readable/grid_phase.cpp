@@ -8,12 +8,14 @@
 
 #include "import/readable/onset_grid.h"
 #include "import/readable/triplet_grid.h"
+#include "midirecords/song_ticks.h"
 
 namespace ql {
 
 namespace {
 
-constexpr int kCoarseGrids[] = {192, 96, 48};  // quarter to sixteenth
+constexpr int kCoarseGrids[] = {kTicksPerQuarter, kTicksPerQuarter / 2,
+                                kTicksPerQuarter / 4};  // quarter to sixteenth
 // The most a passage moves: well under a sixteenth, so that every note is still written
 // within a sixteenth of where it was played, and a rhythm that is really off the beat (a
 // sixteenth or more) stays off it.

@@ -1,9 +1,9 @@
 #include "import/readable/item_keys.h"
 
 #include "notation/cursors.h"
+#include "notation/pitch.h"
 #include "notation/song_note.h"
 #include "notation/staff.h"
-#include "perform/pitch.h"
 
 namespace ql {
 

@@ -4,15 +4,18 @@
 #include <climits>
 #include <cstdlib>
 
+#include "midirecords/song_ticks.h"
+
 namespace ql {
 
 namespace {
 
-constexpr int kGridSteps[] = {192, 96, 48, 24};  // quarter to thirty-second
+constexpr int kGridSteps[] = {kTicksPerQuarter, kTicksPerQuarter / 2, kTicksPerQuarter / 4,
+                              kTicksPerQuarter / 8};  // quarter to thirty-second
 constexpr int kFinestGrid = 24;
 constexpr double kOnGridShare = 0.9;
-constexpr int kPercussionLength = 192;
-constexpr int kStaccatoGap = 192;
+constexpr int kPercussionLength = kTicksPerQuarter;
+constexpr int kStaccatoGap = kTicksPerQuarter;
 // Snapped times stay clear of the largest tick, so that lengths added to them still fit.
 constexpr long long kLatestTick = INT_MAX - 4 * 768;
 

@@ -4,14 +4,13 @@
 #include <initializer_list>
 #include <vector>
 
-#include "import/key_spelling.h"
 #include "import/readable/item_keys.h"
 #include "notation/audit.h"
 #include "notation/cursors.h"
+#include "notation/pitch.h"
 #include "notation/signatures.h"
 #include "notation/song_note.h"
 #include "notation/staff.h"
-#include "perform/pitch.h"
 
 namespace ql {
 

@@ -100,9 +100,9 @@ void DropEmptyStaffs(std::vector<TStaffPart>& staffs) {
 // The staffs to make, in order: a part on its own, or the two hands of a keyboard, from two
 // neighbouring parts that are its hands or from one part that holds both.
 std::vector<TStaffPart> StaffParts(const TSMFData& data, std::vector<TFilePart>& parts,
-                                   const TFileBeats& beats, int& staffsLeftOut,
-                                   TLongTaskReceiver& receiver) {
+                                   int& staffsLeftOut, TLongTaskReceiver& receiver) {
   const TFileMeters meters = FileMeters(data);
+  const TFileBeats beats(meters);
   std::vector<TStaffPart> staffs;
   std::vector<TPassageGrids> grids;
   std::vector<TTripletSpans> triplets;
@@ -305,8 +305,7 @@ std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data, int* staffsLe
   std::vector<TFilePart> parts = CollectFileParts(data);
   receiver.SetPercent(kPartsCollectedPercent);
   int leftOut = 0;
-  const std::vector<TStaffPart> staffs =
-      StaffParts(data, parts, TFileBeats(data), leftOut, receiver);
+  const std::vector<TStaffPart> staffs = StaffParts(data, parts, leftOut, receiver);
   if (staffsLeftOut) *staffsLeftOut = leftOut;
   receiver.SetPercent(kPartsReadPercent);
   const std::unique_ptr<TSMFData> prepared = PreparedData(data, staffs, parts);

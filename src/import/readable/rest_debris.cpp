@@ -4,39 +4,18 @@
 #include <climits>
 #include <iterator>
 
-#include "import/format_steps.h"
-#include "midifile/smf_data.h"
+#include "midirecords/song_ticks.h"
 
 namespace ql {
 
-TFileBeats::TFileBeats(const TSMFData& data) {
-  for (const auto& track : data.Tracks) {
-    const int count = track->Events.Count();
-    for (int i = 0; i < count; ++i) {
-      const TMidiEvent event = track->Events.EventAt(i);
-      if (event.Kind() != kMidiTimeSignature) continue;
-      const int beat = BeatLength(event.Payload[0], event.Payload[1], true);
-      Meters.push_back({event.Time, std::max(1, beat)});
-    }
-  }
-  // Of signatures at one tick the last read holds, as it does for the exact conversion.
-  std::stable_sort(Meters.begin(), Meters.end(),
-                   [](const TMeter& a, const TMeter& b) { return a.Start < b.Start; });
-  std::vector<TMeter> kept;
-  for (const TMeter& meter : Meters) {
-    if (!kept.empty() && kept.back().Start == meter.Start)
-      kept.back() = meter;
-    else
-      kept.push_back(meter);
-  }
-  Meters = std::move(kept);
-}
+TFileBeats::TFileBeats(const TFileMeters& meters) : Meters(meters.Played) {}
+
+TFileBeats::TFileBeats(const TSMFData& data) : TFileBeats(FileMeters(data)) {}
 
 int TFileBeats::NextBeat(int tick) const {
-  constexpr int kQuarter = 192;
-  TMeter meter{0, kQuarter};
+  TPlayedMeter meter{0, kTicksPerQuarter};
   const auto after = std::upper_bound(Meters.begin(), Meters.end(), tick,
-                                      [](int t, const TMeter& m) { return t < m.Start; });
+                                      [](int t, const TPlayedMeter& m) { return t < m.Start; });
   if (after != Meters.begin()) meter = *std::prev(after);
   const long long next =
       meter.Start + (static_cast<long long>(tick - meter.Start) / meter.Beat + 1) * meter.Beat;
@@ -50,7 +29,7 @@ void KeepPlayedLengths(std::vector<TFileNote>& notes) {
 }
 
 void CloseRestDebris(std::vector<TFileNote>& notes, const TFileBeats& beats) {
-  constexpr long long kLongestDetachedGap = 192;
+  constexpr long long kLongestDetachedGap = kTicksPerQuarter;
   for (std::size_t i = 0; i < notes.size();) {
     std::size_t end = i;
     int latest = 0;

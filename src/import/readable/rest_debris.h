@@ -3,25 +3,24 @@
 #include <vector>
 
 #include "import/import_instructions.h"
+#include "import/readable/file_meters.h"
 #include "import/readable/file_notes.h"
 
 namespace ql {
 
 class TSMFData;
 
-// Where the beats of a file fall, by its time signatures (quarters where it has none).
+// Where the beats of a file fall as it plays, by its time signatures (quarters where it has
+// none).
 class TFileBeats {
  public:
+  explicit TFileBeats(const TFileMeters& meters);
   explicit TFileBeats(const TSMFData& data);
   // The first beat after the tick.
   int NextBeat(int tick) const;
 
  private:
-  struct TMeter {
-    int Start = 0;
-    int Beat = 0;
-  };
-  std::vector<TMeter> Meters;  // by start
+  std::vector<TPlayedMeter> Meters;  // by start
 };
 
 // Records each note's played length, before the notes move onto their grid.

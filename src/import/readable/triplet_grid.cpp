@@ -4,21 +4,14 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
-#include <memory>
 
-#include "import/import_progress.h"
-#include "import/midi_to_notation.h"
-#include "import/staff_utilities.h"
-#include "midifile/smf_data.h"
-#include "notation/signatures.h"
-#include "notation/song_note.h"
-#include "notation/staff.h"
+#include "midirecords/song_ticks.h"
 
 namespace ql {
 
 namespace {
 
-constexpr int kQuarter = 192;
+constexpr int kQuarter = kTicksPerQuarter;
 constexpr int kHalf = 2 * kQuarter;
 constexpr int kEighth = kQuarter / 2;
 constexpr int kFinestGrid = 24;
@@ -126,49 +119,6 @@ int EarliestEnd(const TTripletSpans& spans, const TPassageGrids& grids, int star
 }
 
 }  // namespace
-
-TFileMeters FileMeters(const TSMFData& data) {
-  // The signatures where the conversion writes them, on the conductor's grid and with the
-  // numbers a signature keeps, and the bars where it draws their bar lines: a signature
-  // gives the bar it falls in its own length, and only when that bar would have ended
-  // already does a new bar start with it.
-  TImportProgress progress(0);
-  int keySpelling = 0;
-  const std::unique_ptr<TMusicStaff> conductor = BuildConductorStaff(data, keySpelling, progress);
-  const std::vector<int> times = StartTimes(*conductor);
-  TFileMeters file;
-  std::vector<TBarMeter>& meters = file.Bars;
-  long long barEnd = kTicksPerWhole;
-  long long barLength = kTicksPerWhole;
-  for (int i = 0; i < conductor->ItemCount(); ++i) {
-    const TNotatedItem& item = *conductor->GetItem(i);
-    if (item.GetItemType() == kKeyItem)
-      file.Signatures.push_back(times[static_cast<std::size_t>(i)]);
-    if (item.GetItemType() != kTimeSignatureItem) continue;
-    const auto& signature = static_cast<const TTimeSignatureData&>(item);
-    const long long at = times[static_cast<std::size_t>(i)];
-    file.Signatures.push_back(static_cast<int>(at));
-    if (barEnd <= at) barEnd += (at - barEnd) / barLength * barLength + barLength;
-    const long long length = signature.BarTicks() > 0 ? signature.BarTicks() : kTicksPerWhole;
-    barEnd += length - barLength;
-    barLength = length;
-    if (barEnd <= at) barEnd = at + barLength;
-    const int start = static_cast<int>(barEnd - barLength);
-    const int beats = signature.Beats;
-    const int quarters =
-        signature.BeatValue == 2 ? beats : (signature.BeatValue == 1 ? 2 * beats : 0);
-    if (!meters.empty() && meters.back().Start == start) meters.pop_back();
-    meters.push_back({start, quarters, static_cast<int>(length)});
-  }
-  if (meters.empty() || meters.front().Start > 0) meters.insert(meters.begin(), TBarMeter{});
-  // A track's own keys stand on its staff where the file has them.
-  for (const auto& track : data.Tracks)
-    for (int i = 0; i < track->Events.Count(); ++i)
-      if (track->Events.EventAt(i).Kind() == kMidiKeySignature)
-        file.Signatures.push_back(track->Events.EventAt(i).Time);
-  std::sort(file.Signatures.begin(), file.Signatures.end());
-  return file;
-}
 
 namespace {
 

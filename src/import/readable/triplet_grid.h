@@ -3,27 +3,11 @@
 #include <vector>
 
 #include "import/import_instructions.h"
+#include "import/readable/file_meters.h"
 #include "import/readable/file_notes.h"
 #include "import/readable/onset_grid.h"
 
 namespace ql {
-
-class TSMFData;
-
-// Where the file's bars fall, from one time signature to the next: only bars that beat in
-// quarters or halves take triplets, read from quarter to quarter (none: 0).
-struct TBarMeter {
-  int Start = 0;
-  int Quarters = 4;
-  int Length = 768;  // of each bar, in ticks
-};
-// The bars, and the ticks where the conversion writes a time or key signature: a signature
-// inside a span would part its triplets, so no span holds one.
-struct TFileMeters {
-  std::vector<TBarMeter> Bars;
-  std::vector<int> Signatures;  // sorted
-};
-TFileMeters FileMeters(const TSMFData& data);
 
 // The spans of a part (notes sorted by start, as played) whose onsets lie on thirds: a
 // half note's, a beat's or an eighth's, each tried in that order where no longer one holds.
