@@ -194,7 +194,14 @@ TTripletReading ReadSpans(const std::vector<int>& onsets, const TFileMeters& fil
       (reading == TSpanReading::Triplets ? spans : found.Maybe).push_back({start, length});
     return reading;
   };
-  for (std::size_t m = 0; m < meters.size(); ++m) {
+  // Only the meters from the one in force at the first onset to the one at the last read
+  // anything: a passage's onsets are read without passing over the whole file's meters.
+  const auto inForce =
+      std::upper_bound(meters.begin(), meters.end(), onsets.front(),
+                       [](int tick, const TBarMeter& meter) { return tick < meter.Start; });
+  const auto firstMeter =
+      static_cast<std::size_t>(std::max<std::ptrdiff_t>(inForce - meters.begin() - 1, 0));
+  for (std::size_t m = firstMeter; m < meters.size() && meters[m].Start <= onsets.back(); ++m) {
     const TBarMeter& meter = meters[m];
     const long long limit = m + 1 < meters.size() ? meters[m + 1].Start : LLONG_MAX;
     if (meter.Quarters <= 0) continue;
