@@ -68,13 +68,15 @@ int PassageShift(const std::vector<int>& onsets, bool percussion) {
 
 // The shift that lets more of the onsets be read as triplets, or 0.
 int TripletShift(const std::vector<int>& onsets, const TFileMeters& meters) {
-  long long best = TripletTicks(onsets, meters);
+  // Most passages hold no steady offset: their own triplets are read only when one does.
+  long long best = -1;
   int bestShift = 0;
   std::vector<int> shifted(onsets.size());
   for (int step : kTripletSteps) {
     const TOffset offset = MeanOffset(onsets, step);
     if (offset.Ticks == 0 || std::abs(offset.Ticks) > kLargestShift) continue;
     if (offset.Gathering < kSteadyGathering || onsets.front() < offset.Ticks) continue;
+    if (best < 0) best = TripletTicks(onsets, meters);
     std::transform(onsets.begin(), onsets.end(), shifted.begin(),
                    [&](int onset) { return onset - offset.Ticks; });
     if (const long long ticks = TripletTicks(shifted, meters); ticks > best) {
