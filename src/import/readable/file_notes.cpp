@@ -28,6 +28,14 @@ struct TChannelNotes {
 
 }  // namespace
 
+void SortByStartAndKey(std::vector<TFileNote>& notes) {
+  const auto earlier = [](const TFileNote& a, const TFileNote& b) {
+    return a.Start != b.Start ? a.Start < b.Start : a.Key < b.Key;
+  };
+  if (!std::is_sorted(notes.begin(), notes.end(), earlier))
+    std::stable_sort(notes.begin(), notes.end(), earlier);
+}
+
 int ReadNotesEnd() {
   return (TStaffConverter::kConvertedItemLimit + 1) * kImportDurations[0].Ticks +
          kMarginPassages * kPassageTicks;
@@ -73,10 +81,7 @@ std::vector<TFilePart> CollectFileParts(const TSMFData& data) {
       if (channel.Part.Notes.empty()) continue;
       for (int index : channel.Sounding)
         if (index >= 0) channel.Part.Notes[static_cast<std::size_t>(index)].End = lastTime;
-      std::stable_sort(channel.Part.Notes.begin(), channel.Part.Notes.end(),
-                       [](const TFileNote& a, const TFileNote& b) {
-                         return a.Start != b.Start ? a.Start < b.Start : a.Key < b.Key;
-                       });
+      SortByStartAndKey(channel.Part.Notes);
       parts.push_back(std::move(channel.Part));
     }
   }

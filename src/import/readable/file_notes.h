@@ -16,6 +16,10 @@ struct TFileNote {
   int Played = 0;  // the length as played, kept when Start and End move onto a grid
 };
 
+// Puts notes in order by start, then key, notes of one start and key kept as they stood. The
+// stages mostly leave the notes in order, and find them so without sorting them again.
+void SortByStartAndKey(std::vector<TFileNote>& notes);
+
 // The notes of one channel of one track, and the first program it asks for.
 struct TFilePart {
   int Track = 0;

@@ -114,9 +114,7 @@ void ShiftPassages(std::vector<TFileNote>& notes, const std::map<int, int>& shif
     note.Start = moved(note.Start);
     note.End = std::max(moved(note.End), note.Start);
   }
-  std::stable_sort(notes.begin(), notes.end(), [](const TFileNote& a, const TFileNote& b) {
-    return a.Start != b.Start ? a.Start < b.Start : a.Key < b.Key;
-  });
+  SortByStartAndKey(notes);
 }
 
 }  // namespace
