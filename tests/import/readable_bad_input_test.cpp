@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "import/readable/file_notes.h"
+#include "import/readable/onset_grid.h"
 #include "notation_checks.h"
 #include "readable_files.h"
 
@@ -108,6 +110,34 @@ TEST(ReadableBadInput, AsManyTracksAsAFileNames) {
   const TConverted converted = Readable(WriteSmf(1, 192, tracks));
   EXPECT_EQ(converted.Staffs(), kMaxImportedStaffs);
   ExpectSoundStaffs(converted);
+}
+
+TEST(ReadableBadInput, NotesPastWhatAStaffHolds) {
+  // A staff fills with rests on its way to a note far beyond what it holds: the notes left
+  // out for lying past that point take the same rests with them wherever they lie, and a
+  // melody long enough to fill its staff is written as far as without them.
+  const int past = ReadNotesEnd();
+  const auto staffWith = [](const std::vector<TNote>& notes) {
+    const TConverted converted = Readable(OneTrackFile(notes));
+    EXPECT_EQ(converted.Staffs(), 1);
+    return Notes(converted.Staff(0));
+  };
+  const std::vector<TNote> start = Line({60, 62, 64}, 192, 192);
+  std::vector<TNote> near = start;
+  near.push_back({static_cast<uint32_t>(past - 20 * kPassageTicks), 67, 192});
+  std::vector<TNote> far = start;
+  far.push_back({static_cast<uint32_t>(past + 20 * kPassageTicks), 67, 192});
+  far.push_back({static_cast<uint32_t>(past + 200 * kPassageTicks), 69, 192});
+  EXPECT_EQ(staffWith(near), staffWith(far));
+
+  std::vector<TNote> melody;
+  for (int i = 0; i < 40000; ++i)
+    melody.push_back({static_cast<uint32_t>(i) * 96, 60 + i % 12, 96});
+  std::vector<TNote> longer = melody;
+  for (int i = 0; i < 100; ++i) longer.push_back({static_cast<uint32_t>(past + i * 96), 72, 96});
+  const std::string written = staffWith(melody);
+  EXPECT_EQ(written, staffWith(longer));
+  EXPECT_GT(std::count(written.begin(), written.end(), '|'), 1000);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "import/durations.h"
+#include "import/readable/onset_grid.h"
+#include "import/staff_converter.h"
 #include "import/zero_length_notes.h"
 #include "midifile/smf_data.h"
 
@@ -12,16 +15,35 @@ namespace {
 
 constexpr int kChannels = 16;
 constexpr int kKeys = 128;
+// Well past the few bars a note moves in the stages, and past a note's passage and the one
+// after it, where the triplets and grids it is read with lie.
+constexpr int kMarginPassages = 8;
+constexpr int kFullPassages = 3;
 
 struct TChannelNotes {
   std::array<int, kKeys> Sounding;  // index into Part.Notes, -1 when silent
   TFilePart Part;
+  int KeptBefore = INT_MAX;  // notes struck from here on are left out
 };
 
 }  // namespace
 
+void SortByStartAndKey(std::vector<TFileNote>& notes) {
+  const auto earlier = [](const TFileNote& a, const TFileNote& b) {
+    return a.Start != b.Start ? a.Start < b.Start : a.Key < b.Key;
+  };
+  if (!std::is_sorted(notes.begin(), notes.end(), earlier))
+    std::stable_sort(notes.begin(), notes.end(), earlier);
+}
+
+int ReadNotesEnd() {
+  return (TStaffConverter::kConvertedItemLimit + 1) * kImportDurations[0].Ticks +
+         kMarginPassages * kPassageTicks;
+}
+
 std::vector<TFilePart> CollectFileParts(const TSMFData& data) {
   std::vector<TFilePart> parts;
+  const int notesEnd = ReadNotesEnd();
   for (std::size_t track = 0; track < data.Tracks.size(); ++track) {
     const TMidiSongEventBuf& events = data.Tracks[track]->Events;
     std::vector<TChannelNotes> channels(kChannels);
@@ -45,7 +67,9 @@ std::vector<TFilePart> CollectFileParts(const TSMFData& data) {
       if (event.IsNoteStart() || event.IsNoteEnd()) {
         if (sounding >= 0) channel.Part.Notes[static_cast<std::size_t>(sounding)].End = event.Time;
         sounding = -1;
-        if (event.IsNoteStart()) {
+        if (event.IsNoteStart() && event.Time >= notesEnd && channel.KeptBefore == INT_MAX)
+          channel.KeptBefore = (event.Time / kPassageTicks + kFullPassages) * kPassageTicks;
+        if (event.IsNoteStart() && event.Time < channel.KeptBefore) {
           if (!noLength) sounding = static_cast<int>(channel.Part.Notes.size());
           channel.Part.Notes.push_back({event.Time, event.Time, key, event.Data2()});
         }
@@ -57,10 +81,7 @@ std::vector<TFilePart> CollectFileParts(const TSMFData& data) {
       if (channel.Part.Notes.empty()) continue;
       for (int index : channel.Sounding)
         if (index >= 0) channel.Part.Notes[static_cast<std::size_t>(index)].End = lastTime;
-      std::stable_sort(channel.Part.Notes.begin(), channel.Part.Notes.end(),
-                       [](const TFileNote& a, const TFileNote& b) {
-                         return a.Start != b.Start ? a.Start < b.Start : a.Key < b.Key;
-                       });
+      SortByStartAndKey(channel.Part.Notes);
       parts.push_back(std::move(channel.Part));
     }
   }

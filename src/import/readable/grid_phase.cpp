@@ -70,13 +70,15 @@ int PassageShift(const std::vector<int>& onsets, bool percussion) {
 
 // The shift that lets more of the onsets be read as triplets, or 0.
 int TripletShift(const std::vector<int>& onsets, const TFileMeters& meters) {
-  long long best = TripletTicks(onsets, meters);
+  // Most passages hold no steady offset: their own triplets are read only when one does.
+  long long best = -1;
   int bestShift = 0;
   std::vector<int> shifted(onsets.size());
   for (int step : kTripletSteps) {
     const TOffset offset = MeanOffset(onsets, step);
     if (offset.Ticks == 0 || std::abs(offset.Ticks) > kLargestShift) continue;
     if (offset.Gathering < kSteadyGathering || onsets.front() < offset.Ticks) continue;
+    if (best < 0) best = TripletTicks(onsets, meters);
     std::transform(onsets.begin(), onsets.end(), shifted.begin(),
                    [&](int onset) { return onset - offset.Ticks; });
     if (const long long ticks = TripletTicks(shifted, meters); ticks > best) {
@@ -114,9 +116,7 @@ void ShiftPassages(std::vector<TFileNote>& notes, const std::map<int, int>& shif
     note.Start = moved(note.Start);
     note.End = std::max(moved(note.End), note.Start);
   }
-  std::stable_sort(notes.begin(), notes.end(), [](const TFileNote& a, const TFileNote& b) {
-    return a.Start != b.Start ? a.Start < b.Start : a.Key < b.Key;
-  });
+  SortByStartAndKey(notes);
 }
 
 }  // namespace

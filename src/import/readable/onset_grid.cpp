@@ -85,9 +85,7 @@ void SnapToGrids(std::vector<TFileNote>& notes, const TPassageGrids& grids) {
 }
 
 void SortAndJoin(std::vector<TFileNote>& notes) {
-  std::stable_sort(notes.begin(), notes.end(), [](const TFileNote& a, const TFileNote& b) {
-    return a.Start != b.Start ? a.Start < b.Start : a.Key < b.Key;
-  });
+  SortByStartAndKey(notes);
   // One key struck twice on one point is one note, as long as the longer.
   std::vector<TFileNote> kept;
   kept.reserve(notes.size());
@@ -125,6 +123,7 @@ void EndOverlaps(std::vector<TFileNote>& notes, const TPassageGrids& grids, bool
     onsetEnds.back() = std::max(onsetEnds.back(), note.End);
   }
   std::vector<int> lastOfKey(128, -1);
+  auto next = onsets.begin();  // the first onset after the note's start: the notes are in order
   for (std::size_t i = 0; i < notes.size(); ++i) {
     TFileNote& note = notes[i];
     int& previous = lastOfKey[static_cast<std::size_t>(note.Key & 0x7F)];
@@ -133,7 +132,7 @@ void EndOverlaps(std::vector<TFileNote>& notes, const TPassageGrids& grids, bool
       before.End = std::min(before.End, note.Start);
     }
     previous = static_cast<int>(i);
-    const auto next = std::upper_bound(onsets.begin(), onsets.end(), note.Start);
+    while (next != onsets.end() && *next <= note.Start) ++next;
     if (percussion) {
       const int until = next == onsets.end() ? note.Start + kPercussionLength : *next;
       note.End = std::min(until, note.Start + kPercussionLength);

@@ -10,7 +10,8 @@ class TMusicScore;
 class TSMFData;
 
 // A parsed MIDI file as readable notation. The stages, in the order they run:
-//  1. the file's notes by part (file_notes), notes with no length kept so;
+//  1. the file's notes by part (file_notes), notes with no length kept so, those no staff
+//     could hold left out;
 //  2. per part: played lengths kept, passages and triplets moved onto their grid
 //     (grid_phase), triplets read (triplet_grid), the grid of each passage chosen and the
 //     notes snapped to it (onset_grid);

@@ -4,6 +4,8 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <memory>
+#include <span>
 
 #include "midirecords/song_ticks.h"
 
@@ -31,9 +33,32 @@ int DistanceToStep(int t, int step) {
   return std::min(t - below, below + step - t);
 }
 
+// The first of the sorted values from first on not below value, found by steps that double
+// from first: the bars of a part read its onsets in order, each a few past the last.
+template <typename TIterator, typename TValue>
+TIterator LowerBoundFrom(TIterator first, TIterator last, TValue value) {
+  std::ptrdiff_t step = 1;
+  while (step < last - first && first[step] < value) {
+    first += step;
+    step *= 2;
+  }
+  return std::lower_bound(first, first + std::min(step, last - first), value);
+}
+
+// The same, for a value at or below *last, found by steps that double back from last.
+template <typename TIterator, typename TValue>
+TIterator LowerBoundBefore(TIterator first, TIterator last, TValue value) {
+  std::ptrdiff_t step = 1;
+  while (step <= last - first && last[-step] >= value) {
+    last -= step;
+    step *= 2;
+  }
+  return std::lower_bound(last - std::min(step, last - first), last, value);
+}
+
 // What the onsets (sorted, distinct) from a little before start to a little before the end
 // of a span of length ticks show.
-TSpanReading ReadSpan(const std::vector<int>& onsets, long long start, int length) {
+TSpanReading ReadSpan(std::span<const int> onsets, long long start, int length) {
   const int third = length / 3;
   const int tolerance = Tolerance(length);
   const auto from = std::lower_bound(onsets.begin(), onsets.end(), start - tolerance);
@@ -137,38 +162,52 @@ TTripletReading ReadSpans(const std::vector<int>& onsets, const TFileMeters& fil
     const auto after = std::upper_bound(file.Signatures.begin(), file.Signatures.end(), start);
     return after != file.Signatures.end() && *after < start + length;
   };
-  auto read = [&](int start, int length) {
+  auto read = [&](std::span<const int> span, int start, int length) {
     const TSpanReading reading =
-        holdsSignature(start, length) ? TSpanReading::None : ReadSpan(onsets, start, length);
+        holdsSignature(start, length) ? TSpanReading::None : ReadSpan(span, start, length);
     if (reading != TSpanReading::None)
       (reading == TSpanReading::Triplets ? spans : found.Maybe).push_back({start, length});
     return reading;
   };
-  for (std::size_t m = 0; m < meters.size(); ++m) {
+  // Only the meters from the one in force at the first onset to the one at the last read
+  // anything: a passage's onsets are read without passing over the whole file's meters.
+  const auto inForce =
+      std::upper_bound(meters.begin(), meters.end(), onsets.front(),
+                       [](int tick, const TBarMeter& meter) { return tick < meter.Start; });
+  const auto firstMeter =
+      static_cast<std::size_t>(std::max<std::ptrdiff_t>(inForce - meters.begin() - 1, 0));
+  auto cursor = onsets.begin();  // no onset before it is read again
+  for (std::size_t m = firstMeter; m < meters.size() && meters[m].Start <= onsets.back(); ++m) {
     const TBarMeter& meter = meters[m];
     const long long limit = m + 1 < meters.size() ? meters[m + 1].Start : LLONG_MAX;
     if (meter.Quarters <= 0) continue;
     const long long bar = static_cast<long long>(meter.Quarters) * kQuarter;
     for (long long start = meter.Start; start <= onsets.back() && start < limit;) {
       // Bars without onsets are passed over at once.
-      const auto next = std::lower_bound(onsets.begin(), onsets.end(), start);
+      const auto next = LowerBoundFrom(cursor, onsets.end(), start);
+      cursor = next;
       if (next == onsets.end()) break;
       if (*next >= start + bar) {
         start += (*next - start) / bar * bar;
         continue;
       }
+      // The onsets this bar's spans are read from, so that each span searches only those.
+      const auto barFrom = LowerBoundBefore(onsets.begin(), next, start - kHalf);
+      const auto barTo = LowerBoundFrom(next, onsets.end(), start + bar + kHalf);
+      const std::span<const int> barOnsets(barFrom, barTo);
       for (int beat = 0; beat < meter.Quarters; ++beat) {
         const long long at = start + static_cast<long long>(beat) * kQuarter;
         if (at + kQuarter > limit || at + kHalf > INT_MAX) break;
         const int tick = static_cast<int>(at);
         if (beat % 2 == 0 && beat + 1 < meter.Quarters && at + kHalf <= limit &&
-            !holdsSignature(at, kHalf) && ReadSpan(onsets, at, kHalf) == TSpanReading::Triplets) {
+            !holdsSignature(at, kHalf) &&
+            ReadSpan(barOnsets, at, kHalf) == TSpanReading::Triplets) {
           spans.push_back({tick, kHalf});
           ++beat;
           continue;
         }
-        if (read(tick, kQuarter) == TSpanReading::None)
-          for (int half = 0; half < 2; ++half) read(tick + half * kEighth, kEighth);
+        if (read(barOnsets, tick, kQuarter) == TSpanReading::None)
+          for (int half = 0; half < 2; ++half) read(barOnsets, tick + half * kEighth, kEighth);
       }
       start += bar;
     }
