@@ -121,7 +121,7 @@ void TSMFImport::AddWaiting(TMidiEvent event) {
 void TSMFImport::PutWaiting() {
   if (Waiting.empty()) return;
   if (!WaitingInOrder) std::stable_sort(Waiting.begin(), Waiting.end(), KeySortsBefore);
-  Current->Events.AddSorted(Waiting);
+  Current->Events.AddInPlayingOrder(Waiting);
   Waiting.clear();
   WaitingInOrder = true;
 }
@@ -155,13 +155,20 @@ void TSMFImport::OnChannelMessages(std::span<const TTimedMessage> messages) {
   TMidiEvent* const events = Waiting.data();
   TSMFTickConverter ticks = Ticks;
   bool inOrder = WaitingInOrder;
+  // The last one's key is carried along rather than worked out again for each event.
+  int64_t lastKey =
+      count == 0 ? std::numeric_limits<int64_t>::min() : MidiSortKey(events[count - 1]);
   for (const TTimedMessage& m : messages) {
     const TMidiEvent event = ChannelEvent(ticks.At(m.Time), m.Status, m.Data1, m.Data2);
-    // Most come later than the one before, and simply go last.
-    if (count == 0 || events[count - 1].Time < event.Time)
+    const int64_t key = MidiSortKey(event);
+    // Nearly all sort after the one before, and simply go last.
+    if (key >= lastKey) {
       events[count] = event;
-    else if (!PlaceNearEnd(events, count, event))
+      lastKey = key;
+    } else if (!PlaceNearEnd(events, count, event)) {
       inOrder = false;
+      lastKey = key;
+    }
     ++count;
   }
   Ticks = ticks;

@@ -28,23 +28,22 @@ class TSMFTickConverter {
   }
 
   // For the times of one track in turn; any time is right, but a falling one divides.
+  // Without a branch on whether the time moved, or whether it passed a quarter: which way
+  // those go follows the music, and a mispredicted branch costs more than the sums.
   int32_t At(int64_t fileTime) {
-    if (fileTime == ConvertedFrom) return Converted;
     const int64_t step = fileTime - ConvertedFrom;
-    if (ConvertedFrom < 0 || step <= 0 || step >= Division || fileTime > kFarFileTime) {
+    if (ConvertedFrom < 0 || step < 0 || step >= Division || fileTime > kFarFileTime) {
       const int64_t t = std::clamp<int64_t>(fileTime, 0, kFarFileTime);
       Quarters = t / Division;
       Within = t % Division;
     } else {
       Within += step;
-      if (Within >= Division) {
-        Within -= Division;
-        ++Quarters;
-      }
+      const bool nextQuarter = Within >= Division;
+      Within -= nextQuarter ? Division : 0;
+      Quarters += nextQuarter ? 1 : 0;
     }
     ConvertedFrom = fileTime;
-    Converted = Ticks(Quarters, Within);
-    return Converted;
+    return Ticks(Quarters, Within);
   }
 
   int32_t Convert(int64_t fileTime) const {
@@ -70,8 +69,7 @@ class TSMFTickConverter {
   int Division = kTicksPerQuarter;
   uint64_t Reciprocal = 0;
   int64_t ConvertedFrom = -1;  // no file time is negative
-  int32_t Converted = 0;
-  int64_t Quarters = 0;  // of ConvertedFrom: divided by the division, and the rest
+  int64_t Quarters = 0;        // of ConvertedFrom: divided by the division, and the rest
   int64_t Within = 0;
 };
 
