@@ -159,8 +159,11 @@ void TSMFImport::OnChannelMessages(std::span<const TTimedMessage> messages) {
   int64_t lastKey =
       count == 0 ? std::numeric_limits<int64_t>::min() : MidiSortKey(events[count - 1]);
   for (const TTimedMessage& m : messages) {
-    const TMidiEvent event = ChannelEvent(ticks.At(m.Time), m.Status, m.Data1, m.Data2);
-    const int64_t key = MidiSortKey(event);
+    const int32_t time = ticks.At(m.Time);
+    const TMidiEvent event = ChannelEvent(time, m.Status, m.Data1, m.Data2);
+    // As MidiSortKey(event), from the bytes at hand; a note on of velocity 0 ranks as the
+    // note off it becomes.
+    const int64_t key = int64_t{time} * 8 + TMidiEvent::ChannelRank(m.Status, m.Data1, m.Data2);
     // Nearly all sort after the one before, and simply go last.
     if (key >= lastKey) {
       events[count] = event;
