@@ -115,7 +115,11 @@ void TSMFImport::OnTrackStart() {
 
 void TSMFImport::AddWaiting(TMidiEvent event) {
   Waiting.emplace_back();
-  if (!PlaceNearEnd(Waiting.data(), Waiting.size() - 1, event)) WaitingInOrder = false;
+  // Once the list is to be sorted anyway, placing costs a walk for nothing.
+  if (!WaitingInOrder || !PlaceNearEnd(Waiting.data(), Waiting.size() - 1, event)) {
+    Waiting.back() = event;
+    WaitingInOrder = false;
+  }
 }
 
 void TSMFImport::PutWaiting() {
@@ -168,7 +172,8 @@ void TSMFImport::OnChannelMessages(std::span<const TTimedMessage> messages) {
     if (key >= lastKey) {
       events[count] = event;
       lastKey = key;
-    } else if (!PlaceNearEnd(events, count, event)) {
+    } else if (!inOrder || !PlaceNearEnd(events, count, event)) {
+      events[count] = event;
       inOrder = false;
       lastKey = key;
     }
