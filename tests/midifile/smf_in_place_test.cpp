@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +84,34 @@ TEST(SmfInPlace, EveryCorpusFileReadsAsItDoesByteByByte) {
     ++files;
   }
   EXPECT_GT(files, 0);
+}
+
+// More note starts at one time than the reader places as they come, then their ends at the
+// same time, and a controller between: the ends belong before every start, so the track's
+// list is sorted at its end, and must come out as the buffer orders the events one by one.
+TEST(SmfInPlace, EventsFarOutOfOrderEndAsTheBufferOrdersThem) {
+  TSmfTrackWriter track;
+  TMidiSongEventBuf expected(5);
+  expected.Allocate(1);
+  for (int key = 0; key < 100; ++key) {
+    track.Event(0, {0x90, static_cast<uint8_t>(key), 100});
+    expected.Add(TMidiEvent::Message(0, 0x90, static_cast<uint8_t>(key), 100));
+  }
+  track.Event(0, {0xB0, 7, 90});
+  expected.Add(TMidiEvent::Message(0, 0xB0, 7, 90));
+  for (int key = 99; key >= 0; --key) {
+    track.Event(0, {0x90, static_cast<uint8_t>(key), 0});
+    expected.Add(TMidiEvent::Message(0, 0x80, static_cast<uint8_t>(key), 0));
+  }
+  track.Event(96, {0x80, 60, 0});
+  expected.Add(TMidiEvent::Message(192, 0x80, 60, 0));
+  const TReadResult read = ReadBytes(WriteSmf(0, 96, {track.bytes()}));
+  ASSERT_EQ(read.Data->Tracks.size(), 1U);
+  const std::vector<TMidiEvent> got = EventsOf(read.Data->Tracks[0]->Events);
+  const std::vector<TMidiEvent> want = EventsOf(expected);
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i)
+    EXPECT_EQ(std::bit_cast<uint64_t>(got[i]), std::bit_cast<uint64_t>(want[i])) << i;
 }
 
 }  // namespace
