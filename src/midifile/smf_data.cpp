@@ -1,6 +1,7 @@
 #include "midifile/smf_data.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -9,9 +10,42 @@ namespace ql {
 namespace {
 
 constexpr int kTrackGrowBy = 5;
-// Later than this, a file time converts past the largest time at any division, so it is
-// taken as this: the products of the conversion then stay far inside 64 bits.
-constexpr int64_t kFarFileTime = int64_t{1} << 40;
+// How far back a channel message may come and still be placed as it comes; a chord's
+// notes ending after the next chord started come that way.
+constexpr std::size_t kWaitingWalkBack = 64;
+// As TMidiEvent::Message on port 0, a note on of velocity 0 made a note off. Built as one
+// word: an event put together a byte at a time in memory and then read whole waits for
+// the bytes to get there, and that wait was most of the cost of reading a file.
+TMidiEvent ChannelEvent(int32_t time, uint8_t status, uint8_t data1, uint8_t data2) {
+  if ((status & 0xF0) == 0x90 && data2 == 0) status = static_cast<uint8_t>(0x80 | (status & 0x0F));
+  const uint64_t word = static_cast<uint32_t>(time) | (uint64_t{status} << 32) |
+                        (uint64_t{data1} << 40) | (uint64_t{data2} << 48);
+  return std::bit_cast<TMidiEvent>(word);
+}
+
+// Puts the event after the count events before it, behind every one that does not sort
+// after it, as the buffer would place it, walking back a few places at most. False when it
+// belongs further back: it then goes last, to be sorted with the rest. Moving an event only
+// past later ones keeps the order of equal ones, which is all a stable sort needs.
+bool PlaceNearEnd(TMidiEvent* events, std::size_t count, TMidiEvent event) {
+  std::size_t slot = count;
+  if (count > 0 && events[count - 1].Time >= event.Time) {
+    const int64_t key = MidiSortKey(event);
+    const std::size_t lowest = count > kWaitingWalkBack ? count - kWaitingWalkBack : 0;
+    while (slot > lowest && MidiSortKey(events[slot - 1]) > key) --slot;
+    if (slot > 0 && MidiSortKey(events[slot - 1]) > key) {
+      events[count] = event;
+      return false;
+    }
+    std::move_backward(events + slot, events + count, events + count + 1);
+  }
+  events[slot] = event;
+  return true;
+}
+
+bool KeySortsBefore(const TMidiEvent& a, const TMidiEvent& b) {
+  return MidiSortKey(a) < MidiSortKey(b);
+}
 
 void PutInt32(TQLTStream& out, uint32_t v) {
   const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
@@ -59,56 +93,51 @@ void TSMFImport::ReportWarning(const std::string& line) {
   KeepReportLine(line);
 }
 
-int32_t TSMFImport::Ticks(int64_t t, int64_t quarters, int64_t within) const {
-  // Split so that the rounding is that of the remainder alone, as a MulDiv would do it.
-  // The remainder times the rest is below the division squared, so 32 bits divide it.
-  const auto part = static_cast<uint32_t>(within * Rest + DivisionInUse / 2);
-  const int64_t ticks =
-      t * Quotient + quarters * Rest + part / static_cast<uint32_t>(DivisionInUse);
-  return static_cast<int32_t>(std::min<int64_t>(ticks, std::numeric_limits<int32_t>::max()));
-}
-
 int32_t TSMFImport::ConvertTime(int64_t fileTime) const {
-  const int64_t t = std::clamp<int64_t>(fileTime, 0, kFarFileTime);
-  return Ticks(t, t / DivisionInUse, t % DivisionInUse);
-}
-
-// A track's time only grows, mostly by less than a quarter at a time: the quarters and
-// the rest then follow from the last ones without dividing the whole time.
-void TSMFImport::ConvertNow() {
-  const int64_t step = CurrentTime - ConvertedFrom;
-  if (ConvertedFrom >= 0 && step > 0 && step < DivisionInUse && CurrentTime <= kFarFileTime) {
-    Within += step;
-    if (Within >= DivisionInUse) {
-      Within -= DivisionInUse;
-      ++Quarters;
-    }
-    Converted = Ticks(CurrentTime, Quarters, Within);
-  } else {
-    const int64_t t = std::clamp<int64_t>(CurrentTime, 0, kFarFileTime);
-    Quarters = t / DivisionInUse;
-    Within = t % DivisionInUse;
-    Converted = Ticks(t, Quarters, Within);
-  }
-  ConvertedFrom = CurrentTime;
+  return Ticks.Convert(fileTime);
 }
 
 void TSMFImport::OnHeader(int format, int tracks, int division) {
   Target.Format = format;
   Target.TrackCount = tracks;
   Target.Division = division;
-  DivisionInUse = SMFDivisionInUse(division);
-  Quotient = kTicksPerQuarter / DivisionInUse;
-  Rest = kTicksPerQuarter % DivisionInUse;
-  ConvertedFrom = -1;
+  Ticks.SetDivision(SMFDivisionInUse(division));
 }
 
 void TSMFImport::OnTrackStart() {
   Current = std::make_unique<TSMFTrackData>();
+  Waiting.clear();
+  WaitingInOrder = true;
+  // Room for the events the chunk most likely holds (at three bytes each, as notes with
+  // running status take), so that the list seldom grows while it fills.
+  Waiting.reserve(std::min<std::size_t>(Remaining / 3, kMidiMaxEvents));
+}
+
+void TSMFImport::AddWaiting(TMidiEvent event) {
+  Waiting.emplace_back();
+  // Once the list is to be sorted anyway, placing costs a walk for nothing.
+  if (!WaitingInOrder || !PlaceNearEnd(Waiting.data(), Waiting.size() - 1, event)) {
+    Waiting.back() = event;
+    WaitingInOrder = false;
+  }
+}
+
+void TSMFImport::PutWaiting() {
+  if (Waiting.empty()) return;
+  if (!WaitingInOrder) std::stable_sort(Waiting.begin(), Waiting.end(), KeySortsBefore);
+  Current->Events.AddInPlayingOrder(Waiting);
+  Waiting.clear();
+  WaitingInOrder = true;
+}
+
+TMidiSongEventBuf& TSMFImport::CurrentEvents() {
+  PutWaiting();
+  return Current->Events;
 }
 
 void TSMFImport::OnTrackEnd() {
   if (!Current) return;
+  PutWaiting();
   if (!Target.Tracks.empty() && Current->Events.IsEmpty() && !Current->HasTextEvents()) {
     Current.reset();
     return;
@@ -118,14 +147,44 @@ void TSMFImport::OnTrackEnd() {
 
 void TSMFImport::OnFileEnd() {}
 
-TSMFTrackData& TSMFImport::ConductorTrack() {
-  return Target.Tracks.empty() ? *Current : *Target.Tracks.front();
+TMidiSongEventBuf& TSMFImport::ConductorEvents() {
+  return Target.Tracks.empty() ? CurrentEvents() : Target.Tracks.front()->Events;
+}
+
+void TSMFImport::OnChannelMessages(std::span<const TTimedMessage> messages) {
+  if (!Current) return;
+  std::size_t count = Waiting.size();
+  Waiting.resize(count + messages.size());
+  // Worked on in locals, which the stores of the events cannot be taken to change.
+  TMidiEvent* const events = Waiting.data();
+  TSMFTickConverter ticks = Ticks;
+  bool inOrder = WaitingInOrder;
+  // The last one's key is carried along rather than worked out again for each event.
+  int64_t lastKey =
+      count == 0 ? std::numeric_limits<int64_t>::min() : MidiSortKey(events[count - 1]);
+  for (const TTimedMessage& m : messages) {
+    const int32_t time = ticks.At(m.Time);
+    const TMidiEvent event = ChannelEvent(time, m.Status, m.Data1, m.Data2);
+    // As MidiSortKey(event), from the bytes at hand; a note on of velocity 0 ranks as the
+    // note off it becomes.
+    const int64_t key = int64_t{time} * 8 + TMidiEvent::ChannelRank(m.Status, m.Data1, m.Data2);
+    // Nearly all sort after the one before, and simply go last.
+    if (key >= lastKey) {
+      events[count] = event;
+      lastKey = key;
+    } else if (!inOrder || !PlaceNearEnd(events, count, event)) {
+      events[count] = event;
+      inOrder = false;
+      lastKey = key;
+    }
+    ++count;
+  }
+  Ticks = ticks;
+  WaitingInOrder = inOrder;
 }
 
 void TSMFImport::OnChannelMessage(uint8_t status, uint8_t data1, uint8_t data2) {
-  if (!Current) return;
-  if ((status & 0xF0) == 0x90 && data2 == 0) status = static_cast<uint8_t>(0x80 | (status & 0x0F));
-  Current->Events.Add(TMidiEvent::Message(Now(), status, data1, data2, 0));
+  if (Current) AddWaiting(ChannelEvent(Now(), status, data1, data2));
 }
 
 void TSMFImport::OnPort(int port) {
@@ -177,18 +236,18 @@ void TSMFImport::OnText(int type, const char* text) {
 
 void TSMFImport::OnTimeSignature(int numerator, int denominatorPower, int, int) {
   if (!Current) return;
-  ConductorTrack().Events.AddTimeSignature(Now(), numerator, denominatorPower);
+  ConductorEvents().AddTimeSignature(Now(), numerator, denominatorPower);
 }
 
 void TSMFImport::OnTempo(uint32_t microsecondsPerQuarter) {
   // A tempo of no time per quarter has no speed to give: the event is dropped.
   if (!Current || microsecondsPerQuarter == 0) return;
-  ConductorTrack().Events.AddTempo(
-      Now(), static_cast<int>(kMicrosecondsPerMinute / microsecondsPerQuarter));
+  ConductorEvents().AddTempo(Now(),
+                             static_cast<int>(kMicrosecondsPerMinute / microsecondsPerQuarter));
 }
 
 void TSMFImport::OnKeySignature(int sharps, int minor) {
-  if (Current) Current->Events.AddKeySignature(Now(), sharps, minor != 0);
+  if (Current) CurrentEvents().AddKeySignature(Now(), sharps, minor != 0);
 }
 
 void TSMFImport::AddSysExRecord(uint8_t kind, const uint8_t* data, uint32_t length) {

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "midifile/smf_stream.h"
+#include "midifile/smf_ticks.h"
 #include "midirecords/song_ticks.h"
 #include "perform/midi_buffer.h"
 #include "streams/seg_ram_stream.h"
@@ -80,6 +82,7 @@ class TSMFImport : public TSMFInStream {
   void OnTrackStart() override;
   void OnTrackEnd() override;
   void OnFileEnd() override;
+  void OnChannelMessages(std::span<const TTimedMessage> messages) override;
   void OnChannelMessage(uint8_t status, uint8_t data1, uint8_t data2) override;
   void OnPort(int port) override;
   void OnText(int type, const char* text) override;
@@ -90,28 +93,24 @@ class TSMFImport : public TSMFInStream {
   void OnEscape(const uint8_t* data, uint32_t length) override;
 
  private:
-  // Most events share the time of the one before, and the conversion divides.
-  int32_t Now() {
-    if (CurrentTime != ConvertedFrom) ConvertNow();
-    return Converted;
-  }
-  void ConvertNow();
-  // The conversion of file time t, given its whole quarters and the ticks left over.
-  int32_t Ticks(int64_t t, int64_t quarters, int64_t within) const;
+  int32_t Now() { return Ticks.At(CurrentTime); }
   // Where tempo and time signatures go: the first track, or this one until there is one.
-  TSMFTrackData& ConductorTrack();
+  // The current track's waiting events go in first, so that the adding order stays.
+  TMidiSongEventBuf& ConductorEvents();
+  TMidiSongEventBuf& CurrentEvents();
+  // The current track's channel messages wait in a list, kept in order as they come, and
+  // go into its buffer in one pass: adding each to the buffer costs several times more.
+  void AddWaiting(TMidiEvent event);
+  void PutWaiting();
   void AddSysExRecord(uint8_t kind, const uint8_t* data, uint32_t length);
   void KeepReportLine(const std::string& line);
 
   TSMFData& Target;
   std::unique_ptr<TSMFTrackData> Current;
-  int DivisionInUse = kTicksPerQuarter;
-  int Quotient = 1;
-  int Rest = 0;
-  int64_t ConvertedFrom = -1;  // no file time is negative
-  int32_t Converted = 0;
-  int64_t Quarters = 0;  // of ConvertedFrom: divided by the division, and the rest
-  int64_t Within = 0;
+  TSMFTickConverter Ticks;
+  std::vector<TMidiEvent> Waiting;
+  // False once an event came too far out of order to be placed as it came.
+  bool WaitingInOrder = true;
 };
 
 // The division the time conversion works with: the header's when it counts ticks per

@@ -1,5 +1,6 @@
 #include "midifile/smf_stream.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <limits>
@@ -51,6 +52,13 @@ void TSMFInStream::ReportWarning(const std::string&) {
 }
 
 void TSMFInStream::OnHeader(int, int, int) {}
+void TSMFInStream::OnChannelMessages(std::span<const TTimedMessage> messages) {
+  for (const TTimedMessage& message : messages) {
+    CurrentTime = message.Time;
+    DispatchChannelMessage(message.Status, message.Data1, message.Data2);
+  }
+}
+
 void TSMFInStream::OnChannelMessage(uint8_t, uint8_t, uint8_t) {}
 void TSMFInStream::OnNoteOn(int, int, int) {}
 void TSMFInStream::OnNoteOff(int, int) {}
@@ -240,6 +248,94 @@ void TSMFInStream::DispatchMeta(int type) {
   OnMetaOther(type, data, length);
 }
 
+void TSMFInStream::DispatchChannelMessage(uint8_t status, uint8_t data1, uint8_t data2) {
+  OnChannelMessage(status, data1, data2);
+  const int channel = status & 0x0F;
+  switch (status >> 4) {
+    case 0x8:
+      OnNoteOff(channel, data1);
+      break;
+    case 0x9:
+      if (data2 > 0)
+        OnNoteOn(channel, data1, data2);
+      else
+        OnNoteOff(channel, data1);
+      break;
+    case 0xA:
+      OnKeyPressure(channel, data1, data2);
+      break;
+    case 0xB:
+      OnController(channel, data1, data2);
+      break;
+    case 0xC:
+      OnProgram(channel, data1);
+      break;
+    case 0xD:
+      OnChannelPressure(channel, data1);
+      break;
+    default:
+      OnPitchBend(channel, data1, data2);
+      break;
+  }
+}
+
+// Most of a track is channel messages with short delta times, and reading them byte by
+// byte through the chunk's and the stream's checks costs several times what parsing them
+// does. Where the bytes of a whole event are in the window, with more of the chunk after
+// it, none of those checks can fail, so the events are parsed from the window directly.
+void TSMFInStream::ReadChannelRun(uint8_t& running) {
+  constexpr uint32_t kLongestEvent = 7;  // four bytes of delta time, a status, two data bytes
+  constexpr std::size_t kRunLength = 512;
+  // After an error the byte-wise reading cuts delta times short.
+  const uint32_t ready = ErrorFlag ? 0 : std::min(Input.ReadyCount(), Remaining);
+  if (ready <= kLongestEvent) return;
+  const uint8_t* const start = Input.ReadyData();
+  const uint8_t* const limit = start + (ready - kLongestEvent);
+  if (Run.size() < kRunLength) Run.resize(kRunLength);
+  const uint32_t pollRoom = kProgressPollEvents - 1 - EventsSincePoll;
+  const std::size_t most = std::min<std::size_t>(kRunLength, pollRoom);
+  int64_t time = CurrentTime;
+  uint8_t status = running;
+  const uint8_t* p = start;
+  std::size_t count = 0;
+  while (p < limit && count < most) {
+    const uint8_t* q = p;
+    uint32_t delta = *q++;
+    if (delta & 0x80) {
+      delta &= 0x7F;
+      int bytes = 1;
+      uint8_t b = 0;
+      do {
+        if (bytes++ == 4) break;
+        b = *q++;
+        delta = (delta << 7) | (b & 0x7F);
+      } while (b & 0x80);
+      if (b & 0x80) break;  // longer than four bytes: left to the byte-wise reading
+    }
+    const uint8_t c = *q++;
+    uint8_t data1 = c;
+    if (c & 0x80) {
+      if (c >= 0xF0) break;
+      status = c;
+      data1 = *q++;
+    } else if (DataBytesFor(status) == 0) {
+      break;
+    }
+    const uint8_t data2 = DataBytesFor(status) == 2 ? *q++ : 0;
+    time += delta;
+    Run[count++] = {time, status, data1, data2};
+    p = q;
+  }
+  if (count == 0) return;
+  const auto taken = static_cast<uint32_t>(p - start);
+  Input.SkipReady(taken);
+  Remaining -= taken;
+  EventsSincePoll += static_cast<uint32_t>(count);
+  running = status;
+  OnChannelMessages(std::span<const TTimedMessage>(Run.data(), count));
+  CurrentTime = time;
+}
+
 bool TSMFInStream::ReadTrack() {
   if (!ExpectChunk("MTrk")) return false;
   Remaining = 4;
@@ -248,6 +344,7 @@ bool TSMFInStream::ReadTrack() {
   OnTrackStart();
   uint8_t running = 0;
   while (Remaining > 0) {
+    ReadChannelRun(running);
     CurrentTime += ReadVarLen();
     if (Remaining == 0) break;
     if (++EventsSincePoll == kProgressPollEvents && PollCancelled()) return false;
@@ -261,34 +358,7 @@ bool TSMFInStream::ReadTrack() {
     if (needed != 0) {
       const uint8_t data1 = (c & 0x80) ? ReadByte() : c;
       const uint8_t data2 = needed == 2 ? ReadByte() : 0;
-      OnChannelMessage(running, data1, data2);
-      const int channel = running & 0x0F;
-      switch (running >> 4) {
-        case 0x8:
-          OnNoteOff(channel, data1);
-          break;
-        case 0x9:
-          if (data2 > 0)
-            OnNoteOn(channel, data1, data2);
-          else
-            OnNoteOff(channel, data1);
-          break;
-        case 0xA:
-          OnKeyPressure(channel, data1, data2);
-          break;
-        case 0xB:
-          OnController(channel, data1, data2);
-          break;
-        case 0xC:
-          OnProgram(channel, data1);
-          break;
-        case 0xD:
-          OnChannelPressure(channel, data1);
-          break;
-        default:
-          OnPitchBend(channel, data1, data2);
-          break;
-      }
+      DispatchChannelMessage(running, data1, data2);
       continue;
     }
     switch (c) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,14 @@ class TSMFInStream : public TSMFStream {
  public:
   static constexpr uint32_t kProgressPollEvents = 4096;
 
+  // A channel message with the file time it has, as OnChannelMessages receives it.
+  struct TTimedMessage {
+    int64_t Time = 0;
+    uint8_t Status = 0;
+    uint8_t Data1 = 0;
+    uint8_t Data2 = 0;
+  };
+
   explicit TSMFInStream(TQLTStream& input, TQLTStream* log = nullptr,
                         TProgressReceiver* progress = nullptr);
   TSMFInStream(const TSMFInStream&) = delete;
@@ -49,6 +58,10 @@ class TSMFInStream : public TSMFStream {
   virtual void OnTrackStart() {}
   virtual void OnTrackEnd() {}
   virtual void OnFileEnd() {}
+  // Runs of channel messages, in file order, that the reader took from the input in one go.
+  // Each goes in turn to OnChannelMessage and its type's handler, with CurrentTime at its
+  // time, unless a reader that wants them all at once takes them here.
+  virtual void OnChannelMessages(std::span<const TTimedMessage> messages);
   virtual void OnChannelMessage(uint8_t status, uint8_t data1, uint8_t data2);
   virtual void OnNoteOn(int channel, int key, int velocity);
   virtual void OnNoteOff(int channel, int key);
@@ -108,6 +121,8 @@ class TSMFInStream : public TSMFStream {
   // Reused for every system-exclusive and meta event of the file.
   std::vector<uint8_t> Message;
   uint32_t EventsSincePoll = 0;
+  // Reused for every run of channel messages.
+  std::vector<TTimedMessage> Run;
 
  private:
   void Report(const char* kind, const char* text, bool error);
@@ -117,6 +132,12 @@ class TSMFInStream : public TSMFStream {
   // Up to length bytes of the chunk, fewer when it ends first.
   void ReadMessage(uint32_t length);
   void DispatchMeta(int type);
+  void DispatchChannelMessage(uint8_t status, uint8_t data1, uint8_t data2);
+  // Reads the plain channel messages that lie whole in the input's ready window, in place,
+  // and hands them over as a run; stops short of anything the byte-wise reading must see
+  // (other events, long delta times, running status without a channel status, the end of
+  // the window or the chunk, a progress poll).
+  void ReadChannelRun(uint8_t& running);
 };
 
 }  // namespace ql

@@ -137,10 +137,13 @@ struct TMidiEvent {
   // Worked out for every comparison of a sort or merge, where note starts and ends follow
   // each other at random: so it is looked up rather than branched to.
   constexpr int SortRank() const {
-    int rank = kMidiRankByStatus[(Payload[0] >> 4) * 2 + (Payload[2] > 0 ? 1 : 0)];
-    if ((Payload[0] & 0xF0) == 0xB0 && Payload[1] == kSustainController)
-      rank = Payload[2] > 64 ? kRankPedalDown : kRankPedalUp;
-    return IsChannelMessage() ? rank : kRankOther;
+    return IsChannelMessage() ? ChannelRank(Payload[0], Payload[1], Payload[2]) : kRankOther;
+  }
+  // The rank of a channel message from its bytes, for whoever has them at hand.
+  static constexpr int ChannelRank(uint8_t status, uint8_t data1, uint8_t data2) {
+    if ((status & 0xF0) == 0xB0 && data1 == kSustainController)
+      return data2 > 64 ? kRankPedalDown : kRankPedalUp;
+    return kMidiRankByStatus[(status >> 4) * 2 + (data2 > 0 ? 1 : 0)];
   }
 };
 

@@ -245,6 +245,10 @@ void TMidiSongEventBuf::AddSorted(std::span<const TMidiEvent> events) {
     for (const TMidiEvent& event : events) Add(event);
     return;
   }
+  AddInPlayingOrder(events);
+}
+
+void TMidiSongEventBuf::AddInPlayingOrder(std::span<const TMidiEvent> events) {
   Settle();
   MakeRoom(static_cast<int64_t>(events.size()));
   MergeIn(events);

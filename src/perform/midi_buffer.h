@@ -44,6 +44,8 @@ class TMidiSongEventBuf {
   // The same as adding each event in turn, but in one pass over the events it passes.
   // Events that are not in playing order are simply added one by one.
   void AddSorted(std::span<const TMidiEvent> events);
+  // AddSorted of events known to be in playing order, without testing that they are.
+  void AddInPlayingOrder(std::span<const TMidiEvent> events);
   // A bpm below 4 counts as 4, so the value always fits the event's 24 bits.
   void AddTempo(int32_t time, int beatsPerMinute);
   void AddTimeSignature(int32_t time, int beats, int beatPower);

@@ -39,6 +39,15 @@ class TQLTStream {
     return true;
   }
 
+  // The window itself, for a reader that parses many bytes in place: empty when the
+  // stream failed. Whatever it takes is passed over with SkipReady.
+  const uint8_t* ReadyData() const { return ReadyBegin; }
+  uint32_t ReadyCount() const {
+    return ErrorFlag ? 0 : static_cast<uint32_t>(ReadyEnd - ReadyBegin);
+  }
+  // n at most ReadyCount().
+  void SkipReady(uint32_t n) { ReadyBegin += n; }
+
   // Bytes missing at the end of the input count as 0; callers that need a signed value
   // cast the result.
   uint16_t ReadInt16();
