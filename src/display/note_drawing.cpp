@@ -150,9 +150,13 @@ void DrawNote(TStaffDrawInfo& info, const TMusicNote& note, const TLayoutEntry& 
 
   if (note.HasAttribute(TSongNote::TieIn)) {
     const TTieOrigin origin = FindTieOrigin(info, entry, p);
-    if (!origin.OnLine)
-      painter.DrawTieArc(p, TieBendsDown(info, note, chord != nullptr), x, x - origin.Distance,
-                         false);
+    // The part of a tie from before the line curves as the note it comes from: a chord
+    // curves the ties it starts by its own shape, which this note's outgoing tie may not share.
+    if (!origin.OnLine) {
+      const TMusicNote& from = origin.From ? *origin.From : note;
+      painter.DrawTieArc(p, TieBendsDown(info, from, from.HasAttribute(TSongNote::ChordMember)), x,
+                         x - origin.Distance, false);
+    }
   }
 
   if (note.HeadShifted) x += w;
