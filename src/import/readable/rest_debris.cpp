@@ -16,7 +16,8 @@ TFileBeats::TFileBeats(const TSMFData& data) {
       const TMidiEvent event = track->Events.EventAt(i);
       if (event.Kind() != kMidiTimeSignature) continue;
       const int beat = BeatLength(event.Payload[0], event.Payload[1], true);
-      Meters.push_back({event.Time, std::max(1, beat)});
+      const bool compound = beat != BeatLength(event.Payload[0], event.Payload[1], false);
+      Meters.push_back({event.Time, std::max(1, beat), compound});
     }
   }
   // Of signatures at one tick the last read holds, as it does for the exact conversion.
@@ -43,6 +44,14 @@ int TFileBeats::NextBeat(int tick) const {
   // A signature change before that beat starts the beats again.
   const long long change = after == Meters.end() ? LLONG_MAX : after->Start;
   return static_cast<int>(std::min({next, change, static_cast<long long>(INT_MAX)}));
+}
+
+int TFileBeats::CompoundDivision(int tick) const {
+  const auto after = std::upper_bound(Meters.begin(), Meters.end(), tick,
+                                      [](int t, const TMeter& m) { return t < m.Start; });
+  if (after == Meters.begin()) return 0;
+  const TMeter& meter = *std::prev(after);
+  return meter.Compound ? meter.Beat / 3 : 0;
 }
 
 void KeepPlayedLengths(std::vector<TFileNote>& notes) {

@@ -15,11 +15,15 @@ class TFileBeats {
   explicit TFileBeats(const TSMFData& data);
   // The first beat after the tick.
   int NextBeat(int tick) const;
+  // A third of the dotted beat in force at the tick in 6/8, 9/8, 12/8 ... (an eighth
+  // there); 0 under other signatures.
+  int CompoundDivision(int tick) const;
 
  private:
   struct TMeter {
     int Start = 0;
     int Beat = 0;
+    bool Compound = false;
   };
   std::vector<TMeter> Meters;  // by start
 };
