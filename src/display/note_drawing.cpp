@@ -150,9 +150,13 @@ void DrawNote(TStaffDrawInfo& info, const TMusicNote& note, const TLayoutEntry& 
 
   if (note.HasAttribute(TSongNote::TieIn)) {
     const TTieOrigin origin = FindTieOrigin(info, entry, p);
-    if (!origin.OnLine)
-      painter.DrawTieArc(p, TieBendsDown(info, note, chord != nullptr), x, x - origin.Distance,
-                         false);
+    // The part of a tie from before the line curves as the note it comes from: a chord
+    // curves the ties it starts by its own shape, which this note's outgoing tie may not share.
+    if (!origin.OnLine) {
+      const TMusicNote& from = origin.From ? *origin.From : note;
+      painter.DrawTieArc(p, TieBendsDown(info, from, from.HasAttribute(TSongNote::ChordMember)), x,
+                         x - origin.Distance, false);
+    }
   }
 
   if (note.HeadShifted) x += w;
@@ -181,14 +185,31 @@ void DrawNote(TStaffDrawInfo& info, const TMusicNote& note, const TLayoutEntry& 
   if (note.Attributes == 0) return;
   x += w;
 
+  // The dots stand right of the head, past the second head column where a neighbour within
+  // a step fills it.
+  const int dot = painter.GlyphWidth(kGlyphDot);
+  int dots = x;
+  if (chord && headColumns == 2 && !note.HeadShifted && HasNeighbourWithinStep(*chord, p))
+    dots += w;
+  const int firstDot = static_cast<int>(0.6 * dot + dots + 1);
+  const int secondDot = dots + 2 * dot + 1;
+  const bool doubleDotted = note.HasAttribute(TSongNote::DoubleDotted);
+
   if (note.HasAttribute(TSongNote::TieOut)) {
     const TTieTarget target = FindTieTarget(info, entry, p);
     const int shifted = note.HeadShifted ? 1 : 0;
     int from = x;
     int to = x + (headColumns - shifted - 1) * w + target.Length - unisonShift;
+    // A dotted note's tie starts clear of its dots, as engravers write it, where the way to
+    // the partner leaves room; from the head it would run through them. A chord's ties keep
+    // a gap of their own, below.
+    const int gap = painter.Space / 4;
+    if (note.IsDotted()) {
+      const int afterDots = (doubleDotted ? secondDot : firstDot) + dot + (chord ? 0 : gap);
+      if (to - afterDots >= w) from = afterDots;
+    }
     // The ties of a chord stand in the gap between the heads, clear of them, so that
     // neighbouring ties read as open arcs instead of closing on the heads.
-    const int gap = painter.Space / 4;
     if (chord && to - from > 4 * gap) {
       from += gap;
       to -= gap;
@@ -197,11 +218,8 @@ void DrawNote(TStaffDrawInfo& info, const TMusicNote& note, const TLayoutEntry& 
   }
 
   if (note.IsDotted()) {
-    const int dot = painter.GlyphWidth(kGlyphDot);
-    if (chord && headColumns == 2 && !note.HeadShifted && HasNeighbourWithinStep(*chord, p)) x += w;
-    painter.DrawGlyph(kGlyphDot, static_cast<int>(0.6 * dot + x + 1), p);
-    if (note.HasAttribute(TSongNote::DoubleDotted))
-      painter.DrawGlyph(kGlyphDot, x + 2 * dot + 1, p);
+    painter.DrawGlyph(kGlyphDot, firstDot, p);
+    if (doubleDotted) painter.DrawGlyph(kGlyphDot, secondDot, p);
   }
 }
 

@@ -42,15 +42,17 @@ TTieOrigin FindTieOrigin(const TStaffDrawInfo& info, const TLayoutEntry& entry, 
   TSimpleNtnIdx cursor(info.Staff, entry.ItemIndex);
   const bool found = cursor.SeekTiePartner(position, -1);
   const int stop = cursor.Index;
+  const TNotatedItem* origin = found ? info.Staff->GetItem(stop) : nullptr;
+  const TMusicNote* from = origin ? origin->FindNoteAt(position) : nullptr;
   const int music = FirstMusicEntry(info);
   for (int e = at - 1; e >= music; --e) {
     const TLayoutEntry& previous = info.Entries[static_cast<std::size_t>(e)];
     if (previous.LineStart) break;
-    if (found && previous.ItemIndex == stop) return {true, 0};
+    if (found && previous.ItemIndex == stop) return {true, 0, from};
     if (previous.ItemIndex <= stop) break;  // the search gave up on this item
     distance += previous.Width;
   }
-  return {false, std::max(distance, least)};
+  return {false, std::max(distance, least), from};
 }
 
 TTieTarget FindTieTarget(const TStaffDrawInfo& info, const TLayoutEntry& entry, int position) {

@@ -33,10 +33,13 @@ class TBeatClock {
     if (type == kTimeSignatureItem) {
       const auto& signature = static_cast<const TTimeSignatureData&>(item);
       Beat = BeatLength(signature.Beats, signature.BeatValue, Compound);
+      const bool compound = Beat != BeatLength(signature.Beats, signature.BeatValue, false);
+      BarBeats = compound ? signature.Beats / 3 : 0;
     }
     if (type != kTimeSignatureItem && type != kBarLineItem) return false;
     BeatStart = Time;
     BeatEnd = Time + Beat;
+    BeatIndex = 0;
     return true;
   }
   void Advance(int ticks) {
@@ -44,9 +47,12 @@ class TBeatClock {
     while (BeatEnd <= Time) {
       BeatStart = BeatEnd;
       BeatEnd += Beat;
+      ++BeatIndex;
     }
   }
   bool OnBeat() const { return BeatStart == Time; }
+  // Whether the bar beats in dotted values: 6/8, 9/8, 12/8 ...
+  bool InCompoundBar() const { return BarBeats > 0; }
   // Ticks from t to the beat boundary after it; 0 on a boundary.
   long long ToNextBoundary(long long t) const {
     if (t < BeatEnd) return t == BeatStart ? 0 : BeatEnd - t;
@@ -58,10 +64,32 @@ class TBeatClock {
   long long BeatStart = 0;
   long long BeatEnd = kTicksPerWhole / 4;
   int Beat = kTicksPerWhole / 4;
+  int BeatIndex = 0;  // of the bar, from 0
+  int BarBeats = 0;   // dotted beats of a compound bar; 0 in other bars
 
  private:
   bool Compound;
 };
+
+// How much of a run a piece may take from where the clock stands in a compound bar, as
+// engravers keep its dotted beats in sight. A note on the beat takes whole beats when it
+// holds more than one, so that it ends on a beat; off the beat, the beat's end. A rest on
+// the beat takes one beat, or the half bar of a four-beat bar from its start (12/8); off
+// the beat, up to the next third of the beat: the beat's divisions show.
+long long CompoundRoom(const TBeatClock& clock, long long run, bool rest) {
+  if (!clock.OnBeat()) {
+    const long long end =
+        rest ? clock.BeatStart +
+                   ((clock.Time - clock.BeatStart) / (clock.Beat / 3) + 1) * (clock.Beat / 3)
+             : clock.BeatEnd;
+    return std::min(run, end - clock.Time);
+  }
+  if (rest) {
+    const bool halfBar = clock.BarBeats == 4 && clock.BeatIndex % 2 == 0;
+    return std::min<long long>(run, (halfBar ? 2 : 1) * clock.Beat);
+  }
+  return run > clock.Beat ? run / clock.Beat * clock.Beat : run;
+}
 
 bool IsPlainRest(const TNotatedItem& item) {
   return item.GetItemType() == kRestNoteItem;
@@ -87,13 +115,13 @@ bool Continues(const TNotatedItem& item, const TNotatedItem& next) {
   return true;
 }
 
-void SplitByBeats(TMusicStaff& staff, bool compoundBeats, int restMergeTicks,
-                  bool keepSyncopations) {
+void SplitByBeats(TMusicStaff& staff, const TSMFImportInstructions& instruction) {
+  const int restMergeTicks = DurationCodeTicks(instruction.RestMergeLimit);
   TItemList old = std::move(staff.Items);
   TItemList& out = staff.Items;
   out.clear();
   out.reserve(old.size() + old.size() / 4 + 8);
-  TBeatClock clock(compoundBeats);
+  TBeatClock clock(instruction.CompoundBeats);
   std::size_t lastBar = 0;
   const std::size_t end = old.size() - 1;  // the closing bar line
 
@@ -141,14 +169,18 @@ void SplitByBeats(TMusicStaff& staff, bool compoundBeats, int restMergeTicks,
       }
     }
     // Off the beat, each piece ends at the next beat at the latest.
+    const bool compound = instruction.ShowCompoundBeats && clock.InCompoundBar();
     const TDurationValue* whole =
-        keepSyncopations && item->HasPitches()
+        instruction.KeepSyncopations && item->HasPitches() && !compound
             ? LargestDurationUpTo(static_cast<int>(std::min<long long>(run, 1 << 20)))
             : nullptr;
     const bool syncopation = whole && whole->Ticks == run && !whole->Dotted;
     while (run > 0) {
       long long room = run;
-      if (!clock.OnBeat() && !syncopation) room = std::min(room, clock.BeatEnd - clock.Time);
+      if (compound)
+        room = CompoundRoom(clock, run, !item->HasPitches());
+      else if (!clock.OnBeat() && !syncopation)
+        room = std::min(room, clock.BeatEnd - clock.Time);
       const TDurationValue* value =
           LargestDurationUpTo(static_cast<int>(std::min<long long>(room, 1 << 20)));
       if (!value) break;

@@ -90,8 +90,7 @@ bool Steps(TMusicStaff& staff, const TMusicStaff& conductor,
   progress.Step();
   if (progress.Cancelled()) return false;
 
-  SplitByBeats(staff, instruction.CompoundBeats, DurationCodeTicks(instruction.RestMergeLimit),
-               instruction.KeepSyncopations);
+  SplitByBeats(staff, instruction);
   progress.Step();
   if (progress.Cancelled()) return false;
 

@@ -28,11 +28,12 @@ void InsertBarLines(TMusicStaff& staff);
 // of its note values.
 int BeatLength(int beats, int beatValue, bool compoundBeats);
 
-// Tied notes and runs of rests merged, short rests after a note absorbed up to the beat,
-// and everything re-split so that what starts off the beat ends on it; with
-// keepSyncopations, a note off the beat that one plain length writes whole stays whole.
-void SplitByBeats(TMusicStaff& staff, bool compoundBeats, int restMergeTicks,
-                  bool keepSyncopations = false);
+// Tied notes and runs of rests merged, short rests after a note absorbed up to the beat
+// (shorter than the instruction's rest merge limit), and everything re-split so that what
+// starts off the beat ends on it; with KeepSyncopations, a note off the beat that one plain
+// length writes whole stays whole; with ShowCompoundBeats, no note or rest hides a dotted
+// beat of a compound bar (CompoundRoom in import/format_beats.cpp gives the rule).
+void SplitByBeats(TMusicStaff& staff, const TSMFImportInstructions& instruction);
 
 // Inside each span (by start, apart, within bars) the items stand at its quarters for its
 // thirds: they take their triplet lengths, the pieces of one note or rest joined. What

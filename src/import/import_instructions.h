@@ -36,6 +36,9 @@ struct TSMFImportInstructions {
   bool TieLongerNotes = false;
   // A note off the beat that one plain length writes whole is not split at the beat.
   bool KeepSyncopations = false;
+  // In 6/8, 9/8, 12/8 ... notes and rests are split so that each dotted beat shows, over
+  // KeepSyncopations.
+  bool ShowCompoundBeats = false;
   // By start, apart from each other, within bars; none in the exact conversion.
   TTripletSpans TripletSpans;
 };

@@ -180,7 +180,10 @@ void TChordData::ArrangeNote(TMusicNote& note, const TMusicNote& first, const TM
   }
   if (note.HasAttribute(TieOut)) {
     SetAttribute(TieOut);
-    if (!note.HasAttribute(TieIn) && !HasAttribute(TieDirectionSet)) {
+    // Each tie of a chord curves by the chord it starts from, also where it carries on a tie
+    // from an earlier chord: a note held on from the top of one chord to the bottom of the
+    // next would otherwise curve as it did up there, into its neighbour's tie.
+    if (!HasAttribute(TieDirectionSet)) {
       if (split) {
         note.TieDown = note.StemSign() == -1;
       } else if (last.Position < 0) {

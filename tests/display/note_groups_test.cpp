@@ -278,6 +278,30 @@ TEST_F(NoteGroupsTest, TieFromBeforeTheLineStartsTwoHeadsLeft) {
   EXPECT_LT(ties[0].Box.Top, Y(-2));  // a stem down: the tie curves above
 }
 
+// A note held from the top of one chord to the bottom of the next: the tie into it, drawn
+// at the start of the line, curves over the heads as the first chord has it, though the
+// note's own tie on curves under them.
+TEST_F(NoteGroupsTest, TieFromBeforeTheLineCurvesAsItsOrigin) {
+  TChordData& first = Chord({4, 2});
+  first.FindNoteAt(2)->SetAttribute(TSongNote::TieOut);
+  first.ArrangeChord();
+  Builder.Bar();
+  Chord({2, 0}, kDurationQuarter, Bit(TSongNote::TieOut));
+  Chord({2, 0});
+  Show(true, 2);  // the line starts at the bar line
+  const auto* held = ItemAt(3).FindNoteAt(2);
+  ASSERT_TRUE(held->HasAttribute(TSongNote::TieIn));
+  ASSERT_TRUE(held->TieDown);  // the bottom of its chord: its own tie curves down
+  DrawItem(3);
+  int into = 0;
+  for (const TDrawOp& arc : Draw.Arcs()) {
+    if (arc.Box.Left >= XOf(3)) continue;  // a tie on to the next chord
+    ++into;
+    EXPECT_LT(arc.Box.Top + arc.Box.Bottom, 2 * Y(2));  // centred above the head
+  }
+  EXPECT_EQ(into, 2);
+}
+
 TEST_F(NoteGroupsTest, SlurClearsTheFlagsAboveOrGoesBelowTheHeads) {
   struct Case {
     int Direction;

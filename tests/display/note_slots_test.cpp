@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "display/note_glyphs.h"
 #include "drawn_line.h"
@@ -266,6 +267,40 @@ TEST_F(NoteSlotsTest, DotsFollowTheHeadAndATiedNoteShowsNoAccidental) {
   EXPECT_TRUE(Glyphs(kGlyphFlat).empty());
   ASSERT_EQ(Glyphs(kGlyphFilledHead).size(), 1u);
   EXPECT_EQ(Glyphs(kGlyphFilledHead)[0].X1, XOf(tied) + kColumn);
+}
+
+TEST_F(NoteSlotsTest, ATieStartsAfterTheDots) {
+  const auto tied = [](int dots) {
+    return static_cast<uint16_t>(Bit(TSongNote::TieOut) | Bit(dots));
+  };
+  const char* const kWhat[] = {"a dotted note", "a double-dotted note", "a dotted chord"};
+  std::vector<int> firsts;
+  firsts.push_back(Builder.Last() + 1);
+  Builder.Note(2, kDurationHalf, tied(TSongNote::Dotted));
+  Builder.Note(2, kDurationQuarter);
+  Builder.Bar();
+  firsts.push_back(Builder.Last() + 1);
+  Builder.Note(2, kDurationHalf, tied(TSongNote::DoubleDotted));
+  Builder.Note(2, kDurationEighth);
+  Builder.Bar();
+  firsts.push_back(Builder.Last() + 1);
+  Chord({-1, -3}, kDurationHalf, tied(TSongNote::Dotted));
+  Chord({-1, -3}, kDurationQuarter);
+  Show();
+  for (std::size_t c = 0; c < firsts.size(); ++c) {
+    SCOPED_TRACE(kWhat[c]);
+    Draw.Clear();
+    DrawItem(firsts[c]);
+    int dotsEnd = 0;
+    for (const TDrawOp& dot : Glyphs(kGlyphDot)) dotsEnd = std::max(dotsEnd, dot.X1 + kGlyph);
+    ASSERT_GT(dotsEnd, 0);
+    const auto ties = Draw.Arcs();
+    ASSERT_FALSE(ties.empty());
+    for (const TDrawOp& arc : ties) {
+      EXPECT_GE(arc.Box.Left, dotsEnd);
+      EXPECT_GE(arc.Box.Right - arc.Box.Left, kHead);  // still a tie, not a dash
+    }
+  }
 }
 
 TEST_F(NoteSlotsTest, WholeNoteChordHasNoStemButKeepsItsArticulations) {

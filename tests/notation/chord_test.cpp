@@ -231,7 +231,11 @@ TEST(Chord, ArrangementDerivesTieDirections) {
       // A note without a tie, or one a tie reaches, keeps its direction (the new-note
       // default: down at or below the centre).
       {"untied notes keep theirs", {{4}, {-3, 0, 2, out}}, {1, 0}},
-      {"tied-into notes keep theirs", {{4, 0, 2, out}, {2, 0, 2, out | Bit(A::TieIn)}}, {1, 1}},
+      {"tied-into notes keep theirs", {{4, 0, 2, out}, {2, 0, 2, Bit(A::TieIn)}}, {1, 1}},
+      // A note held on curves by this chord, not by the one its tie came from.
+      {"carried-on ties curve by this chord",
+       {{4, 0, 2, out | Bit(A::TieIn)}, {2, 0, 2, out | Bit(A::TieIn)}},
+       {1, 0}},
   };
   for (const Case& c : cases) {
     auto chord = ChordOf(c.Notes);

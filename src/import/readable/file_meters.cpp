@@ -80,7 +80,8 @@ TFileMeters FileMeters(const TSMFData& data) {
       if (event.Kind() == kMidiKeySignature) file.Signatures.push_back(event.Time);
       if (event.Kind() != kMidiTimeSignature) continue;
       const int beat = BeatLength(event.Payload[0], event.Payload[1], true);
-      file.Played.push_back({event.Time, std::max(1, beat)});
+      const bool compound = beat != BeatLength(event.Payload[0], event.Payload[1], false);
+      file.Played.push_back({event.Time, std::max(1, beat), compound});
     }
   }
   std::sort(file.Signatures.begin(), file.Signatures.end());

@@ -20,7 +20,8 @@ struct TBarMeter {
 // gives it, before any note or signature moves onto a grid.
 struct TPlayedMeter {
   int Start = 0;
-  int Beat = 0;  // ticks
+  int Beat = 0;           // ticks
+  bool Compound = false;  // 6/8, 9/8, 12/8 ...: the beat is dotted
 };
 
 // The file's meters, read once for every step that needs them. The bars, and the ticks where

@@ -47,7 +47,8 @@ bool Fits(const std::vector<int>& onsets, int grid, bool percussion) {
 
 }  // namespace
 
-TPassageGrids ChoosePassageGrids(const std::vector<TFileNote>& notes, bool percussion) {
+TPassageGrids ChoosePassageGrids(const std::vector<TFileNote>& notes, bool percussion,
+                                 const TFileBeats& beats) {
   std::map<int, std::vector<int>> onsets;
   for (const TFileNote& note : notes) {
     std::vector<int>& passage = onsets[note.Start / kPassageTicks];
@@ -57,7 +58,10 @@ TPassageGrids ChoosePassageGrids(const std::vector<TFileNote>& notes, bool percu
   for (auto& [passage, times] : onsets) {
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
-    grids[passage] = OnsetGrid(times, percussion);
+    int grid = OnsetGrid(times, percussion);
+    if (const int division = beats.CompoundDivision(passage * kPassageTicks); division > 0)
+      grid = std::min(grid, division);
+    grids[passage] = grid;
   }
   return grids;
 }

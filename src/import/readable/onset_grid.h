@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "import/readable/file_notes.h"
+#include "import/readable/rest_debris.h"
 
 namespace ql {
 
@@ -13,9 +14,11 @@ constexpr int kPassageTicks = 768;
 // The grid of each passage that holds notes, by passage number: the coarsest of quarter,
 // eighth, sixteenth and thirty-second on which nearly every onset lies within a quarter of
 // a step (a third for percussion), without two onsets a quarter of a step apart or more
-// falling on one point.
+// falling on one point. Under a compound signature the grid is no coarser than a third of
+// its dotted beat: a quarter grid there would end a dotted-quarter note inside the next beat.
 using TPassageGrids = std::map<int, int>;
-TPassageGrids ChoosePassageGrids(const std::vector<TFileNote>& notes, bool percussion);
+TPassageGrids ChoosePassageGrids(const std::vector<TFileNote>& notes, bool percussion,
+                                 const TFileBeats& beats);
 
 // That grid for one passage's distinct onsets, sorted.
 int OnsetGrid(const std::vector<int>& onsets, bool percussion);

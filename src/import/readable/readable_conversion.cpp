@@ -122,7 +122,7 @@ std::vector<TStaffPart> StaffParts(const TSMFData& data, std::vector<TFilePart>&
     ShiftOntoTriplets(part.Notes, meters);
     triplets.push_back(ReadTripletSpans(part.Notes, meters));
     ShiftOntoGrid(part.Notes, percussion);
-    grids.push_back(ChoosePassageGrids(part.Notes, percussion));
+    grids.push_back(ChoosePassageGrids(part.Notes, percussion, beats));
     SnapWithTriplets(part.Notes, grids.back(), triplets.back());
   }
   auto add = [&](std::size_t p, std::vector<TFileNote> notes, TStaffStyle style) {
@@ -320,6 +320,7 @@ std::unique_ptr<TMusicScore> ConvertReadable(const TSMFData& data, int* staffsLe
     // The notes are on their grid already: a rest of a sixteenth or more is the file's own.
     instruction.RestMergeLimit = kDurationSixteenth;
     instruction.KeepSyncopations = true;
+    instruction.ShowCompoundBeats = true;
     instruction.TripletSpans = staffs[i].Triplets;
     instructions.push_back(instruction);
   }

@@ -24,6 +24,14 @@ int TFileBeats::NextBeat(int tick) const {
   return static_cast<int>(std::min({next, change, static_cast<long long>(INT_MAX)}));
 }
 
+int TFileBeats::CompoundDivision(int tick) const {
+  const auto after = std::upper_bound(Meters.begin(), Meters.end(), tick,
+                                      [](int t, const TPlayedMeter& m) { return t < m.Start; });
+  if (after == Meters.begin()) return 0;
+  const TPlayedMeter& meter = *std::prev(after);
+  return meter.Compound ? meter.Beat / 3 : 0;
+}
+
 void KeepPlayedLengths(std::vector<TFileNote>& notes) {
   for (TFileNote& note : notes) note.Played = note.End - note.Start;
 }

@@ -18,6 +18,9 @@ class TFileBeats {
   explicit TFileBeats(const TSMFData& data);
   // The first beat after the tick.
   int NextBeat(int tick) const;
+  // A third of the dotted beat in force at the tick in 6/8, 9/8, 12/8 ... (an eighth
+  // there); 0 under other signatures.
+  int CompoundDivision(int tick) const;
 
  private:
   std::vector<TPlayedMeter> Meters;  // by start
