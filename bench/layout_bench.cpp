@@ -25,6 +25,7 @@
 #include "mixed_score.h"
 #include "notation/audit.h"
 #include "notation/score.h"
+#include "offscreen_application.h"
 #include "song_writer.h"
 #include "songfile/song_reader.h"
 
@@ -35,16 +36,8 @@ constexpr int kItemsPerStaff = 2000;
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
 
-// One application for the run, never destroyed: Qt's own globals go first at exit.
 void EnsureApplication() {
-  static QGuiApplication* app = [] {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "layout_bench";
-    static char* argv[] = {name, nullptr};
-    return new QGuiApplication(argc, argv);
-  }();
-  (void)app;
+  OffscreenApplication<QGuiApplication>();
 }
 
 // The score and its view for the whole run.

@@ -123,15 +123,17 @@ void BM_WriteMusicXml(benchmark::State& state, const std::string& path) {
   state.counters["write_peak_bytes"] = static_cast<double>(peak);
 }
 
-// The file as the command writes it, streamed: the text is never held whole.
-void BM_WriteMusicXmlFile(benchmark::State& state, const std::string& path) {
+// The file as the command writes it, streamed: the text is never held whole, and the
+// compressed form (extension .mxl) is deflated as it is written.
+void WriteFile(benchmark::State& state, const std::string& path, const char* extension) {
   auto score = Open(path);
   if (!score) {
     state.SkipWithError(("cannot open " + path).c_str());
     return;
   }
   const std::string out =
-      (std::filesystem::temp_directory_path() / "ql-musicxml-bench.musicxml").string();
+      (std::filesystem::temp_directory_path() / (std::string("ql-musicxml-bench") + extension))
+          .string();
   std::size_t peak = 0;
   for (auto _ : state) {
     const std::size_t before = Held;
@@ -145,6 +147,10 @@ void BM_WriteMusicXmlFile(benchmark::State& state, const std::string& path) {
   }
   std::filesystem::remove(out);
   state.counters["write_peak_bytes"] = static_cast<double>(peak);
+}
+
+void BM_WriteMusicXmlFile(benchmark::State& state, const std::string& path) {
+  WriteFile(state, path, ".musicxml");
 }
 
 // The plain form as the command writes it to a device: the writing and its write calls,
@@ -164,28 +170,8 @@ void BM_WriteMusicXmlToDevice(benchmark::State& state, const std::string& path) 
   }
 }
 
-// The compressed form, as the command writes it: deflated as it is written.
 void BM_WriteMusicXmlArchiveFile(benchmark::State& state, const std::string& path) {
-  auto score = Open(path);
-  if (!score) {
-    state.SkipWithError(("cannot open " + path).c_str());
-    return;
-  }
-  const std::string out =
-      (std::filesystem::temp_directory_path() / "ql-musicxml-bench.mxl").string();
-  std::size_t peak = 0;
-  for (auto _ : state) {
-    const std::size_t before = Held;
-    Peak = Held;
-    std::string error;
-    if (!ql::WriteMusicXmlFile(*score, out, error)) {
-      state.SkipWithError(error.c_str());
-      break;
-    }
-    peak = Peak - before;
-  }
-  std::filesystem::remove(out);
-  state.counters["write_peak_bytes"] = static_cast<double>(peak);
+  WriteFile(state, path, ".mxl");
 }
 
 const std::string kExample = LargestExample();

@@ -21,6 +21,7 @@
 #include "display/score_view_state.h"
 #include "display/staff_colors.h"
 #include "notation/score.h"
+#include "offscreen_application.h"
 #include "perform/score_player.h"
 #include "session/open_file.h"
 
@@ -30,14 +31,7 @@ constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
 
 bool EnsureApplication() {
-  static QGuiApplication* app = [] {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "pages_bench";
-    static char* argv[] = {name, nullptr};
-    return new QGuiApplication(argc, argv);
-  }();
-  (void)app;
+  OffscreenApplication<QGuiApplication>();
   ql::InstallQtDrawDevice();
   return ql::RegisterMusicFont();
 }

@@ -24,6 +24,7 @@
 #include "display/score_view_state.h"
 #include "display/staff_colors.h"
 #include "notation/score.h"
+#include "offscreen_application.h"
 #include "platform/png_encoder.h"
 #include "session/open_file.h"
 
@@ -35,17 +36,12 @@ constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
 
 void EnsureApplication() {
-  static QGuiApplication* app = [] {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "render_bench";
-    static char* argv[] = {name, nullptr};
-    auto* made = new QGuiApplication(argc, argv);
+  static const bool ready = [] {
+    OffscreenApplication<QGuiApplication>();
     ql::InstallQtDrawDevice();
-    ql::RegisterMusicFont();
-    return made;
+    return ql::RegisterMusicFont();
   }();
-  (void)app;
+  (void)ready;
 }
 
 std::vector<std::string> InputFiles() {

@@ -23,12 +23,14 @@
 #include "mixed_score.h"
 #include "notation/audit.h"
 #include "notation/score.h"
+#include "offscreen_application.h"
 #include "perform/score_player.h"
 #include "session/open_file.h"
 #include "song_writer.h"
 #include "songfile/song_reader.h"
 
 // Bytes live on the heap, for the memory figure.
+
 namespace {
 std::atomic<long long> gLiveBytes{0};
 }  // namespace
@@ -55,16 +57,8 @@ constexpr int kItemsPerStaff = 2000;
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
 
-// One application for the run, never destroyed: Qt's own globals go first at exit.
 bool EnsureApplication() {
-  static QApplication* app = [] {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "score_view_bench";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  (void)app;
+  OffscreenApplication<QApplication>();
   return ql::RegisterMusicFont();
 }
 
