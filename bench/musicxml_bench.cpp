@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "corpus_album.h"
 #include "export/musicxml/musicxml_export.h"
 #include "session/open_file.h"
 
@@ -77,7 +78,7 @@ std::string LargestExample() {
 
 std::string LargeMidiFile() {
   if (const char* path = std::getenv("QL_BENCH_MIDI")) return path;
-  return "/work/shared/corpus/midi/real/the-album.mid";
+  return Album().string();
 }
 
 std::unique_ptr<ql::TMusicScore> Open(const std::string& path) {

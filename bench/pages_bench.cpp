@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "corpus_album.h"
 #include "display/page_layout.h"
 #include "display/page_score_view.h"
 #include "display/qt/music_font_files.h"
@@ -34,14 +35,6 @@ bool EnsureApplication() {
   OffscreenApplication<QGuiApplication>();
   ql::InstallQtDrawDevice();
   return ql::RegisterMusicFont();
-}
-
-std::filesystem::path Album() {
-  const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "..";
-  for (const char* up : {"..", "../.."})
-    if (std::filesystem::exists(root / up / "shared/corpus/midi/real/the-album.mid"))
-      return root / up / "shared/corpus/midi/real/the-album.mid";
-  return {};
 }
 
 bool Ready(benchmark::State& state) {

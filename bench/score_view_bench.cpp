@@ -16,6 +16,7 @@
 #include <new>
 #include <string>
 
+#include "corpus_album.h"
 #include "display/qt/music_font_files.h"
 #include "display/qt/widgets/score_view_widget.h"
 #include "display/staff_colors.h"
@@ -161,14 +162,6 @@ void BM_ZoomStep(benchmark::State& state) {
   view.SetZoom(8);
 }
 BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMillisecond);
-
-std::filesystem::path Album() {
-  const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "..";
-  for (const char* up : {"..", "../.."})
-    if (std::filesystem::exists(root / up / "shared/corpus/midi/real/the-album.mid"))
-      return root / up / "shared/corpus/midi/real/the-album.mid";
-  return {};
-}
 
 // The heap the view holds for a long converted MIDI file: its painter, layout and state,
 // shown from the start and from the middle (the drawn image aside: width x height x 4).
